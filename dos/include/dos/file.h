@@ -1,0 +1,84 @@
+// Files of bytes.
+//
+// TFile is one open file, closed by its destructor. Opening operations return a
+// DOS error number (0 for success). BlockRead and BlockWrite return the count
+// done; a full disk, a quota or a file-size limit only shortens the count of a
+// write, and a real I/O fault is kept for IOResult (deDiskReadError or
+// deDiskWriteError), as the run-time library reports it after the call.
+//
+// A created file whose name ends in .EXE, .COM or .BAT gets the host's execute
+// permission, as DOS runs such files by their extension; other files lose it.
+// A file without any write permission bit is read-only: it opens for reading only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+enum : int { fmRead = 0, fmWrite = 1, fmReadWrite = 2 };
+
+class TFile {
+ public:
+  TFile() = default;
+  // Closes the file; a replacement that was never closed is abandoned instead.
+  ~TFile();
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  TFile(TFile&& other) noexcept;
+  TFile& operator=(TFile&& other) noexcept;
+
+  // Opens an existing file. deFileNotFound, dePathNotFound, deAccessDenied (a
+  // directory, or writing a read-only file), deTooManyOpenFiles, deInvalidDrive.
+  int Reset(std::string_view path, int mode = fmRead);
+  // Creates the file, or empties an existing one (keeping its on-disk name),
+  // open for reading and writing.
+  int Rewrite(std::string_view path);
+  // Like Rewrite, but the content goes to a new file beside the old one, which
+  // takes the old one's name in Close, and only when every write was complete.
+  int Replace(std::string_view path);
+  // For a replacement: deDiskWriteError, and the old file stays, when a write was
+  // short or failed.
+  int Close();
+  bool IsOpen() const { return Fd >= 0; }
+  bool IsReplacing() const { return Replacing; }
+
+  int Seek(std::int64_t pos);  // past the end is allowed; reading there gives 0 bytes
+  std::int64_t FilePos();      // -1 on failure
+  std::int64_t FileSize();     // -1 on failure
+  int Truncate();              // cuts the file at the current position
+  std::size_t BlockRead(void* buf, std::size_t count);
+  std::size_t BlockWrite(const void* buf, std::size_t count);
+
+  // The error of the last failed BlockRead, BlockWrite, Seek, FilePos or FileSize
+  // since the last call; reading it clears it.
+  int IOResult();
+
+  // The DOS path the file was opened by, names in their on-disk case.
+  const std::string& Name() const { return DosName; }
+
+ private:
+  void Forget();
+  void Release();  // close, or abandon an unfinished replacement
+
+  int Fd = -1;
+  int Mode = fmRead;
+  int Error = 0;
+  std::string DosName;
+  // A replacement in progress.
+  bool Replacing = false;
+  bool Incomplete = false;
+  std::string TempHost;
+  std::string TargetHost;
+  bool TargetExisted = false;
+  mode_t TargetMode = 0;
+};
+
+// Writes the whole content to the file by way of TFile::Replace.
+int ReplaceFile(std::string_view path, std::string_view content);
+
+}  // namespace dos

@@ -1,0 +1,19 @@
+// Run-time errors: the end of a program on an I/O failure it does not foresee.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+using RunErrorHook = void (*)();
+
+// The windowing library registers the function that gives the screen back, so
+// that the report lands on a normal terminal. nullptr removes it.
+void SetRunErrorHook(RunErrorHook hook);
+
+// Gives the screen back, prints "Runtime error N at WHERE: DESCRIPTION." on stderr
+// and ends the program with exit code N. WHERE is `where` when given (the file or
+// directory concerned), otherwise the program's own path.
+[[noreturn]] void RunError(int code, std::string_view where = {});
+
+}  // namespace dos

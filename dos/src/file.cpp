@@ -1,0 +1,310 @@
+#include "dos/file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "dos/cp437.h"
+#include "dos/dir.h"
+#include "dos/errors.h"
+#include "dos/paths.h"
+#include "internal.h"
+
+namespace dos {
+
+namespace detail {
+
+bool IsExecutableName(std::string_view name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  std::string ext;
+  for (char c : name.substr(name.size() - 3)) ext += static_cast<char>(Cp437UpCase(static_cast<unsigned char>(c)));
+  return ext == "EXE" || ext == "COM" || ext == "BAT";
+}
+
+mode_t CreationMode(std::string_view name) { return IsExecutableName(name) ? 0777 : 0666; }
+
+void IgnoreFileSizeSignal() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction old {};
+  if (sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGXFSZ, &ign, nullptr);
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+std::string ParentOf(const std::string& host) {
+  const auto slash = host.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : host.substr(0, slash);
+}
+
+// Execute bits where read bits are for an executable name, none otherwise.
+mode_t ExecFixedMode(mode_t mode, std::string_view name) {
+  mode &= 07777;
+  if (detail::IsExecutableName(name)) return mode | ((mode & 0444) >> 2);
+  return mode & ~static_cast<mode_t>(0111);
+}
+
+void MarkArchive(int fd) {
+  unsigned char kept = 0;
+  if (fgetxattr(fd, detail::kAttrXattr, &kept, 1) == 1 && (kept & faArchive) == 0) {
+    kept |= faArchive;
+    fsetxattr(fd, detail::kAttrXattr, &kept, 1, 0);
+  }
+}
+
+mode_t CurrentUmask() {
+  const mode_t m = umask(0);
+  umask(m);
+  return m;
+}
+
+// Checks shared by Rewrite and Replace.
+int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed) {
+  if (int e = ResolvePath(path, r)) return e;
+  if (r.Names.empty() || r.IsDirectory) return deAccessDenied;
+  existed = r.Exists && stat(r.HostPath.c_str(), &st) == 0;
+  if (existed && detail::IsReadOnlyMode(st.st_mode)) return deAccessDenied;
+  // A link that leads nowhere could create a file outside the drive.
+  struct stat link;
+  if (!existed && lstat(r.HostPath.c_str(), &link) == 0) return deAccessDenied;
+  return deOk;
+}
+
+}  // namespace
+
+TFile::~TFile() { Release(); }
+
+void TFile::Release() {
+  if (Replacing) {
+    // Never finished: the old file stays as it was.
+    close(Fd);
+    unlink(TempHost.c_str());
+    Forget();
+  }
+  Close();
+}
+
+TFile::TFile(TFile&& other) noexcept { *this = std::move(other); }
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    Fd = std::exchange(other.Fd, -1);
+    Mode = other.Mode;
+    Error = std::exchange(other.Error, 0);
+    DosName = std::move(other.DosName);
+    Replacing = std::exchange(other.Replacing, false);
+    Incomplete = std::exchange(other.Incomplete, false);
+    TempHost = std::move(other.TempHost);
+    TargetHost = std::move(other.TargetHost);
+    TargetExisted = other.TargetExisted;
+    TargetMode = other.TargetMode;
+  }
+  return *this;
+}
+
+void TFile::Forget() {
+  Fd = -1;
+  Replacing = Incomplete = false;
+  TempHost.clear();
+  TargetHost.clear();
+}
+
+int TFile::Reset(std::string_view path, int mode) {
+  Close();
+  TResolvedPath r;
+  if (int e = ResolvePath(path, r)) return e;
+  if (!r.Exists) return deFileNotFound;
+  if (r.IsDirectory) return deAccessDenied;
+  struct stat st;
+  if (stat(r.HostPath.c_str(), &st) != 0) return ErrnoToDos(errno, deDiskReadError);
+  if (mode != fmRead && detail::IsReadOnlyMode(st.st_mode)) return deAccessDenied;
+  const int flags = mode == fmWrite ? O_WRONLY : mode == fmReadWrite ? O_RDWR : O_RDONLY;
+  const int fd = open(r.HostPath.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return ErrnoToDos(errno, deDiskReadError);
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return deAccessDenied;
+  }
+  if (mode != fmRead) detail::IgnoreFileSizeSignal();
+  Fd = fd;
+  Mode = mode;
+  Error = 0;
+  DosName = r.DosPath;
+  return deOk;
+}
+
+int TFile::Rewrite(std::string_view path) {
+  Close();
+  TResolvedPath r;
+  struct stat st {};
+  bool existed = false;
+  if (int e = ResolveForCreate(path, r, st, existed)) return e;
+  const int fd = open(r.HostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, detail::CreationMode(r.Names.back()));
+  if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
+  if (existed) {
+    const mode_t fixed = ExecFixedMode(st.st_mode, r.Names.back());
+    if (fixed != (st.st_mode & 07777)) fchmod(fd, fixed);
+    MarkArchive(fd);
+  }
+  detail::IgnoreFileSizeSignal();
+  Fd = fd;
+  Mode = fmReadWrite;
+  Error = 0;
+  DosName = r.DosPath;
+  return deOk;
+}
+
+int TFile::Replace(std::string_view path) {
+  Close();
+  TResolvedPath r;
+  struct stat st {};
+  bool existed = false;
+  if (int e = ResolveForCreate(path, r, st, existed)) return e;
+  std::string temp = ParentOf(r.HostPath) + "/.sorelt30-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
+  detail::IgnoreFileSizeSignal();
+  Fd = fd;
+  Mode = fmReadWrite;
+  Error = 0;
+  DosName = r.DosPath;
+  Replacing = true;
+  Incomplete = false;
+  TempHost = temp;
+  TargetHost = r.HostPath;
+  TargetExisted = existed;
+  TargetMode = existed ? ExecFixedMode(st.st_mode, r.Names.back())
+                       : detail::CreationMode(r.Names.back()) & ~CurrentUmask();
+  return deOk;
+}
+
+int TFile::Close() {
+  if (Fd < 0) return deFileNotOpen;
+  int result = deOk;
+  if (Replacing) {
+    if (Incomplete || Error != 0) result = deDiskWriteError;
+    if (result == deOk && fsync(Fd) != 0) result = ErrnoToDos(errno, deDiskWriteError);
+    if (result == deOk) fchmod(Fd, TargetMode);
+    if (close(Fd) != 0 && result == deOk) result = ErrnoToDos(errno, deDiskWriteError);
+    if (result == deOk && rename(TempHost.c_str(), TargetHost.c_str()) != 0)
+      result = ErrnoToDos(errno, deAccessDenied);
+    if (result != deOk) unlink(TempHost.c_str());
+  } else if (close(Fd) != 0) {
+    result = ErrnoToDos(errno, Mode == fmRead ? deDiskReadError : deDiskWriteError);
+  }
+  Forget();
+  return result;
+}
+
+int TFile::Seek(std::int64_t pos) {
+  if (Fd < 0) return Error = deFileNotOpen;
+  if (pos < 0) return Error = deSeekError;
+  if (lseek(Fd, static_cast<off_t>(pos), SEEK_SET) < 0) return Error = ErrnoToDos(errno, deSeekError);
+  return deOk;
+}
+
+std::int64_t TFile::FilePos() {
+  if (Fd < 0) {
+    Error = deFileNotOpen;
+    return -1;
+  }
+  const off_t p = lseek(Fd, 0, SEEK_CUR);
+  if (p < 0) Error = ErrnoToDos(errno, deSeekError);
+  return p;
+}
+
+std::int64_t TFile::FileSize() {
+  struct stat st;
+  if (Fd < 0) {
+    Error = deFileNotOpen;
+    return -1;
+  }
+  if (fstat(Fd, &st) != 0) {
+    Error = ErrnoToDos(errno, deDiskReadError);
+    return -1;
+  }
+  return st.st_size;
+}
+
+int TFile::Truncate() {
+  const std::int64_t pos = FilePos();
+  if (pos < 0) return Error;
+  if (ftruncate(Fd, static_cast<off_t>(pos)) != 0) return Error = ErrnoToDos(errno, deDiskWriteError);
+  return deOk;
+}
+
+std::size_t TFile::BlockRead(void* buf, std::size_t count) {
+  if (Fd < 0) {
+    Error = deFileNotOpen;
+    return 0;
+  }
+  if (Mode == fmWrite) {
+    Error = deAccessDenied;
+    return 0;
+  }
+  auto* p = static_cast<unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = read(Fd, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Error = ErrnoToDos(errno, deDiskReadError);
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::size_t TFile::BlockWrite(const void* buf, std::size_t count) {
+  if (Fd < 0) {
+    Error = deFileNotOpen;
+    return 0;
+  }
+  if (Mode == fmRead) {
+    Error = deAccessDenied;
+    return 0;
+  }
+  const auto* p = static_cast<const unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = write(Fd, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Out of room is a short count; anything else is a fault.
+      if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG)
+        Error = ErrnoToDos(errno, deDiskWriteError);
+      Incomplete = true;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+int TFile::IOResult() { return std::exchange(Error, 0); }
+
+int ReplaceFile(std::string_view path, std::string_view content) {
+  TFile f;
+  if (int e = f.Replace(path)) return e;
+  f.BlockWrite(content.data(), content.size());  // a short write makes Close refuse
+  return f.Close();
+}
+
+}  // namespace dos

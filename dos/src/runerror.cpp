@@ -1,0 +1,33 @@
+#include "dos/runerror.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dos/cp437.h"
+#include "dos/errors.h"
+#include "dos/system.h"
+
+namespace dos {
+
+namespace {
+RunErrorHook gHook = nullptr;
+bool gInRunError = false;
+}  // namespace
+
+void SetRunErrorHook(RunErrorHook hook) { gHook = hook; }
+
+void RunError(int code, std::string_view where) {
+  // A failure inside the hook must not run it again.
+  if (!gInRunError) {
+    gInRunError = true;
+    if (gHook != nullptr) gHook();
+  }
+  std::fflush(stdout);
+  const std::string place = Cp437ToUtf8(where.empty() ? std::string_view(ProgramPath()) : where);
+  std::fprintf(stderr, "Runtime error %d at %s: %s.\n", code, place.c_str(), DosErrorText(code));
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+}  // namespace dos

@@ -1,0 +1,220 @@
+// The curses back end on a real pseudo-terminal, through the small driver program.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/pty_harness.h"
+
+namespace {
+
+std::unique_ptr<PtySession> StartDriver(const std::string& term = "xterm-256color", int w = 80,
+                                        int h = 25) {
+  PtyOptions o;
+  o.Width = w;
+  o.Height = h;
+  o.Argv = {TERM_DRIVER_EXE};
+  o.Env = {{"TERM", term}};
+  std::string error;
+  auto s = PtySession::Start(o, &error);
+  EXPECT_NE(s, nullptr) << error;
+  if (s) {
+    EXPECT_TRUE(s->WaitForText("READY", 10000, 5)) << s->ScreenText();
+  }
+  return s;
+}
+
+TEST(CursesTerminal, SixteenColourTerminalShowsEveryPcColour) {
+  auto s = StartDriver("xterm-256color");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->RowText(0).substr(0, 18), "MODE=0 SIZE=80x25 ");
+  for (int i = 0; i < 16; ++i) {
+    PtyCell c = s->Cell(i, 1);
+    EXPECT_EQ(c.Cp437, 'A' + i);
+    EXPECT_EQ(c.Fg, i) << "foreground " << i;
+    EXPECT_EQ(c.Bg, 0) << "foreground " << i;
+  }
+  for (int i = 0; i < 8; ++i) {
+    PtyCell c = s->Cell(i, 2);
+    EXPECT_EQ(c.Bg, i) << "background " << i;
+    EXPECT_EQ(c.Fg, 15) << "background " << i;
+  }
+  PtyCell heart = s->Cell(0, 3);
+  EXPECT_EQ(heart.Char, U'\u2665');
+  EXPECT_EQ(heart.Attr(), 0x4E);
+  PtyCell shade = s->Cell(1, 3);
+  EXPECT_EQ(shade.Cp437, 0xB1);
+  EXPECT_EQ(shade.Attr(), 0x1F);
+  PtyCell corner = s->Cell(79, 24);
+  EXPECT_EQ(corner.Cp437, '#');
+  EXPECT_EQ(corner.Attr(), 0x1E);
+}
+
+TEST(CursesTerminal, EightColourTerminalShowsBrightAsBold) {
+  auto s = StartDriver("xterm");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->RowText(0).substr(0, 7), "MODE=0 ");
+  for (int i = 0; i < 16; ++i) {
+    PtyCell c = s->Cell(i, 1);
+    EXPECT_EQ(c.Fg, i & 7) << "foreground " << i;
+    EXPECT_EQ(c.Bg, 0) << "foreground " << i;
+    EXPECT_EQ(c.Bold, i >= 8) << "foreground " << i;
+  }
+  for (int i = 0; i < 8; ++i) {
+    PtyCell c = s->Cell(i, 2);
+    EXPECT_EQ(c.Bg, i) << "background " << i;
+    EXPECT_EQ(c.Fg, 7) << "background " << i;
+    EXPECT_TRUE(c.Bold) << "background " << i;
+  }
+}
+
+TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
+  auto s = StartDriver("vt100");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->RowText(0).substr(0, 7), "MODE=2 ");
+  struct {
+    int X;
+    char Ch;
+    bool Reverse, Underline, Bold;
+  } cells[] = {
+      {2, 'R', true, false, false}, {3, 'U', false, true, false}, {4, 'B', false, false, true},
+      {5, 'N', false, false, false}, {6, ' ', false, false, false},  // black on black hides
+  };
+  for (const auto& e : cells) {
+    PtyCell c = s->Cell(e.X, 3);
+    EXPECT_EQ(c.Cp437, e.Ch) << "column " << e.X;
+    EXPECT_EQ(c.Reverse, e.Reverse) << "column " << e.X;
+    EXPECT_EQ(c.Underline, e.Underline) << "column " << e.X;
+    EXPECT_EQ(c.Bold, e.Bold) << "column " << e.X;
+    EXPECT_EQ(c.Fg, 7) << "column " << e.X;
+    EXPECT_EQ(c.Bg, 0) << "column " << e.X;
+  }
+}
+
+TEST(CursesTerminal, KeysArriveDecoded) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  struct {
+    std::string Bytes;
+    const char* Shown;
+  } keys[] = {
+      {"\x1bx", "KEY 2D00 0008"},      // Alt+X
+      {"\x1bOP", "KEY 3B00 0000"},     // F1
+      {"\x1b[A", "KEY 4800 0000"},     // Up
+      {"\x1b[D", "KEY 4B00 0000"},     // Left
+      {"\x1b[21~", "KEY 4400 0000"},   // F10
+      {"\r", "KEY 1C0D 0000"},         // Enter
+      {"\x1b", "KEY 011B 0000"},       // Esc alone
+      {"\xc3\xa9", "KEY 0082 0000"},   // é typed as UTF-8 arrives as CP437
+      {"\x13", "KEY 1F13 0004"},       // Ctrl+S is a key, not flow control
+      {"\x1a", "KEY 2C1A 0004"},       // Ctrl+Z is a key, not suspend
+  };
+  int n = 0;
+  for (const auto& k : keys) {
+    ASSERT_TRUE(s->Send(k.Bytes));
+    std::string expected = "EV " + std::to_string(++n) + " " + k.Shown;
+    EXPECT_TRUE(s->WaitForText(expected, 10000, 5)) << expected << " / " << s->RowText(5);
+  }
+}
+
+TEST(CursesTerminal, MouseReportsArriveWithButtonAndCell) {
+  auto s = StartDriver("xterm-256color", 240, 30);
+  ASSERT_TRUE(s);
+  EXPECT_NE(s->MouseMode(), 0);
+  struct {
+    std::string Bytes;
+    const char* Shown;
+  } reports[] = {
+      {PtySession::SgrMouse(0, 230, 10, true), "DOWN 230 10 1 0"},  // past column 223
+      {PtySession::SgrMouse(0, 230, 10, false), "UP 230 10 1 0"},
+      {PtySession::SgrMouse(2, 4, 6, true), "DOWN 4 6 2 0"},
+      {PtySession::SgrMouse(0, 4, 6, true), "DOWN 4 6 3 0"},  // both held
+      {PtySession::LegacyMouse(3, 4, 6), "UP 4 6 3 0"},
+      {PtySession::LegacyMouse(0, 7, 8), "DOWN 7 8 1 0"},
+  };
+  int n = 0;
+  for (const auto& r : reports) {
+    ASSERT_TRUE(s->Send(r.Bytes));
+    std::string expected = "EV " + std::to_string(++n) + " " + r.Shown;
+    EXPECT_TRUE(s->WaitForText(expected, 10000, 5)) << expected << " / " << s->RowText(5);
+  }
+}
+
+TEST(CursesTerminal, CursorShownWhereAsked) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->CursorVisible());
+  ASSERT_TRUE(s->Send("c"));
+  ASSERT_TRUE(s->WaitForText("EV 1 KEY 2E63", 10000, 5));
+  EXPECT_TRUE(s->WaitUntil([&] { return s->CursorVisible(); }));
+  EXPECT_EQ(s->CursorX(), 3);
+  EXPECT_EQ(s->CursorY(), 7);
+}
+
+TEST(CursesTerminal, ResizeRedrawsWithoutClearingTheScreen) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  std::size_t before = s->Output().size();
+  s->Resize(100, 30);
+  EXPECT_TRUE(s->WaitForText("EV 1 RESIZE 100 30", 10000, 5)) << s->RowText(5);
+  EXPECT_TRUE(s->WaitForText("SIZE=100x30", 10000, 0));
+  EXPECT_TRUE(s->WaitUntil([&] { return s->Cell(99, 29).Cp437 == '#'; }));
+  EXPECT_EQ(s->Cell(15, 1).Fg, 15);
+  EXPECT_EQ(s->Output().find("\x1b[2J", before), std::string::npos);
+}
+
+TEST(CursesTerminal, QuitGivesTheTerminalBack) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->AltScreen());
+  EXPECT_NE(s->MouseMode(), 0);
+  EXPECT_FALSE(s->TermiosRestored());
+  ASSERT_TRUE(s->Send("q"));
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitCode(), 0);
+  EXPECT_FALSE(s->AltScreen());
+  EXPECT_TRUE(s->CursorVisible());
+  EXPECT_EQ(s->MouseMode(), 0);
+  EXPECT_TRUE(s->TermiosRestored());
+}
+
+class SignalRestore : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalRestore, TerminalGivenBackAndStatusIsTheSignal) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->AltScreen());
+  ASSERT_TRUE(s->Signal(GetParam()));
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->TermSignal(), GetParam());
+  EXPECT_FALSE(s->AltScreen());
+  EXPECT_TRUE(s->CursorVisible());
+  EXPECT_EQ(s->MouseMode(), 0);
+  EXPECT_TRUE(s->TermiosRestored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(CursesTerminal, StartFailsWithoutATerminal) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(TERM_DRIVER_EXE, TERM_DRIVER_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace

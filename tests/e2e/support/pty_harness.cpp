@@ -1,0 +1,344 @@
+#include "support/pty_harness.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstring>
+
+#include "dos/cp437.h"
+
+extern char** environ;
+
+namespace {
+
+std::int64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void AppendUtf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out.push_back(static_cast<char>(u));
+  } else if (u < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else if (u < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
+}
+
+// ANSI colour order (red before blue) back to the PC's (blue before red).
+constexpr int kPcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+struct PtySession::TVterm {
+  VTerm* Vt = nullptr;
+  VTermScreen* Screen = nullptr;
+  struct termios Before {};
+  bool HaveBefore = false;
+  ~TVterm() {
+    if (Vt) vterm_free(Vt);
+  }
+};
+
+struct PtyVtermCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* s = static_cast<PtySession*>(user);
+    switch (prop) {
+      case VTERM_PROP_ALTSCREEN: s->altScreen_ = val->boolean != 0; break;
+      case VTERM_PROP_CURSORVISIBLE: s->cursorVisible_ = val->boolean != 0; break;
+      case VTERM_PROP_MOUSE: s->mouseMode_ = val->number; break;
+      default: break;
+    }
+    return 1;
+  }
+  static int MoveCursor(VTermPos pos, VTermPos, int, void* user) {
+    auto* s = static_cast<PtySession*>(user);
+    s->cursorX_ = pos.col;
+    s->cursorY_ = pos.row;
+    return 1;
+  }
+  static void Output(const char* bytes, size_t len, void* user) {
+    // Answers to the program's queries go back to it as terminal input.
+    auto* s = static_cast<PtySession*>(user);
+    if (s->master_ >= 0) s->Send(std::string_view(bytes, len));
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, PtyVtermCallbacks::MoveCursor, PtyVtermCallbacks::SetTermProp,
+    nullptr, nullptr, nullptr, nullptr,
+};
+}  // namespace
+
+std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<PtySession> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (options.Argv.empty()) return fail("no program given");
+
+  std::unique_ptr<PtySession> s(new PtySession);
+  s->width_ = options.Width;
+  s->height_ = options.Height;
+  s->vt_ = std::make_unique<TVterm>();
+  s->vt_->Vt = vterm_new(options.Height, options.Width);
+  vterm_set_utf8(s->vt_->Vt, 1);
+  s->vt_->Screen = vterm_obtain_screen(s->vt_->Vt);
+  vterm_screen_set_callbacks(s->vt_->Screen, &kScreenCallbacks, s.get());
+  vterm_screen_enable_altscreen(s->vt_->Screen, 1);
+  vterm_output_set_callback(s->vt_->Vt, PtyVtermCallbacks::Output, s.get());
+  vterm_screen_reset(s->vt_->Screen, 1);
+
+  // Everything the child needs is made before fork: no allocation after it.
+  std::vector<std::string> envStrings;
+  std::vector<std::pair<std::string, std::string>> env = options.Env;
+  bool haveTerm = false;
+  for (const auto& [k, v] : env) haveTerm = haveTerm || k == "TERM";
+  if (!haveTerm) env.emplace_back("TERM", "xterm-256color");
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string key = entry.substr(0, entry.find('='));
+    bool overridden = false;
+    for (const auto& kv : env) overridden = overridden || kv.first == key;
+    if (!overridden) envStrings.push_back(entry);
+  }
+  for (const auto& [k, v] : env)
+    if (!v.empty()) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvStrings = options.Argv;
+  std::vector<char*> argv;
+  for (auto& a : argvStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string cwd = options.Cwd;
+
+  struct winsize ws {};
+  ws.ws_col = static_cast<unsigned short>(options.Width);
+  ws.ws_row = static_cast<unsigned short>(options.Height);
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0)
+    return fail(std::string("openpty: ") + std::strerror(errno));
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  s->vt_->HaveBefore = tcgetattr(slave, &s->vt_->Before) == 0;
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(master);
+    close(slave);
+    return fail(std::string("fork: ") + std::strerror(errno));
+  }
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH}) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  s->master_ = master;
+  s->slave_ = slave;
+  s->pid_ = pid;
+  return s;
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    ReapChild(true);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+bool PtySession::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        Pump(5);
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string PtySession::SgrMouse(int button, int x, int y, bool press) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x + 1) + ";" +
+         std::to_string(y + 1) + (press ? "M" : "m");
+}
+
+std::string PtySession::LegacyMouse(int button, int x, int y) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(33 + x) +
+         static_cast<char>(33 + y);
+}
+
+void PtySession::Feed(const char* data, std::size_t n) {
+  output_.append(data, n);
+  vterm_input_write(vt_->Vt, data, n);
+  vterm_screen_flush_damage(vt_->Screen);
+}
+
+void PtySession::Pump(int ms) {
+  const std::int64_t deadline = NowMs() + ms;
+  for (;;) {
+    std::int64_t left = deadline - NowMs();
+    struct pollfd p = {master_, POLLIN, 0};
+    int r = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    char buf[8192];
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return;
+    Feed(buf, static_cast<std::size_t>(n));
+  }
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const std::int64_t deadline = NowMs() + timeoutMs;
+  for (;;) {
+    if (done()) return true;
+    std::int64_t left = deadline - NowMs();
+    if (left <= 0) return false;
+    Pump(static_cast<int>(left < 20 ? left : 20));
+  }
+}
+
+bool PtySession::WaitForText(std::string_view text, int timeoutMs, int row) {
+  return WaitUntil(
+      [&] {
+        if (row >= 0) return RowText(row).find(text) != std::string::npos;
+        return ScreenText().find(text) != std::string::npos;
+      },
+      timeoutMs);
+}
+
+bool PtySession::ReapChild(bool wait) {
+  if (exited_) return true;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+  if (r != pid_) return false;
+  exited_ = true;
+  if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) termSignal_ = WTERMSIG(status);
+  return true;
+}
+
+bool PtySession::WaitForExit(int timeoutMs) {
+  bool ended = WaitUntil([&] { return ReapChild(false); }, timeoutMs);
+  Pump(0);  // what it wrote last
+  return ended;
+}
+
+void PtySession::Resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  vterm_set_size(vt_->Vt, height, width);
+  struct winsize ws {};
+  ws.ws_col = static_cast<unsigned short>(width);
+  ws.ws_row = static_cast<unsigned short>(height);
+  ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+}
+
+bool PtySession::Signal(int sig) { return !exited_ && kill(pid_, sig) == 0; }
+
+PtyCell PtySession::Cell(int x, int y) const {
+  PtyCell c;
+  VTermScreenCell cell;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ ||
+      !vterm_screen_get_cell(vt_->Screen, VTermPos{y, x}, &cell))
+    return c;
+  c.Char = cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ';
+  unsigned char b;
+  c.Cp437 = dos::UnicodeToCp437(c.Char, b) ? b : '?';
+  c.Bold = cell.attrs.bold;
+  c.Underline = cell.attrs.underline != 0;
+  c.Reverse = cell.attrs.reverse;
+  auto pc = [&](VTermColor col, bool isFg) {
+    if (isFg ? VTERM_COLOR_IS_DEFAULT_FG(&col) : VTERM_COLOR_IS_DEFAULT_BG(&col)) return isFg ? 7 : 0;
+    if (VTERM_COLOR_IS_INDEXED(&col) && col.indexed.idx < 16)
+      return kPcFromAnsi[col.indexed.idx & 7] + (col.indexed.idx & 8);
+    // Anything else: the nearest of the 16.
+    vterm_screen_convert_color_to_rgb(vt_->Screen, &col);
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+      VTermColor ref;
+      vterm_color_indexed(&ref, static_cast<uint8_t>(i));
+      vterm_screen_convert_color_to_rgb(vt_->Screen, &ref);
+      long dr = col.rgb.red - ref.rgb.red, dg = col.rgb.green - ref.rgb.green,
+           db = col.rgb.blue - ref.rgb.blue;
+      long d = dr * dr + dg * dg + db * db;
+      if (bestDistance < 0 || d < bestDistance) {
+        bestDistance = d;
+        best = kPcFromAnsi[i & 7] + (i & 8);
+      }
+    }
+    return best;
+  };
+  c.Fg = pc(cell.fg, true);
+  c.Bg = pc(cell.bg, false);
+  return c;
+}
+
+std::string PtySession::RowText(int y) const {
+  std::string out;
+  for (int x = 0; x < width_; ++x) AppendUtf8(out, Cell(x, y).Char);
+  return out;
+}
+
+std::string PtySession::RowCp437(int y) const {
+  std::string out;
+  for (int x = 0; x < width_; ++x) out.push_back(static_cast<char>(Cell(x, y).Cp437));
+  return out;
+}
+
+std::string PtySession::ScreenText() const {
+  std::string out;
+  for (int y = 0; y < height_; ++y) {
+    if (y) out.push_back('\n');
+    out += RowText(y);
+  }
+  return out;
+}
+
+bool PtySession::TermiosRestored() const {
+  struct termios now;
+  if (!vt_->HaveBefore || tcgetattr(slave_, &now) != 0) return false;
+  const struct termios& b = vt_->Before;
+  return now.c_iflag == b.c_iflag && now.c_oflag == b.c_oflag && now.c_cflag == b.c_cflag &&
+         now.c_lflag == b.c_lflag && std::memcmp(now.c_cc, b.c_cc, sizeof b.c_cc) == 0;
+}

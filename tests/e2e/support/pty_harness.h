@@ -1,0 +1,111 @@
+#pragma once
+// Runs a program on a pseudo-terminal and reads its screen back through libvterm, so
+// that an end-to-end test sees what a user would: characters and PC colours at cells.
+// Every wait is bounded; the destructor kills a child that is still running.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct PtyOptions {
+  int Width = 80;
+  int Height = 25;
+  std::vector<std::string> Argv;  // Argv[0] is the program's path
+  // Set in the child on top of the inherited environment; TERM is xterm-256color
+  // unless given here. An empty value removes the variable.
+  std::vector<std::pair<std::string, std::string>> Env;
+  std::string Cwd;  // empty: the test's own
+};
+
+// A cell as read back: the character, and the colours as PC colour numbers 0-15
+// (the terminal's default foreground reads as 7, its default background as 0).
+struct PtyCell {
+  char32_t Char = U' ';
+  unsigned char Cp437 = ' ';
+  int Fg = 7;
+  int Bg = 0;
+  bool Bold = false;
+  bool Underline = false;
+  bool Reverse = false;
+  // The PC attribute byte for Fg/Bg (reverse applied, bold ignored).
+  int Attr() const { return (Reverse ? (Fg << 4) | Bg : (Bg << 4) | Fg) & 0xFF; }
+};
+
+class PtySession {
+ public:
+  // Starts the program; nullptr and a message in `error` when it cannot.
+  static std::unique_ptr<PtySession> Start(const PtyOptions& options, std::string* error = nullptr);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Input as the terminal would send it.
+  bool Send(std::string_view bytes);
+  static std::string SgrMouse(int button, int x, int y, bool press);  // x, y from 0
+  static std::string LegacyMouse(int button, int x, int y);           // button 3: release
+
+  // Reads whatever output arrives within `ms` milliseconds into the screen.
+  void Pump(int ms);
+  // Pumps until `done` holds or `timeoutMs` passed; true when it held.
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+  // Waits until UTF-8 `text` is somewhere on the screen (or on row `row`).
+  bool WaitForText(std::string_view text, int timeoutMs = 10000, int row = -1);
+  // Waits for the child to end; true when it did. Output is pumped meanwhile.
+  bool WaitForExit(int timeoutMs = 10000);
+
+  // Changes the terminal's size (the child gets SIGWINCH).
+  void Resize(int width, int height);
+  bool Signal(int sig);
+
+  bool Exited() const { return exited_; }
+  int ExitCode() const { return exitCode_; }      // -1 unless it exited normally
+  int TermSignal() const { return termSignal_; }  // 0 unless a signal ended it
+  int Pid() const { return pid_; }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PtyCell Cell(int x, int y) const;
+  std::string RowText(int y) const;   // UTF-8, trailing blanks kept
+  std::string RowCp437(int y) const;  // CP437 bytes
+  std::string ScreenText() const;     // rows joined by '\n'
+
+  // Terminal state as the program left it.
+  bool AltScreen() const { return altScreen_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int MouseMode() const { return mouseMode_; }  // 0 when mouse reporting is off
+  int CursorX() const { return cursorX_; }
+  int CursorY() const { return cursorY_; }
+
+  // Whether the terminal's modes (echo, canonical input, ...) are back as they were
+  // before the program started; meaningful once it has ended.
+  bool TermiosRestored() const;
+
+  // Everything the program wrote, raw.
+  const std::string& Output() const { return output_; }
+
+ private:
+  PtySession() = default;
+  void Feed(const char* data, std::size_t n);
+  bool ReapChild(bool wait);
+
+  struct TVterm;
+  std::unique_ptr<TVterm> vt_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open, to read the terminal's modes after the child ends
+  int pid_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+  int termSignal_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  bool altScreen_ = false;
+  bool cursorVisible_ = true;
+  int mouseMode_ = 0;
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+  std::string output_;
+  friend struct PtyVtermCallbacks;
+};

@@ -1,0 +1,85 @@
+// Drives the curses back end alone for the end-to-end tests: draws cells in known
+// attributes, then shows each event it receives on row 5 ("EV n ..."). 'q' quits
+// with exit code 0; 'c' shows the cursor at column 3 of row 7.
+#include <cstdio>
+#include <string>
+
+#include "tv/terminal.h"
+
+namespace {
+
+void Text(TScreenBuffer& s, int x, int y, const std::string& text, uchar attr) {
+  for (char ch : text) {
+    if (x >= s.Width || y >= s.Height) return;
+    s.At(x++, y) = MakeCell(static_cast<uchar>(ch), attr);
+  }
+}
+
+void Draw(TScreenBuffer& s, const TTerminal& term, const std::string& last) {
+  TPoint size = term.Size();
+  s.Resize(size.x, size.y);
+  char line[64];
+  std::snprintf(line, sizeof line, "MODE=%d SIZE=%dx%d", term.ScreenMode(), size.x, size.y);
+  Text(s, 0, 0, line, 0x07);
+  for (int i = 0; i < 16; ++i) Text(s, i, 1, std::string(1, static_cast<char>('A' + i)), static_cast<uchar>(i));
+  for (int i = 0; i < 8; ++i)
+    Text(s, i, 2, std::string(1, static_cast<char>('a' + i)), static_cast<uchar>((i << 4) | 0x0F));
+  // A heart and a shade (CP437 graphics), then the attributes a monochrome
+  // screen distinguishes: reverse, underline, bright, normal, hidden.
+  s.At(0, 3) = MakeCell(3, 0x4E);
+  s.At(1, 3) = MakeCell(0xB1, 0x1F);
+  s.At(2, 3) = MakeCell('R', 0x70);
+  s.At(3, 3) = MakeCell('U', 0x01);
+  s.At(4, 3) = MakeCell('B', 0x0F);
+  s.At(5, 3) = MakeCell('N', 0x07);
+  s.At(6, 3) = MakeCell('H', 0x00);
+  Text(s, 0, 5, last, 0x07);
+  s.At(size.x - 1, size.y - 1) = MakeCell('#', 0x1E);
+}
+
+std::string Describe(const TEvent& ev, int n) {
+  char buf[80];
+  switch (ev.What) {
+    case evKeyDown:
+      std::snprintf(buf, sizeof buf, "EV %d KEY %04X %04X", n, ev.KeyDown.KeyCode, ev.KeyDown.ControlKeyState);
+      break;
+    case evMouseDown:
+    case evMouseUp:
+    case evMouseMove:
+      std::snprintf(buf, sizeof buf, "EV %d %s %d %d %d %d", n,
+                    ev.What == evMouseDown ? "DOWN" : ev.What == evMouseUp ? "UP" : "MOVE",
+                    ev.Mouse.Where.x, ev.Mouse.Where.y, ev.Mouse.Buttons, ev.Mouse.EventFlags);
+      break;
+    case evResize:
+      std::snprintf(buf, sizeof buf, "EV %d RESIZE %d %d", n, ev.Mouse.Where.x, ev.Mouse.Where.y);
+      break;
+    default:
+      std::snprintf(buf, sizeof buf, "EV %d OTHER %X", n, ev.What);
+  }
+  return buf;
+}
+
+}  // namespace
+
+int main() {
+  std::unique_ptr<TTerminal> term = MakeCursesTerminal();
+  if (!term->Start()) {
+    std::fprintf(stderr, "term_driver: no terminal\n");
+    return 2;
+  }
+  TScreenBuffer screen;
+  std::string last = "READY";
+  Draw(screen, *term, last);
+  term->Flush(screen);
+  for (int n = 1;; ++n) {
+    TEvent ev;
+    if (!term->GetEvent(ev, -1)) continue;
+    if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'q') break;
+    if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'c') term->SetCursor(3, 7, true);
+    last = Describe(ev, n);
+    Draw(screen, *term, last);
+    term->Flush(screen);
+  }
+  term->Stop();
+  return 0;
+}

@@ -1,0 +1,281 @@
+// The library core on the memory terminal: palettes, event routing, windows, menus,
+// status line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tv/app.h"
+#include "tv/background.h"
+#include "tv/desktop.h"
+#include "tv/menus.h"
+#include "tv/memory_terminal.h"
+#include "tv/statusline.h"
+#include "tv/window.h"
+
+namespace {
+
+constexpr ushort cmOne = 200;
+constexpr ushort cmTwo = 201;
+constexpr ushort cmThree = 202;
+
+class TestApp : public TApplication {
+ public:
+  TestApp() { InitApplication(); }
+  void InitMenuBar() override {
+    TRect r = GetExtent();
+    r.b.y = r.a.y + 1;
+    SetMenuBar(std::make_unique<TMenuBar>(
+        r, NewMenu(NewSubMenu("~F~ile", hcNoContext,
+                              NewMenu(NewItem("~O~ne", "F3", kbF3, cmOne), NewItem("~T~wo", "", kbNoKey, cmTwo))),
+                   NewSubMenu("~E~dit", hcNoContext, NewMenu(NewItem("T~h~ree", "Alt+R", kbAltR, cmThree))))));
+  }
+  void InitStatusLine() override {
+    TRect r = GetExtent();
+    r.a.y = r.b.y - 1;
+    SetStatusLine(std::make_unique<TStatusLine>(
+        r, std::vector<TStatusDef>{{0, 0xFFFF, {{"~Alt-X~ Exit", kbAltX, cmQuit}, {"", kbF9, cmTwo}}}}));
+  }
+  void HandleEvent(TEvent& event) override {
+    TApplication::HandleEvent(event);
+    if (event.What == evCommand && event.Message.Command >= cmOne && event.Message.Command <= cmThree) {
+      Commands.push_back(event.Message.Command);
+      ClearEvent(event);
+    }
+  }
+  std::vector<ushort> Commands;
+};
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Term = TMemoryTerminal::Install(80, 25); }
+  TMemoryTerminal* Term = nullptr;
+};
+
+// A view with its own palette, to follow a colour index up the owners.
+class PaletteView : public TView {
+ public:
+  using TView::TView;
+  TPalette* GetPalette() override {
+    static TPalette p(std::string_view("\x05\x00\xC8", 3));
+    return &p;
+  }
+};
+
+TEST_F(CoreTest, ColourIndexMapsThroughEveryOwnerAndBadIndicesGiveTheErrorAttribute) {
+  TestApp app;
+  auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 20, 8), "", wnNoNumber));
+  auto* v = w->Insert(std::make_unique<PaletteView>(TRect(1, 1, 5, 2)));
+  EXPECT_EQ(v->GetColor(1), 0x31);       // view 5 -> blue window 12 -> application 0x31
+  EXPECT_EQ(v->GetColor(2), ErrorAttr);  // an entry of 0
+  EXPECT_EQ(v->GetColor(3), ErrorAttr);  // 200 is past the window palette's 8 entries
+  EXPECT_EQ(v->GetColor(4), ErrorAttr);  // past the view's own 3 entries
+  EXPECT_EQ(v->GetColor(0), ErrorAttr);
+  EXPECT_EQ(v->GetColor(0x0101), 0x3131);
+  w->Palette = wpGrayWindow;
+  EXPECT_EQ(v->GetColor(1), 0x13);  // gray window entry 5 -> application 28
+}
+
+TEST_F(CoreTest, ActiveWindowHasDoubleFrameCentredTitleAndShadow) {
+  TestApp app;
+  Desktop->Insert(std::make_unique<TWindow>(TRect(10, 5, 40, 15), "Title", wnNoNumber));
+  Term->PushAction([&] {
+    // The desktop starts on row 1, so the window covers rows 6 to 15.
+    EXPECT_EQ(Term->Char(10, 6), 0xC9);
+    EXPECT_EQ(Term->Char(39, 6), 0xBB);
+    EXPECT_EQ(Term->Char(10, 15), 0xC8);
+    EXPECT_EQ(Term->Char(39, 15), 0xBC);
+    EXPECT_EQ(Term->Char(11, 6), 0xCD);
+    EXPECT_EQ(Term->Char(10, 7), 0xBA);
+    EXPECT_EQ(Term->Attr(10, 6), 0x1F);
+    EXPECT_EQ(Term->Text(21, 6, 7), " Title ");
+    EXPECT_EQ(Term->Attr(22, 6), 0x1F);
+    // Close icon and zoom icon on the top line.
+    EXPECT_EQ(Term->Text(12, 6, 3), "[\xFE]");
+    EXPECT_EQ(Term->Attr(13, 6), 0x1A);
+    EXPECT_EQ(Term->Text(35, 6, 3), "[\x18]");
+    // The interior is blank in the frame's colour.
+    EXPECT_EQ(Term->Char(20, 10), ' ');
+    EXPECT_EQ(Term->Attr(20, 10), 0x1F);
+    // Shadow: two columns to the right from the second row, the row below from the third column.
+    EXPECT_EQ(Term->Attr(40, 6), 0x71);
+    EXPECT_EQ(Term->Attr(40, 7), 0x08);
+    EXPECT_EQ(Term->Attr(41, 16), 0x08);
+    EXPECT_EQ(Term->Char(41, 16), 0xB0);
+    EXPECT_EQ(Term->Attr(12, 16), 0x08);
+    EXPECT_EQ(Term->Attr(11, 16), 0x71);
+    EXPECT_EQ(Term->Attr(42, 10), 0x71);
+  });
+  Term->PushKey(kbAltX);
+  app.Run();
+  EXPECT_TRUE(Term->Stopped == false);
+  app.Done();
+  EXPECT_TRUE(Term->Stopped);
+}
+
+TEST_F(CoreTest, PassiveWindowHasSingleFrameWithoutIcons) {
+  TestApp app;
+  auto* back = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Back", wnNoNumber));
+  Desktop->Insert(std::make_unique<TWindow>(TRect(40, 10, 60, 16), "Front", wnNoNumber));
+  EXPECT_FALSE(back->GetState(sfActive));
+  Term->PushAction([&] {
+    EXPECT_EQ(Term->Char(0, 1), 0xDA);
+    EXPECT_EQ(Term->Char(19, 1), 0xBF);
+    EXPECT_EQ(Term->Char(2, 1), 0xC4);
+    EXPECT_EQ(Term->Attr(0, 1), 0x17);
+    EXPECT_EQ(Term->Text(7, 1, 6), " Back ");
+    EXPECT_EQ(Term->Attr(8, 1), 0x17);  // a passive title has the passive frame's colour
+    EXPECT_EQ(Term->Char(40, 11), 0xC9);
+  });
+  Term->PushKey(kbAltX);
+  app.Run();
+}
+
+// Records which views saw an event, in order.
+std::vector<std::string>* Seen = nullptr;
+class Recorder : public TView {
+ public:
+  Recorder(const TRect& r, std::string name, ushort options) : TView(r), Name(std::move(name)) {
+    Options |= options;
+  }
+  void HandleEvent(TEvent& event) override {
+    TView::HandleEvent(event);
+    if (event.What == evKeyDown) Seen->push_back(Name);
+  }
+  std::string Name;
+};
+
+TEST_F(CoreTest, KeysGoToPreProcessThenFocusedThenPostProcessViews) {
+  std::vector<std::string> seen;
+  Seen = &seen;
+  TestApp app;
+  auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", wnNoNumber));
+  w->Insert(std::make_unique<Recorder>(TRect(1, 1, 5, 2), "pre", ofPreProcess));
+  w->Insert(std::make_unique<Recorder>(TRect(1, 2, 5, 3), "post", ofPostProcess));
+  w->Insert(std::make_unique<Recorder>(TRect(1, 3, 5, 4), "a", ofSelectable));
+  auto* b = w->Insert(std::make_unique<Recorder>(TRect(1, 4, 5, 5), "b", ofSelectable));
+  w->Insert(std::make_unique<Recorder>(TRect(1, 5, 5, 6), "other", 0));
+  EXPECT_EQ(w->Current, b);  // the last selectable view inserted has the focus
+  Term->PushKey(KeyCodeForChar('z'));
+  Term->PushAction([&] {
+    EXPECT_EQ(seen, (std::vector<std::string>{"pre", "b", "post"}));
+    seen.clear();
+  });
+  Term->PushKey(kbTab);  // insertion order, wrapping to "a"
+  Term->PushKey(KeyCodeForChar('z'));
+  // Tab itself goes through the chain before the window acts on it.
+  Term->PushAction([&] { EXPECT_EQ(seen, (std::vector<std::string>{"pre", "b", "post", "pre", "a", "post"})); });
+  Term->PushKey(kbAltX);
+  app.Run();
+  Seen = nullptr;
+}
+
+TEST_F(CoreTest, ModalViewAloneGetsEventsAndEndsWithItsCommand) {
+  std::vector<std::string> seen;
+  Seen = &seen;
+  TestApp app;
+  auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", wnNoNumber));
+  w->Insert(std::make_unique<Recorder>(TRect(1, 1, 5, 2), "outside", ofSelectable));
+  auto modal = std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Modal", wnNoNumber);
+  modal->Options |= ofCentered;
+  modal->Insert(std::make_unique<Recorder>(TRect(1, 1, 5, 2), "inside", ofSelectable));
+  Term->PushAction([&] {
+    int x = 0, y = 0;
+    ASSERT_TRUE(Term->Find(" Modal ", &x, &y));
+    EXPECT_EQ(y, 1 + (23 - 6) / 2);  // centred in the desktop
+  });
+  Term->PushKey(KeyCodeForChar('k'));
+  Term->PushAction([&] { Desktop->TopView()->EndModal(cmTwo); });
+  Term->PushIdle();
+  ushort result = Desktop->ExecView(modal.get());
+  EXPECT_EQ(result, cmTwo);
+  EXPECT_EQ(seen, std::vector<std::string>{"inside"});
+  EXPECT_FALSE(Desktop->Contains(modal.get()));
+  EXPECT_EQ(Desktop->Current, w);
+  Seen = nullptr;
+}
+
+TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
+  TestApp app;
+  Term->PushAction([&] {
+    EXPECT_EQ(Term->Text(1, 0, 6), " File ");
+    EXPECT_EQ(Term->Attr(2, 0), 0x74);  // hot letter in the shortcut colour
+    EXPECT_EQ(Term->Attr(3, 0), 0x70);
+    EXPECT_EQ(Term->Text(7, 0, 6), " Edit ");
+  });
+  Term->PushKey(kbAltF);
+  Term->PushAction([&] {
+    EXPECT_EQ(Term->Attr(1, 0), 0x20);  // the open item is selected
+    // The box: a blank column, the frame, items from column 3, key text at the right.
+    EXPECT_EQ(Term->Char(1, 1), 0xDA);
+    EXPECT_EQ(Term->Text(3, 2, 3), "One");
+    EXPECT_EQ(Term->Attr(3, 2), 0x24);  // first item selected, its hot letter highlighted
+    EXPECT_EQ(Term->Attr(4, 2), 0x20);
+    EXPECT_EQ(Term->Text(3, 3, 3), "Two");
+    EXPECT_EQ(Term->Attr(4, 3), 0x70);
+    int x = 0, y = 0;
+    ASSERT_TRUE(Term->Find("F3", &x, &y));
+    EXPECT_EQ(y, 2);
+  });
+  Term->PushKey(kbDown);
+  Term->PushKey(kbEnter);
+  Term->PushAction([&] {
+    EXPECT_EQ(app.Commands, std::vector<ushort>{cmTwo});
+    EXPECT_NE(Term->Char(1, 1), 0xDA);  // the box is gone
+  });
+  // Right from File opens Edit; Esc closes everything.
+  Term->PushKey(kbAltF);
+  Term->PushKey(kbRight);
+  Term->PushAction([&] { EXPECT_TRUE(Term->Find("Three")); });
+  Term->PushKey(kbEsc);
+  Term->PushAction([&] {
+    EXPECT_FALSE(Term->Find("Three"));
+    EXPECT_EQ(Term->Attr(7, 0), 0x70);
+  });
+  // Mouse: press on Edit, release on its item.
+  Term->PushMouse(evMouseDown, 8, 0, mbLeftButton);
+  Term->PushMouse(evMouseMove, 8, 2, mbLeftButton);
+  Term->PushMouse(evMouseUp, 8, 2, 0);
+  Term->PushAction([&] { EXPECT_EQ(app.Commands, (std::vector<ushort>{cmTwo, cmThree})); });
+  // Shortcut keys of items work without opening the menu.
+  Term->PushKey(kbF3);
+  Term->PushKey(kbAltR);
+  Term->PushAction([&] { EXPECT_EQ(app.Commands, (std::vector<ushort>{cmTwo, cmThree, cmOne, cmThree})); });
+  Term->PushKey(kbAltX);
+  app.Run();
+}
+
+TEST_F(CoreTest, StatusLineItemsAnswerKeysAndClicks) {
+  TestApp app;
+  Term->PushAction([&] {
+    EXPECT_EQ(Term->Text(0, 24, 13), " Alt-X Exit  ");
+    EXPECT_EQ(Term->Attr(1, 24), 0x74);
+    EXPECT_EQ(Term->Attr(7, 24), 0x70);
+  });
+  Term->PushKey(kbF9);  // an item without text is a key only
+  Term->PushAction([&] { EXPECT_EQ(app.Commands, std::vector<ushort>{cmTwo}); });
+  // A press that is released outside the item does nothing.
+  Term->PushMouse(evMouseDown, 3, 24, mbLeftButton);
+  Term->PushMouse(evMouseMove, 3, 20, mbLeftButton);
+  Term->PushMouse(evMouseUp, 3, 20, 0);
+  Term->PushIdle();
+  Term->PushClick(3, 24);
+  ushort result = app.Execute();
+  EXPECT_EQ(result, cmQuit);
+}
+
+TEST_F(CoreTest, ResizeRelaysOutByGrowModes) {
+  TestApp app;
+  Term->PushResize(100, 30);
+  Term->PushAction([&] {
+    EXPECT_EQ(Desktop->Size, (TPoint{100, 28}));
+    EXPECT_EQ(StatusLine->Origin.y, 29);
+    EXPECT_EQ(MenuBar->Size.x, 100);
+    EXPECT_EQ(Term->Text(0, 29, 11), " Alt-X Exit");
+    EXPECT_EQ(Term->Char(99, 28), 0xB0);
+  });
+  Term->PushKey(kbAltX);
+  app.Run();
+}
+
+}  // namespace

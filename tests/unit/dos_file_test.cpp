@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/dir.h"
+#include "dos/errors.h"
+#include "dos/file.h"
+#include "dos/paths.h"
+#include "support/dos_temp_drives.h"
+
+namespace {
+
+class DosFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Drives.MakeDir('C', "Sorelt30");
+    Drives.WriteFile('C', "Sorelt30/Color.Pal", "old content");
+    Drives.WriteFile('C', "locked.ini", "locked");
+    std::filesystem::permissions(Drives.HostPath('C', "locked.ini"), std::filesystem::perms::owner_read);
+  }
+  std::vector<std::string> Entries(std::string_view rel) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Drives.HostPath('C', rel)))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+  dos_test::TTempDrives Drives{"C"};
+};
+
+// Lowers the file-size limit for one scope.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &Saved);
+    rlimit lower = Saved;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &Saved); }
+
+ private:
+  rlimit Saved{};
+};
+
+TEST_F(DosFile, CommonFailuresGiveTheirDosNumbers) {
+  enum Op { Reset, ResetRw, Rewrite, Replace };
+  const struct {
+    Op Operation;
+    const char* Path;
+    int Error;
+  } cases[] = {
+      {Reset, "C:\\missing.txt", dos::deFileNotFound},     {Reset, "C:\\NoDir\\x.txt", dos::dePathNotFound},
+      {Reset, "C:\\Sorelt30", dos::deAccessDenied},        {Reset, "C:\\", dos::deAccessDenied},
+      {Reset, "Q:\\x.txt", dos::deInvalidDrive},           {Reset, "C:\\bad|name", dos::dePathNotFound},
+      {ResetRw, "C:\\locked.ini", dos::deAccessDenied},    {Rewrite, "C:\\Sorelt30", dos::deAccessDenied},
+      {Rewrite, "C:\\NoDir\\x.txt", dos::dePathNotFound},  {Rewrite, "C:\\LOCKED.INI", dos::deAccessDenied},
+      {Rewrite, "C:\\", dos::deAccessDenied},              {Rewrite, "C:\\a*.txt", dos::dePathNotFound},
+      {Replace, "C:\\locked.ini", dos::deAccessDenied},    {Replace, "C:\\Sorelt30", dos::deAccessDenied},
+      {Replace, "C:\\NoDir\\x.txt", dos::dePathNotFound},
+  };
+  for (const auto& c : cases) {
+    dos::TFile f;
+    const int e = c.Operation == Reset     ? f.Reset(c.Path)
+                  : c.Operation == ResetRw ? f.Reset(c.Path, dos::fmReadWrite)
+                  : c.Operation == Rewrite ? f.Rewrite(c.Path)
+                                           : f.Replace(c.Path);
+    EXPECT_EQ(e, c.Error) << c.Path << " (operation " << c.Operation << ")";
+    EXPECT_FALSE(f.IsOpen());
+  }
+  EXPECT_EQ(Drives.ReadFile('C', "locked.ini"), "locked");
+}
+
+TEST_F(DosFile, TooManyOpenFilesIsError4) {
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  std::vector<std::unique_ptr<dos::TFile>> files;
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  int error = 0;
+  for (int i = 0; i < 80 && error == 0; ++i) {
+    files.push_back(std::make_unique<dos::TFile>());
+    error = files.back()->Reset("C:\\Sorelt30\\Color.Pal");
+  }
+  files.clear();
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(error, dos::deTooManyOpenFiles);
+}
+
+TEST_F(DosFile, CreatingANameThatDiffersOnlyInCaseWritesTheExistingFile) {
+  dos::TFile f;
+  ASSERT_EQ(f.Rewrite("C:\\SORELT30\\color.pal"), 0);
+  EXPECT_EQ(f.Name(), "C:\\Sorelt30\\Color.Pal");
+  EXPECT_EQ(f.BlockWrite("new", 3), 3u);
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(Entries("Sorelt30"), std::vector<std::string>{"Color.Pal"});
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Color.Pal"), "new");
+}
+
+TEST_F(DosFile, SeekReadAndSize) {
+  Drives.WriteFile('C', "ten.bin", "0123456789");
+  dos::TFile f;
+  ASSERT_EQ(f.Reset("C:\\TEN.BIN"), 0);
+  EXPECT_EQ(f.FileSize(), 10);
+  char buf[500] = {};
+  ASSERT_EQ(f.Seek(4), 0);
+  EXPECT_EQ(f.BlockRead(buf, sizeof buf), 6u);
+  EXPECT_EQ(std::string(buf, 6), "456789");
+  EXPECT_EQ(f.Seek(20), 0);  // past the end: no error, nothing to read
+  EXPECT_EQ(f.BlockRead(buf, sizeof buf), 0u);
+  EXPECT_EQ(f.IOResult(), 0);
+  EXPECT_EQ(f.BlockWrite("x", 1), 0u);  // opened for reading only
+  EXPECT_EQ(f.IOResult(), dos::deAccessDenied);
+  EXPECT_EQ(f.IOResult(), 0);
+  EXPECT_EQ(f.Seek(-1), dos::deSeekError);
+}
+
+TEST_F(DosFile, AFileSizeLimitGivesAShortCountNotAnError) {
+  dos::TFile f;
+  ASSERT_EQ(f.Rewrite("C:\\big.dat"), 0);
+  const std::string block(2048, 'b');
+  {
+    TFileSizeLimit limit(1000);
+    EXPECT_EQ(f.BlockWrite(block.data(), block.size()), 1000u);
+    EXPECT_EQ(f.BlockWrite(block.data(), block.size()), 0u);
+    EXPECT_EQ(f.IOResult(), 0);
+  }
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(std::filesystem::file_size(Drives.HostPath('C', "big.dat")), 1000u);
+}
+
+TEST_F(DosFile, CreatedFilesAreExecutableByTheirExtension) {
+  Drives.WriteFile('C', "old.exe", "MZ");
+  std::filesystem::permissions(Drives.HostPath('C', "old.exe"), std::filesystem::perms(0644));
+  Drives.WriteFile('C', "was.txt", "t");
+  std::filesystem::permissions(Drives.HostPath('C', "was.txt"), std::filesystem::perms(0755));
+  const struct {
+    const char* Name;
+    bool Replace;
+    bool Executable;
+  } cases[] = {
+      {"RUN.EXE", false, true},   {"run.com", false, true},       {"Start.Bat", false, true},
+      {"OLD.EXE", false, true},   {"Sorelt30.ex_", false, false}, {"notes.txt", false, false},
+      {"EXE", false, false},      {"a.exe.txt", false, false},    {"WAS.TXT", false, false},
+      {"new.bat", true, true},    {"new.ini", true, false},
+  };
+  for (const auto& c : cases) {
+    dos::TFile f;
+    const std::string path = std::string("C:\\") + c.Name;
+    ASSERT_EQ(c.Replace ? f.Replace(path) : f.Rewrite(path), 0) << c.Name;
+    ASSERT_EQ(f.Close(), 0);
+    dos::TResolvedPath r;
+    ASSERT_EQ(dos::ResolvePath(path, r), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(r.HostPath.c_str(), &st), 0);
+    EXPECT_EQ((st.st_mode & S_IXUSR) != 0, c.Executable) << c.Name;
+  }
+}
+
+TEST_F(DosFile, ReplaceTakesTheOldNameOnlyWhenComplete) {
+  dos::TFile f;
+  ASSERT_EQ(f.Replace("C:\\sorelt30\\COLOR.PAL"), 0);
+  EXPECT_EQ(f.BlockWrite("new", 3), 3u);
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Color.Pal"), "old content");
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Color.Pal"), "new");
+  EXPECT_EQ(Entries("Sorelt30"), std::vector<std::string>{"Color.Pal"});
+
+  const std::string big(4096, 'x');
+  {
+    TFileSizeLimit limit(1000);
+    EXPECT_EQ(dos::ReplaceFile("C:\\Sorelt30\\Color.Pal", big), dos::deDiskWriteError);
+  }
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Color.Pal"), "new");
+  EXPECT_EQ(Entries("Sorelt30"), std::vector<std::string>{"Color.Pal"});
+
+  {
+    dos::TFile abandoned;
+    ASSERT_EQ(abandoned.Replace("C:\\Sorelt30\\Color.Pal"), 0);
+    abandoned.BlockWrite("zz", 2);
+  }  // destroyed without Close: the old file stays
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Color.Pal"), "new");
+  EXPECT_EQ(dos::ReplaceFile("C:\\Sorelt30\\Fresh.ini", "f"), 0);
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Fresh.ini"), "f");
+}
+
+TEST_F(DosFile, EraseAndRename) {
+  EXPECT_EQ(dos::Rename("C:\\SORELT30\\color.pal", "C:\\Sorelt30\\Saved.pal"), 0);
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Saved.pal"), "old content");
+  EXPECT_EQ(dos::Rename("C:\\Sorelt30\\Saved.pal", "C:\\LOCKED.ini"), dos::deAccessDenied);
+  EXPECT_EQ(dos::Rename("C:\\gone", "C:\\x"), dos::deFileNotFound);
+  EXPECT_EQ(dos::Erase("C:\\SORELT30\\SAVED.PAL"), 0);
+  EXPECT_FALSE(Drives.Exists('C', "Sorelt30/Saved.pal"));
+  EXPECT_EQ(dos::Erase("C:\\SORELT30\\SAVED.PAL"), dos::deFileNotFound);
+  EXPECT_EQ(dos::Erase("C:\\Sorelt30"), dos::deAccessDenied);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+#include "tv/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An event reduced to what the decoder sets, printable for failure messages.
+struct TSeen {
+  ushort What = 0;
+  ushort KeyCode = 0;
+  ushort State = 0;
+  int X = 0, Y = 0;
+  int Buttons = 0, Flags = 0;
+  friend bool operator==(const TSeen&, const TSeen&) = default;
+};
+
+void PrintTo(const TSeen& e, std::ostream* os) {
+  char buf[96];
+  if (e.What == evKeyDown)
+    std::snprintf(buf, sizeof buf, "key %04X state %X", e.KeyCode, e.State);
+  else
+    std::snprintf(buf, sizeof buf, "mouse %X at %d,%d buttons %d flags %d", e.What, e.X, e.Y,
+                  e.Buttons, e.Flags);
+  *os << buf;
+}
+
+TSeen Key(ushort code, ushort state = 0) { return {evKeyDown, code, state, 0, 0, 0, 0}; }
+TSeen Mouse(ushort what, int x, int y, int buttons, int flags = 0) {
+  return {what, 0, 0, x, y, buttons, flags};
+}
+TSeen Down(int x, int y, int b, int f = 0) { return Mouse(evMouseDown, x, y, b, f); }
+TSeen Up(int x, int y, int b) { return Mouse(evMouseUp, x, y, b); }
+TSeen Move(int x, int y, int b) { return Mouse(evMouseMove, x, y, b, meMouseMoved); }
+
+std::vector<TSeen> Drain(TInputDecoder& d) {
+  std::vector<TSeen> out;
+  TEvent ev;
+  while (d.Next(ev)) {
+    TSeen s;
+    s.What = ev.What;
+    if (ev.What == evKeyDown) {
+      s.KeyCode = ev.KeyDown.KeyCode;
+      s.State = ev.KeyDown.ControlKeyState;
+    } else {
+      s.X = ev.Mouse.Where.x;
+      s.Y = ev.Mouse.Where.y;
+      s.Buttons = ev.Mouse.Buttons;
+      s.Flags = ev.Mouse.EventFlags;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Bytes fed in one read; complete sequences need no timeout.
+std::vector<TSeen> DecodeAll(const std::string& bytes) {
+  TInputDecoder d;
+  d.Feed(bytes, 1000);
+  return Drain(d);
+}
+
+std::string Legacy(int button, int x, int y) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(33 + x) +
+         static_cast<char>(33 + y);
+}
+
+struct TCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<TSeen> Expected;
+};
+
+constexpr ushort kAlt = kbAltShift;
+constexpr ushort kCtrl = kbCtrlShift;
+constexpr ushort kShift = kbLeftShift;
+
+class DecoderTable : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(DecoderTable, DecodesSequence) {
+  EXPECT_EQ(DecodeAll(GetParam().Bytes), GetParam().Expected);
+}
+
+const TCase kCases[] = {
+    {"LetterWithScanCode", "a", {Key(0x1E61)}},
+    {"CapitalAndDigit", "Q7", {Key(0x1051), Key(0x0837)}},
+    {"Space", " ", {Key(kbSpace)}},
+    {"EnterCr", "\r", {Key(kbEnter)}},
+    {"EnterLf", "\n", {Key(kbEnter)}},
+    {"Tab", "\t", {Key(kbTab)}},
+    {"BackspaceDel", "\x7f", {Key(kbBack)}},
+    {"BackspaceCtrlH", "\x08", {Key(kbBack)}},
+    {"CtrlLetter", "\x01\x19", {Key(0x1E01, kCtrl), Key(0x1519, kCtrl)}},
+    {"AltByEscPrefix", "\x1bx", {Key(kbAltX, kAlt)}},
+    {"AltCapitalLetter", "\x1b" "C", {Key(kbAltC, kAlt)}},
+    {"AltDigit", "\x1b" "1", {Key(kbAlt1, kAlt)}},
+    {"AltByMetaBit", "\xf8", {Key(kbAltX, kAlt)}},
+    {"F1Xterm", "\x1bOP", {Key(kbF1)}},
+    {"F4Xterm", "\x1bOS", {Key(kbF4)}},
+    {"F1Tilde", "\x1b[11~", {Key(kbF1)}},
+    {"F1LinuxConsole", "\x1b[[A", {Key(kbF1)}},
+    {"F5LinuxConsole", "\x1b[[E", {Key(kbF5)}},
+    {"F5", "\x1b[15~", {Key(kbF5)}},
+    {"F6ToF10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+     {Key(kbF6), Key(kbF7), Key(kbF8), Key(kbF9), Key(kbF10)}},
+    {"F11F12", "\x1b[23~\x1b[24~", {Key(kbF11), Key(kbF12)}},
+    {"ShiftF1", "\x1b[1;2P", {Key(0x5400, kShift)}},
+    {"AltF4", "\x1b[1;3S", {Key(0x6B00, kAlt)}},
+    {"ArrowsNormalMode", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key(kbUp), Key(kbDown), Key(kbRight), Key(kbLeft)}},
+    {"ArrowsApplicationMode", "\x1bOA\x1bOD", {Key(kbUp), Key(kbLeft)}},
+    {"CtrlArrows", "\x1b[1;5D\x1b[1;5C", {Key(kbCtrlLeft, kCtrl), Key(kbCtrlRight, kCtrl)}},
+    {"HomeEndVariants", "\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1b[4~\x1b[8~",
+     {Key(kbHome), Key(kbHome), Key(kbHome), Key(kbHome), Key(kbEnd), Key(kbEnd), Key(kbEnd)}},
+    {"PageKeys", "\x1b[5~\x1b[6~\x1b[5;5~", {Key(kbPgUp), Key(kbPgDn), Key(kbCtrlPgUp, kCtrl)}},
+    {"InsDel", "\x1b[2~\x1b[3~", {Key(kbIns), Key(kbDel)}},
+    {"ShiftTab", "\x1b[Z", {Key(kbShiftTab, kShift)}},
+    {"UnknownSequenceSkipped", "\x1b[99~x", {Key(0x2D78)}},
+    {"Utf8ToCp437", "\xc3\xa9\xc3\xbc\xe2\x96\x91", {Key(0x0082), Key(0x0081), Key(0x00B0)}},
+    {"Utf8WithoutCp437Dropped", "\xe2\x82\xac" "a", {Key(0x1E61)}},
+    {"SgrLeftPressRelease", "\x1b[<0;10;5M\x1b[<0;10;5m",
+     {Down(9, 4, mbLeftButton), Up(9, 4, mbLeftButton)}},
+    {"SgrRightPress", "\x1b[<2;1;1M", {Down(0, 0, mbRightButton)}},
+    {"SgrMiddlePress", "\x1b[<1;2;3M", {Down(1, 2, mbMiddleButton)}},
+    {"SgrMoveWithLeftHeld", "\x1b[<0;3;3M\x1b[<32;4;3M\x1b[<0;4;3m",
+     {Down(2, 2, mbLeftButton), Move(3, 2, mbLeftButton), Up(3, 2, mbLeftButton)}},
+    {"SgrMoveWithRightHeld", "\x1b[<2;3;3M\x1b[<34;3;4M", {Down(2, 2, mbRightButton), Move(2, 3, mbRightButton)}},
+    {"SgrBothButtons", "\x1b[<0;5;5M\x1b[<2;5;5M\x1b[<34;6;5M\x1b[<2;6;5m\x1b[<0;6;5m",
+     {Down(4, 4, mbLeftButton), Down(4, 4, mbLeftButton | mbRightButton),
+      Move(5, 4, mbLeftButton | mbRightButton), Up(5, 4, mbRightButton), Up(5, 4, mbLeftButton)}},
+    {"SgrColumnPast223", "\x1b[<0;300;2M", {Down(299, 1, mbLeftButton)}},
+    {"SgrWheelIgnored", "\x1b[<64;3;3Ma", {Key(0x1E61)}},
+    {"LegacyPressRelease", Legacy(0, 9, 4) + Legacy(3, 9, 4),
+     {Down(9, 4, mbLeftButton), Up(9, 4, mbLeftButton)}},
+    {"LegacyRightPress", Legacy(2, 100, 0), {Down(100, 0, mbRightButton)}},
+    {"LegacyMoveWithLeftHeld", Legacy(0, 1, 1) + Legacy(32, 2, 1),
+     {Down(1, 1, mbLeftButton), Move(2, 1, mbLeftButton)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, DecoderTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(InputDecoder, LoneEscIsEscOnlyAfterTheDelay) {
+  TInputDecoder d;
+  d.Feed("\x1b", 1000);
+  EXPECT_TRUE(Drain(d).empty());
+  EXPECT_TRUE(d.Pending());
+  d.Timeout(1030);
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(kbEsc)});
+  EXPECT_FALSE(d.Pending());
+}
+
+TEST(InputDecoder, DoubleEscIsTwoEscKeys) {
+  TInputDecoder d;
+  d.Feed("\x1b\x1b", 1000);
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(kbEsc)});
+  d.Timeout(1030);
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(kbEsc)});
+}
+
+TEST(InputDecoder, EscBracketCutShortIsAltBracket) {
+  TInputDecoder d;
+  d.Feed("\x1b[", 1000);
+  EXPECT_TRUE(Drain(d).empty());
+  d.Timeout(1030);
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(KeyCodeForChar('[') & 0xFF00, kAlt)});
+}
+
+TEST(InputDecoder, MetaByteThatStartsUtf8WaitsThenIsAlt) {
+  TInputDecoder d;
+  d.Feed("\xe3", 1000);  // 'c' with the eighth bit, or the start of a character
+  EXPECT_TRUE(Drain(d).empty());
+  d.Timeout(1030);
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(kbAltC, kAlt)});
+}
+
+struct TSplit {
+  const char* Name;
+  std::string First, Second;
+  std::vector<TSeen> Expected;
+};
+
+class DecoderSplit : public ::testing::TestWithParam<TSplit> {};
+
+TEST_P(DecoderSplit, SequenceInTwoReads) {
+  TInputDecoder d;
+  d.Feed(GetParam().First, 1000);
+  EXPECT_TRUE(Drain(d).empty());
+  d.Feed(GetParam().Second, 1005);
+  EXPECT_EQ(Drain(d), GetParam().Expected);
+  EXPECT_FALSE(d.Pending());
+}
+
+const TSplit kSplits[] = {
+    {"FunctionKey", "\x1b[1", "5~", {Key(kbF5)}},
+    {"AfterEsc", "\x1b", "OP", {Key(kbF1)}},
+    {"SgrMouse", "\x1b[<0;10", ";5M", {Down(9, 4, mbLeftButton)}},
+    {"LegacyMouse", "\x1b[M ", std::string("\x2a\x25"), {Down(9, 4, mbLeftButton)}},
+    {"Utf8", "\xc3", "\xa9", {Key(0x0082)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, DecoderSplit, ::testing::ValuesIn(kSplits),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(InputDecoder, TerminalKeyStringsWinOverTheTable) {
+  TInputDecoder d;
+  d.AddKey("\x1b[25~", kbF1);
+  d.AddKey("\x1b[A", kbDown);
+  d.Feed("\x1b[25~\x1b[A", 1000);
+  EXPECT_EQ(Drain(d), (std::vector<TSeen>{Key(kbF1), Key(kbDown)}));
+}
+
+struct TClick {
+  const char* Name;
+  std::uint64_t SecondAt;
+  int SecondX;
+  int Flags;
+};
+
+class DoubleClick : public ::testing::TestWithParam<TClick> {};
+
+TEST_P(DoubleClick, SecondLeftPress) {
+  TInputDecoder d;
+  d.Feed("\x1b[<0;5;5M\x1b[<0;5;5m", 1000);
+  Drain(d);
+  std::string press = "\x1b[<0;" + std::to_string(GetParam().SecondX + 1) + ";5M";
+  d.Feed(press, GetParam().SecondAt);
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Down(GetParam().SecondX, 4, mbLeftButton, GetParam().Flags)});
+}
+
+const TClick kClicks[] = {
+    {"QuickAtSameCell", 1300, 4, meDoubleClick},
+    {"TooLate", 1500, 4, 0},
+    {"OtherCell", 1100, 5, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Presses, DoubleClick, ::testing::ValuesIn(kClicks),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(InputDecoder, ThirdQuickPressIsNotAnotherDoubleClick) {
+  TInputDecoder d;
+  d.Feed("\x1b[<0;5;5M\x1b[<0;5;5m", 1000);
+  d.Feed("\x1b[<0;5;5M\x1b[<0;5;5m", 1100);
+  d.Feed("\x1b[<0;5;5M", 1200);
+  std::vector<TSeen> seen = Drain(d);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[2].Flags, meDoubleClick);
+  EXPECT_EQ(seen[4].Flags, 0);
+}
+
+TEST(InputDecoder, RightPressDoesNotCountTowardsDoubleClick) {
+  TInputDecoder d;
+  d.Feed("\x1b[<2;5;5M\x1b[<2;5;5m\x1b[<0;5;5M", 1000);
+  std::vector<TSeen> seen = Drain(d);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2], Down(4, 4, mbLeftButton));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// The help compiler: help source text to a help file ("Help.hlp"). The source format
+// and the file layout are described at the top of helpc.cpp.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace helpc {
+
+constexpr std::uint32_t kMagic = 0x46484246;
+constexpr std::uint16_t kTopicType = 10000;
+constexpr std::uint16_t kIndexType = 10001;
+constexpr int kMaxContext = 65534;
+
+struct Paragraph {
+  bool wrap = false;
+  std::string text;  // lines end with CR (13)
+};
+
+struct CrossRef {
+  std::uint16_t target = 0;  // context of the target topic
+  std::uint16_t offset = 0;  // 1-based, over the text of all the topic's paragraphs
+  std::uint8_t length = 0;
+};
+
+struct Topic {
+  std::string name;
+  int context = 0;
+  int line = 0;  // source line of its ".topic"
+  std::vector<Paragraph> paragraphs;
+  std::vector<CrossRef> refs;
+};
+
+struct Status {
+  bool ok = true;
+  std::string error;  // "line N: ..." for faults in the source
+  static Status Ok() { return {}; }
+  static Status Fail(std::string message) { return {false, std::move(message)}; }
+};
+
+// Parses a help source; cross references are resolved to contexts.
+Status ParseHelpSource(std::string_view source, std::vector<Topic>& topics);
+
+// The bytes of the help file for the topics.
+std::string WriteHelpFile(const std::vector<Topic>& topics);
+
+// Both steps.
+Status CompileHelp(std::string_view source, std::string& file);
+
+}  // namespace helpc

@@ -1,0 +1,383 @@
+#include "tools/versedata/versedata.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "verse/scramble.h"
+
+namespace versedata {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  if (!text.empty() && text.back() == '\n') lines.pop_back();
+  return lines;
+}
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// Trims and turns every run of blanks into one blank.
+std::string Collapse(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (IsBlank(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Parses a run of decimal digits as a positive number; false for anything else.
+bool ParseNumber(std::string_view s, int& value) {
+  if (s.empty() || s.size() > 4) return false;
+  value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value > 0;
+}
+
+// Whether `abbr` can be read as an abbreviation of `name`: its letters appear in
+// `name` in the same order, case ignored.
+bool IsAbbreviationOf(std::string_view abbr, std::string_view name) {
+  std::size_t j = 0;
+  for (char c : abbr) {
+    const int want = std::tolower(static_cast<unsigned char>(c));
+    while (j < name.size() && std::tolower(static_cast<unsigned char>(name[j])) != want) ++j;
+    if (j == name.size()) return false;
+    ++j;
+  }
+  return !abbr.empty();
+}
+
+}  // namespace
+
+Status WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string line;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    std::size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (start == i) break;
+    std::string_view word = text.substr(start, i - start);
+    if (word.size() > width) {
+      return Status::Fail("word " + Quoted(word) + " is longer than " + std::to_string(width) +
+                          " characters");
+    }
+    if (line.empty()) {
+      line = word;
+    } else if (line.size() + 1 + word.size() <= width) {
+      line += ' ';
+      line += word;
+    } else {
+      lines.push_back(std::move(line));
+      line = word;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return Status::Ok();
+}
+
+Status CheckRecord(std::string_view record) {
+  if (record.empty()) return Status::Fail("empty record");
+  std::size_t rows = 1, column = 0;
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const auto c = static_cast<unsigned char>(record[i]);
+    if (c == '\r') {
+      if (i + 1 >= record.size() || record[i + 1] != '\n') {
+        return Status::Fail("CR without LF at byte " + std::to_string(i + 1));
+      }
+      ++i;
+      ++rows;
+      column = 0;
+      continue;
+    }
+    if (c == '\n') return Status::Fail("LF without CR at byte " + std::to_string(i + 1));
+    if (c == static_cast<unsigned char>(kTerminator)) {
+      return Status::Fail("the text holds a \"$\" at byte " + std::to_string(i + 1));
+    }
+    if (c < 32 || c == 127) {
+      return Status::Fail("control character " + std::to_string(c) + " at byte " +
+                          std::to_string(i + 1));
+    }
+    if (++column > kMaxLineWidth) {
+      return Status::Fail("line " + std::to_string(rows) + " is longer than " +
+                          std::to_string(kMaxLineWidth) + " characters");
+    }
+  }
+  if (rows > kMaxRows) {
+    return Status::Fail("record too long: " + std::to_string(rows) + " rows (at most " +
+                        std::to_string(kMaxRows) + ")");
+  }
+  if (record.size() > kMaxRecordBytes) {
+    return Status::Fail("record too long: " + std::to_string(record.size()) +
+                        " bytes (at most " + std::to_string(kMaxRecordBytes) + ")");
+  }
+  return Status::Ok();
+}
+
+Status LayoutRecord(const Verse& verse, std::string& record) {
+  const std::string reference = Trim(verse.reference);
+  const std::string who = reference.empty() ? std::string("(no reference)") : Quoted(reference);
+  if (reference.empty()) return Status::Fail("verse without a reference");
+  if (reference.find_first_of("\r\n") != std::string::npos) {
+    return Status::Fail(who + ": the reference must be one line");
+  }
+  std::vector<std::string> lines;
+  if (Status s = WrapText(verse.text, kMaxLineWidth, lines); !s.ok) {
+    return Status::Fail(who + ": " + s.error);
+  }
+  if (lines.empty()) return Status::Fail(who + ": no text");
+  record.clear();
+  for (const std::string& line : lines) record += line + "\r\n";
+  record += "\r\n" + reference;
+  if (Status s = CheckRecord(record); !s.ok) return Status::Fail(who + ": " + s.error);
+  return Status::Ok();
+}
+
+Status EncodeFile(const std::vector<std::string>& records, std::string& file) {
+  file.clear();
+  for (const std::string& record : records) {
+    if (record.find(kTerminator) != std::string::npos) {
+      return Status::Fail("a record holds a \"$\"");
+    }
+    if (record.find('\0') != std::string::npos) {
+      return Status::Fail("a record holds a character 0, which cannot be stored");
+    }
+    if (file.size() + record.size() + 1 > kMaxFileBytes) {
+      const std::size_t total = [&] {
+        std::size_t n = 0;
+        for (const std::string& r : records) n += r.size() + 1;
+        return n;
+      }();
+      const std::size_t cut = record.rfind('\n');
+      const std::string last =
+          cut == std::string::npos ? record : record.substr(cut + 1);
+      return Status::Fail("data file too large: " + std::to_string(total) +
+                          " bytes (at most " + std::to_string(kMaxFileBytes) +
+                          "); the limit is passed at " + Quoted(last));
+    }
+    for (char c : record) file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c)));
+    file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(kTerminator)));
+  }
+  return Status::Ok();
+}
+
+Status DecodeFile(std::string_view file, std::vector<std::string>& records) {
+  records.clear();
+  std::string current;
+  for (char stored : file) {
+    auto b = static_cast<std::uint8_t>(stored);
+    DecodeByte(b);
+    if (b == static_cast<std::uint8_t>(kTerminator)) {
+      records.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += static_cast<char>(b);
+    }
+  }
+  if (!current.empty()) {
+    return Status::Fail(std::to_string(current.size()) +
+                        " bytes after the last record have no terminator");
+  }
+  return Status::Ok();
+}
+
+std::string FormatListing(const std::vector<std::string>& records) {
+  std::string out;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (r > 0) out += '\n';
+    for (const std::string& line : SplitLines(records[r])) {
+      if (!line.empty()) out += line + '\n';
+    }
+  }
+  return out;
+}
+
+Status ParseVerseText(std::string_view text, std::vector<Verse>& verses) {
+  verses.clear();
+  std::vector<std::string> block;
+  std::size_t block_line = 0, line_no = 0;
+  auto flush = [&]() -> Status {
+    if (block.empty()) return Status::Ok();
+    if (block.size() < 2) {
+      return Status::Fail("line " + std::to_string(block_line) + ": " + Quoted(block[0]) +
+                          ": a verse needs its text and then its reference on the last line");
+    }
+    Verse v;
+    v.reference = Trim(block.back());
+    for (std::size_t i = 0; i + 1 < block.size(); ++i) {
+      if (i > 0) v.text += ' ';
+      v.text += block[i];
+    }
+    verses.push_back(std::move(v));
+    block.clear();
+    return Status::Ok();
+  };
+  for (const std::string& line : SplitLines(text)) {
+    ++line_no;
+    if (Trim(line).empty()) {
+      if (Status s = flush(); !s.ok) return s;
+      continue;
+    }
+    if (block.empty()) block_line = line_no;
+    block.push_back(line);
+  }
+  return flush();
+}
+
+Status ParseReference(std::string_view line, Reference& ref) {
+  const std::string normal = Collapse(line);
+  const std::string who = Quoted(normal);
+  const std::size_t space = normal.rfind(' ');
+  if (space == std::string::npos) {
+    return Status::Fail(who + ": a reference is \"Book C:V\" or \"Book C:V-W\"");
+  }
+  ref = Reference{};
+  ref.text = normal;
+  ref.book = normal.substr(0, space);
+  for (char c : ref.book) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') {
+      return Status::Fail(who + ": unexpected character in the book name");
+    }
+  }
+  const std::string place = normal.substr(space + 1);
+  const std::size_t colon = place.find(':');
+  if (colon == std::string::npos || !ParseNumber(place.substr(0, colon), ref.chapter)) {
+    return Status::Fail(who + ": expected chapter:verse after the book name");
+  }
+  const std::string verses = place.substr(colon + 1);
+  const std::size_t dash = verses.find('-');
+  if (!ParseNumber(verses.substr(0, dash), ref.first_verse)) {
+    return Status::Fail(who + ": bad verse number");
+  }
+  ref.last_verse = ref.first_verse;
+  if (dash != std::string::npos &&
+      (!ParseNumber(verses.substr(dash + 1), ref.last_verse) || ref.last_verse < ref.first_verse)) {
+    return Status::Fail(who + ": bad verse range");
+  }
+  return Status::Ok();
+}
+
+Status ParseReferenceList(std::string_view text, std::vector<Reference>& refs) {
+  refs.clear();
+  std::set<std::string> seen;
+  std::size_t line_no = 0;
+  for (const std::string& line : SplitLines(text)) {
+    ++line_no;
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    Reference ref;
+    if (Status s = ParseReference(t, ref); !s.ok) {
+      return Status::Fail("line " + std::to_string(line_no) + ": " + s.error);
+    }
+    if (!seen.insert(ref.text).second) {
+      return Status::Fail("line " + std::to_string(line_no) + ": " + Quoted(ref.text) +
+                          " is listed twice");
+    }
+    refs.push_back(std::move(ref));
+  }
+  return Status::Ok();
+}
+
+std::string BibleQuery(const Reference& ref) {
+  std::string q;
+  for (char c : ref.book) {
+    if (c != ' ') q += c;
+  }
+  q += std::to_string(ref.chapter) + ":" + std::to_string(ref.first_verse);
+  if (ref.last_verse != ref.first_verse) q += "-" + std::to_string(ref.last_verse);
+  return q;
+}
+
+Status ParseBibleOutput(const Reference& ref, std::string_view output, std::string& text) {
+  const std::string who = Quoted(ref.text);
+  std::string book;
+  for (char c : ref.book) {
+    if (c != ' ') book += c;
+  }
+  text.clear();
+  int expected = ref.first_verse;
+  for (const std::string& raw : SplitLines(output)) {
+    const std::string line = Trim(raw);
+    if (line.empty()) continue;
+    const std::size_t space = line.find(' ');
+    const std::string head = line.substr(0, space);
+    const std::size_t colon = head.find(':');
+    int chapter = 0, verse = 0;
+    std::size_t digits = colon == std::string::npos ? 0 : colon;
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(head[digits - 1]))) --digits;
+    if (space == std::string::npos || colon == std::string::npos || digits == 0 ||
+        !ParseNumber(head.substr(digits, colon - digits), chapter) ||
+        !ParseNumber(head.substr(colon + 1), verse) ||
+        !IsAbbreviationOf(head.substr(0, digits), book)) {
+      return Status::Fail(who + ": reference not found (bible said: " + Quoted(line) + ")");
+    }
+    if (chapter != ref.chapter || verse != expected || verse > ref.last_verse) {
+      return Status::Fail(who + ": reference not found (bible gave " + head + " instead)");
+    }
+    const std::string verse_text = Trim(line.substr(space + 1));
+    for (char c : verse_text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 32 || u > 126) {
+        return Status::Fail(who + ": the text is not plain ASCII (character " +
+                            std::to_string(u) + ")");
+      }
+    }
+    if (!text.empty()) text += ' ';
+    text += verse_text;
+    ++expected;
+  }
+  if (expected != ref.last_verse + 1) return Status::Fail(who + ": reference not found");
+  return Status::Ok();
+}
+
+Status ReadFile(const std::string& path, std::string& contents) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) return Status::Fail("cannot open " + Quoted(path));
+  contents.clear();
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) contents.append(buf, n);
+  if (std::ferror(f.get())) return Status::Fail("cannot read " + Quoted(path));
+  return Status::Ok();
+}
+
+Status WriteFile(const std::string& path, std::string_view contents) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!f) return Status::Fail("cannot create " + Quoted(path));
+  if (std::fwrite(contents.data(), 1, contents.size(), f.get()) != contents.size()) {
+    return Status::Fail("cannot write " + Quoted(path));
+  }
+  if (std::fclose(f.release()) != 0) return Status::Fail("cannot write " + Quoted(path));
+  return Status::Ok();
+}
+
+}  // namespace versedata

@@ -1,0 +1,81 @@
+#pragma once
+// The application: the group that owns the whole screen and runs the event loop.
+#include <memory>
+#include "tv/group.h"
+#include "tv/terminal.h"
+
+class TDesktop;
+class TMenuBar;
+class TStatusLine;
+
+class TProgram : public TGroup {
+ public:
+  TProgram();
+  ~TProgram() override;
+
+  // The library's construction of the application: takes the terminal over, chooses
+  // the palette mode, then builds the program view: InitDesktop, InitStatusLine and
+  // InitMenuBar, inserting the desktop, the status line and the menu bar in this
+  // order. A derived application calls it from its own constructor, so that its
+  // overrides are the ones called.
+  void InitApplication();
+  // Gives the screen back and destroys all views. Safe to call more than once.
+  void Done();
+
+  virtual void InitDesktop();
+  virtual void InitMenuBar();
+  virtual void InitStatusLine();
+  virtual void InitScreen();
+  // Stores the view built by InitDesktop/InitMenuBar/InitStatusLine in its global;
+  // the library inserts it.
+  void SetDesktop(std::unique_ptr<TDesktop> d);
+  void SetMenuBar(std::unique_ptr<TMenuBar> m);
+  void SetStatusLine(std::unique_ptr<TStatusLine> s);
+
+  void GetEvent(TEvent& event) override;
+  void PutEvent(const TEvent& event) override;
+  void HandleEvent(TEvent& event) override;
+  TPalette* GetPalette() override;
+  void ChangeBounds(const TRect& bounds) override;
+  virtual void Idle();
+  virtual void Run();
+  virtual void OutOfMemory() {}
+  // Redraws everything from the palette in force.
+  void ReDraw();
+
+  // A terminal that the next InitApplication uses instead of the real one (tests).
+  static void UseTerminal(std::unique_ptr<TTerminal> terminal);
+
+  static TEvent Pending;
+
+ private:
+  // Fetches from the terminal, waiting at most until something is due.
+  bool WaitForEvent(TEvent& event);
+  void ApplyResize(TPoint size);
+  std::unique_ptr<TTerminal> Terminal_;
+  std::unique_ptr<TDesktop> NewDesktop_;
+  std::unique_ptr<TMenuBar> NewMenuBar_;
+  std::unique_ptr<TStatusLine> NewStatusLine_;
+  bool Started_ = false;
+  uchar HeldButtons_ = 0;
+  TPoint LastMouse_;
+};
+
+class TApplication : public TProgram {
+ public:
+  TApplication();
+  ~TApplication() override;
+};
+
+extern TProgram* Application;
+extern TDesktop* Desktop;
+extern TMenuBar* MenuBar;
+extern TStatusLine* StatusLine;
+// Palette mode: apColor, apBlackWhite or apMonochrome, set at start from the screen.
+extern int AppPalette;
+
+// True when an allocation failed, or when a test forces it.
+bool LowMemory();
+void SetLowMemory(bool low);
+// Releases cached screen images of all groups (the next draw rebuilds them).
+void DoneMemory();

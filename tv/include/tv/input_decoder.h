@@ -1,0 +1,64 @@
+#pragma once
+// Turns the bytes a terminal sends into key and mouse events. Pure: no terminal, no
+// clock of its own (the caller passes the time), so it can be tested byte by byte.
+//
+// Use: Feed() what was read, then Next() until it returns false. When Pending() is
+// true, the input ends in the middle of something that may go on (a lone ESC, half
+// an escape sequence, half a UTF-8 character); if no byte follows within
+// EscapeDelayMs, call Timeout(): what is held is then decoded as it stands (a lone ESC
+// is the Esc key).
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "tv/event.h"
+
+class TInputDecoder {
+ public:
+  static constexpr int EscapeDelayMs = 25;
+  static constexpr int DoubleClickMs = 400;
+
+  TInputDecoder();
+
+  // An extra key sequence (the terminal's own key strings); it wins over the
+  // built-in table. Sequences that do not start with ESC are ignored.
+  void AddKey(std::string_view sequence, ushort keyCode, ushort controlKeyState = 0);
+
+  // nowMs is any monotonic millisecond clock; it dates mouse presses for double clicks.
+  void Feed(std::string_view bytes, std::uint64_t nowMs);
+  // No more bytes came within the escape delay.
+  void Timeout(std::uint64_t nowMs);
+  bool Pending() const { return !buf_.empty(); }
+
+  bool Next(TEvent& event);
+
+  // Mouse buttons held, as tracked across reports.
+  uchar HeldButtons() const { return held_; }
+
+ private:
+  struct TKeyEntry {
+    std::string Sequence;
+    ushort KeyCode;
+    ushort ControlKeyState;
+  };
+  enum class TMatch { Done, NeedMore, Invalid };
+
+  void Decode(bool final, std::uint64_t nowMs);
+  TMatch DecodeEscape(bool final, std::uint64_t nowMs, std::size_t& used);
+  TMatch DecodeCsi(std::uint64_t nowMs, std::size_t& used);
+  TMatch DecodeSs3(std::size_t& used);
+  TMatch DecodeUtf8(bool final, std::size_t& used);
+  void DecodeByte(uchar b, bool alt);
+  void PushKey(ushort keyCode, ushort controlKeyState);
+  void PushMouse(int button, bool release, bool motion, int x, int y, bool legacy,
+                 std::uint64_t nowMs);
+
+  std::string buf_;
+  std::deque<TEvent> out_;
+  std::vector<TKeyEntry> extra_;
+  uchar held_ = 0;
+  bool haveLastClick_ = false;
+  std::uint64_t lastClickMs_ = 0;
+  TPoint lastClickAt_;
+};

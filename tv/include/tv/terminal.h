@@ -1,0 +1,53 @@
+#pragma once
+// The screen as the library sees it, and the terminal back ends that show it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "tv/event.h"
+
+// A cell is a CP437 character in the low byte and a PC attribute in the high byte.
+using TCell = std::uint16_t;
+inline TCell MakeCell(uchar ch, uchar attr) { return static_cast<TCell>(ch | (attr << 8)); }
+inline uchar CellChar(TCell c) { return static_cast<uchar>(c & 0xFF); }
+inline uchar CellAttr(TCell c) { return static_cast<uchar>(c >> 8); }
+
+struct TScreenBuffer {
+  int Width = 0;
+  int Height = 0;
+  std::vector<TCell> Cells;  // row-major, Width * Height
+  void Resize(int w, int h) {
+    Width = w; Height = h;
+    Cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), MakeCell(' ', 0x07));
+  }
+  TCell& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Width + x]; }
+  TCell At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+// Screen modes, which select the application palette.
+constexpr int apColor = 0;
+constexpr int apBlackWhite = 1;
+constexpr int apMonochrome = 2;
+
+class TTerminal {
+ public:
+  virtual ~TTerminal() = default;
+  // Takes the terminal over; false when it cannot (the caller reports it).
+  virtual bool Start() = 0;
+  // Gives the terminal back exactly as it was found. Safe to call twice.
+  virtual void Stop() = 0;
+  virtual TPoint Size() const = 0;
+  virtual int ScreenMode() const = 0;
+  // Shows the buffer; only the cells that differ from what is on the terminal are sent.
+  virtual void Flush(const TScreenBuffer& screen) = 0;
+  // Cursor position in screen cells and whether it is shown.
+  virtual void SetCursor(int x, int y, bool visible) = 0;
+  // Waits at most timeoutMs (negative: without limit) for the next input event: a key
+  // (evKeyDown), a mouse event (evMouseDown/Up/Move with buttons, position and the
+  // double-click flag) or a resize (evResize, Mouse.Where = new size). Returns false
+  // when the time ran out with no event.
+  virtual bool GetEvent(TEvent& event, int timeoutMs) = 0;
+};
+
+// The back end for a real terminal (ncursesw). Programs get it unless a test hands the
+// application another one.
+std::unique_ptr<TTerminal> MakeCursesTerminal();

@@ -1,0 +1,252 @@
+#include "tv/app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "dos/runerror.h"
+#include "tv/clock.h"
+#include "tv/desktop.h"
+#include "tv/menus.h"
+#include "tv/palettes.h"
+#include "tv/screen.h"
+#include "tv/statusline.h"
+
+TProgram* Application = nullptr;
+TDesktop* Desktop = nullptr;
+TMenuBar* MenuBar = nullptr;
+TStatusLine* StatusLine = nullptr;
+int AppPalette = apColor;
+TEvent TProgram::Pending;
+
+namespace {
+std::unique_ptr<TTerminal>& NextTerminal() {
+  static std::unique_ptr<TTerminal> t;
+  return t;
+}
+
+bool LowMemoryFlag = false;
+
+void RestoreScreen() {
+  if (TScreen::Terminal) TScreen::Terminal->Stop();
+}
+
+void OnOutOfMemory() {
+  // Keep going: the boxes check LowMemory and are skipped.
+  LowMemoryFlag = true;
+  std::set_new_handler(nullptr);
+}
+
+// Milliseconds until the wall clock's next whole second.
+int MsToNextSecond() {
+  using namespace std::chrono;
+  auto now = system_clock::now().time_since_epoch();
+  auto ms = duration_cast<milliseconds>(now).count() % 1000;
+  return static_cast<int>(1000 - ms) + 2;
+}
+
+constexpr int MouseAutoDelayMs = 100;
+}  // namespace
+
+bool LowMemory() { return LowMemoryFlag; }
+void SetLowMemory(bool low) { LowMemoryFlag = low; }
+// No group keeps a cached image of its views (every draw writes through to the
+// screen buffer), so there is nothing to release; the caller's ReDraw repaints.
+void DoneMemory() {}
+
+void TProgram::UseTerminal(std::unique_ptr<TTerminal> terminal) { NextTerminal() = std::move(terminal); }
+
+TProgram::TProgram() : TGroup(TRect(0, 0, 0, 0)) { Application = this; }
+
+TProgram::~TProgram() {
+  Done();
+  if (Application == this) Application = nullptr;
+}
+
+void TProgram::InitApplication() {
+  Terminal_ = NextTerminal() ? std::move(NextTerminal()) : MakeCursesTerminal();
+  if (!Terminal_ || !Terminal_->Start()) {
+    std::fprintf(stderr, "This program needs a terminal to run in.\n");
+    std::exit(1);
+  }
+  Started_ = true;
+  std::set_new_handler(OnOutOfMemory);
+  TScreen::Terminal = Terminal_.get();
+  TScreen::ScreenMode = Terminal_->ScreenMode();
+  dos::SetRunErrorHook(RestoreScreen);
+  TPoint size = Terminal_->Size();
+  TScreen::Buffer.Resize(size.x, size.y);
+  // The first frame goes out whole, when the program first waits for input.
+  TScreen::UpdateLock = 1;
+  Pending.What = evNothing;
+  InitScreen();
+  SetBounds(TRect(0, 0, size.x, size.y));
+  State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
+  Options = 0;
+
+  InitDesktop();
+  if (NewDesktop_) {
+    NewDesktop_->InitDesktopViews();
+    InsertView(std::move(NewDesktop_), nullptr);
+  }
+  InitStatusLine();
+  if (NewStatusLine_) InsertView(std::move(NewStatusLine_), nullptr);
+  InitMenuBar();
+  if (NewMenuBar_) InsertView(std::move(NewMenuBar_), nullptr);
+}
+
+void TProgram::Done() {
+  if (!Started_) return;
+  Started_ = false;
+  Current = nullptr;
+  while (!SubViews_.empty()) {
+    std::unique_ptr<TView> v = std::move(SubViews_.back());
+    SubViews_.pop_back();
+    v->Owner = nullptr;
+  }
+  Desktop = nullptr;
+  MenuBar = nullptr;
+  StatusLine = nullptr;
+  dos::SetRunErrorHook(nullptr);
+  TScreen::Terminal = nullptr;
+  TScreen::UpdateLock = 0;
+  if (Terminal_) Terminal_->Stop();
+  Terminal_.reset();
+}
+
+void TProgram::InitScreen() {
+  AppPalette = TScreen::ScreenMode;
+  ShadowSize = {2, 1};
+  ShowMarkers = AppPalette == apMonochrome;
+}
+
+void TProgram::InitDesktop() {
+  TRect r = GetExtent();
+  r.a.y++;
+  r.b.y--;
+  SetDesktop(std::make_unique<TDesktop>(r));
+}
+
+void TProgram::InitMenuBar() {
+  TRect r = GetExtent();
+  r.b.y = r.a.y + 1;
+  SetMenuBar(std::make_unique<TMenuBar>(r, TMenu{}));
+}
+
+void TProgram::InitStatusLine() {
+  TRect r = GetExtent();
+  r.a.y = r.b.y - 1;
+  SetStatusLine(std::make_unique<TStatusLine>(
+      r, std::vector<TStatusDef>{{0, 0xFFFF, {{"~Alt-X~ Exit", kbAltX, cmQuit}}}}));
+}
+
+void TProgram::SetDesktop(std::unique_ptr<TDesktop> d) {
+  NewDesktop_ = std::move(d);
+  Desktop = NewDesktop_.get();
+}
+
+void TProgram::SetMenuBar(std::unique_ptr<TMenuBar> m) {
+  NewMenuBar_ = std::move(m);
+  MenuBar = NewMenuBar_.get();
+}
+
+void TProgram::SetStatusLine(std::unique_ptr<TStatusLine> s) {
+  NewStatusLine_ = std::move(s);
+  StatusLine = NewStatusLine_.get();
+}
+
+TPalette* TProgram::GetPalette() {
+  static TPalette palettes[3] = {TPalette::FromTable(StdAppColor), TPalette::FromTable(StdAppBlackWhite),
+                                 TPalette::FromTable(StdAppMonochrome)};
+  int mode = AppPalette >= 0 && AppPalette <= 2 ? AppPalette : apColor;
+  return &palettes[mode];
+}
+
+void TProgram::ApplyResize(TPoint size) {
+  if (size.x < 1 || size.y < 1) return;
+  TScreen::Buffer.Resize(size.x, size.y);
+  ChangeBounds(TRect(0, 0, size.x, size.y));
+  ReDraw();
+}
+
+void TProgram::ChangeBounds(const TRect& bounds) { TGroup::ChangeBounds(bounds); }
+
+bool TProgram::WaitForEvent(TEvent& event) {
+  TScreen::UpdateLock = 0;
+  TScreen::Flush();
+  bool got = Terminal_ && Terminal_->GetEvent(event, 0);
+  if (!got) {
+    Idle();
+    TScreen::Flush();
+    int timeout = -1;
+    if (TClockView::Count > 0) timeout = MsToNextSecond();
+    if (HeldButtons_) timeout = timeout < 0 ? MouseAutoDelayMs : std::min(timeout, MouseAutoDelayMs);
+    got = Terminal_ && Terminal_->GetEvent(event, timeout);
+    if (!got) {
+      if (HeldButtons_) {
+        event = TEvent{};
+        event.What = evMouseAuto;
+        event.Mouse.Where = LastMouse_;
+        event.Mouse.Buttons = HeldButtons_;
+        return true;
+      }
+      return false;
+    }
+  }
+  if (event.What == evResize) {
+    ApplyResize(event.Mouse.Where);
+    return false;
+  }
+  if (event.What & evMouse) {
+    LastMouse_ = event.Mouse.Where;
+    HeldButtons_ = event.What == evMouseUp ? 0 : event.Mouse.Buttons;
+  }
+  return true;
+}
+
+void TProgram::GetEvent(TEvent& event) {
+  if (Pending.What != evNothing) {
+    event = Pending;
+    Pending.What = evNothing;
+  } else if (!WaitForEvent(event)) {
+    event = TEvent{};
+  }
+  if (StatusLine) {
+    if ((event.What & evKeyDown) ||
+        ((event.What & evMouseDown) && FirstThat([&](TView* v) { return v->ContainsMouse(event); }) == StatusLine))
+      StatusLine->HandleEvent(event);
+  }
+}
+
+void TProgram::PutEvent(const TEvent& event) { Pending = event; }
+
+void TProgram::HandleEvent(TEvent& event) {
+  if (event.What == evKeyDown) {
+    char c = GetAltChar(event.KeyDown.KeyCode);
+    if (c >= '1' && c <= '9') {
+      if (Message(Desktop, evBroadcast, cmSelectWindowNum, reinterpret_cast<void*>(static_cast<std::intptr_t>(c - '0'))))
+        ClearEvent(event);
+    }
+  }
+  TGroup::HandleEvent(event);
+  if (event.What == evCommand && event.Message.Command == cmQuit) {
+    EndModal(cmQuit);
+    ClearEvent(event);
+  }
+}
+
+void TProgram::Idle() {
+  if (StatusLine) StatusLine->Update();
+  if (CommandSetChanged) {
+    Message(this, evBroadcast, cmCommandSetChanged, nullptr);
+    CommandSetChanged = false;
+  }
+}
+
+void TProgram::Run() { Execute(); }
+
+void TProgram::ReDraw() { DrawView(); }
+
+TApplication::TApplication() = default;
+TApplication::~TApplication() = default;

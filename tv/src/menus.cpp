@@ -1,0 +1,469 @@
+#include "tv/menus.h"
+
+#include <cctype>
+
+#include "tv/group.h"
+
+TMenuItem NewItem(std::string_view name, std::string_view param, ushort keyCode, ushort command,
+                  ushort helpCtx) {
+  TMenuItem i;
+  i.Name = std::string(name);
+  i.Param = std::string(param);
+  i.KeyCode = keyCode;
+  i.Command = command;
+  i.HelpCtx = helpCtx;
+  i.Disabled = !TView::CommandEnabled(command);
+  return i;
+}
+
+TMenuItem NewSubMenu(std::string_view name, ushort helpCtx, TMenu menu, ushort keyCode) {
+  TMenuItem i;
+  i.Name = std::string(name);
+  i.HelpCtx = helpCtx;
+  i.KeyCode = keyCode;
+  i.SubMenu = std::make_shared<TMenu>(std::move(menu));
+  return i;
+}
+
+TMenuItem NewLine() { return TMenuItem{}; }
+
+namespace {
+bool IsSeparator(const TMenuItem& i) { return i.Name.empty(); }
+
+char HotLetter(const std::string& name) {
+  auto p = name.find('~');
+  if (p == std::string::npos || p + 1 >= name.size()) return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(name[p + 1])));
+}
+}  // namespace
+
+TMenuView::TMenuView(const TRect& bounds, std::shared_ptr<TMenu> menu, TMenuView* parent)
+    : TView(bounds), Menu(std::move(menu)), ParentMenu(parent) {
+  EventMask |= evBroadcast;
+}
+
+TPalette* TMenuView::GetPalette() {
+  static TPalette p(std::string_view("\x02\x03\x04\x05\x06\x07", 6));
+  return &p;
+}
+
+TMenuView* TMenuView::TopMenu() {
+  TMenuView* p = this;
+  while (p->ParentMenu) p = p->ParentMenu;
+  return p;
+}
+
+int TMenuView::FindItem(char ch) {
+  if (!Menu || ch == 0) return -1;
+  char u = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
+    const TMenuItem& it = Menu->Items[i];
+    if (!IsSeparator(it) && !it.Disabled && HotLetter(it.Name) == u) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+namespace {
+TMenuItem* FindHotKey(TMenu* menu, ushort keyCode) {
+  if (!menu) return nullptr;
+  for (TMenuItem& it : menu->Items) {
+    if (IsSeparator(it)) continue;
+    if (it.Command == 0) {
+      if (TMenuItem* p = FindHotKey(it.SubMenu.get(), keyCode)) return p;
+    } else if (!it.Disabled && it.KeyCode != kbNoKey && it.KeyCode == keyCode) {
+      return &it;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+TMenuItem* TMenuView::HotKey(ushort keyCode) { return FindHotKey(Menu.get(), keyCode); }
+
+bool TMenuView::MouseInOwner(const TEvent& e) {
+  if (!ParentMenu || ParentMenu->Size.y != 1 || ParentMenu->Current < 0) return false;
+  TPoint mouse = ParentMenu->MakeLocal(e.Mouse.Where);
+  return ParentMenu->GetItemRect(ParentMenu->Current).Contains(mouse);
+}
+
+bool TMenuView::MouseInMenus(const TEvent& e) {
+  for (TMenuView* p = ParentMenu; p; p = p->ParentMenu)
+    if (p->MouseInView(e.Mouse.Where)) return true;
+  return false;
+}
+
+void TMenuView::TrackMouse(const TEvent& e, bool& mouseActive) {
+  TPoint mouse = MakeLocal(e.Mouse.Where);
+  for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
+    if (GetItemRect(static_cast<int>(i)).Contains(mouse)) {
+      mouseActive = true;
+      Current = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+void TMenuView::NextItem() {
+  int n = static_cast<int>(Menu->Items.size());
+  if (n == 0) return;
+  for (int k = 0; k < n; ++k) {
+    Current = (Current + 1) % n;
+    if (!IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])) return;
+  }
+}
+
+void TMenuView::PrevItem() {
+  int n = static_cast<int>(Menu->Items.size());
+  if (n == 0) return;
+  for (int k = 0; k < n; ++k) {
+    Current = (Current - 1 + n) % n;
+    if (!IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])) return;
+  }
+}
+
+bool TMenuView::UpdateMenu(TMenu* menu) {
+  bool changed = false;
+  if (!menu) return false;
+  for (TMenuItem& it : menu->Items) {
+    if (IsSeparator(it)) continue;
+    if (it.Command == 0) {
+      if (UpdateMenu(it.SubMenu.get())) changed = true;
+    } else {
+      bool disabled = !CommandEnabled(it.Command);
+      if (it.Disabled != disabled) {
+        it.Disabled = disabled;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+std::unique_ptr<TMenuView> TMenuView::NewSubView(const TRect& bounds, std::shared_ptr<TMenu> menu,
+                                                 TMenuView* parent) {
+  return std::make_unique<TMenuBox>(bounds, std::move(menu), parent);
+}
+
+ushort TMenuView::Execute() {
+  enum { doNothing, doSelect, doReturn } action;
+  bool autoSelect = false;
+  bool mouseActive = false;
+  ushort result = 0;
+  int itemShown = -2;
+  TEvent e;
+  Current = Menu->Items.empty() ? -1 : Menu->Default;
+  if (Current >= 0 && (Current >= static_cast<int>(Menu->Items.size()) ||
+                       IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])))
+    NextItem();
+  itemShown = Current;
+  DrawView();
+  do {
+    action = doNothing;
+    GetEvent(e);
+    switch (e.What) {
+      case evMouseDown:
+        if (MouseInView(e.Mouse.Where) || MouseInOwner(e)) {
+          TrackMouse(e, mouseActive);
+          if (Size.y == 1) autoSelect = true;
+        } else {
+          action = doReturn;
+        }
+        break;
+      case evMouseUp:
+        TrackMouse(e, mouseActive);
+        if (MouseInOwner(e)) {
+          Current = Menu->Default;
+        } else if (Current >= 0 && MouseInView(e.Mouse.Where) &&
+                   !IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])) {
+          action = doSelect;
+        } else if (mouseActive) {
+          action = doReturn;
+        } else {
+          Current = Menu->Default;
+        }
+        break;
+      case evMouseMove:
+        if (e.Mouse.Buttons != 0) {
+          TrackMouse(e, mouseActive);
+          if (!(MouseInView(e.Mouse.Where) || MouseInOwner(e)) && MouseInMenus(e)) action = doReturn;
+        }
+        break;
+      case evKeyDown:
+        switch (e.KeyDown.KeyCode) {
+          case kbUp:
+          case kbDown:
+            if (Size.y != 1) {
+              if (e.KeyDown.KeyCode == kbDown) NextItem();
+              else PrevItem();
+            } else if (e.KeyDown.KeyCode == kbDown) {
+              autoSelect = true;
+            }
+            break;
+          case kbLeft:
+          case kbRight:
+            if (!ParentMenu) {
+              if (e.KeyDown.KeyCode == kbRight) NextItem();
+              else PrevItem();
+            } else {
+              action = doReturn;
+            }
+            break;
+          case kbHome:
+          case kbEnd:
+            if (Size.y != 1) {
+              Current = e.KeyDown.KeyCode == kbHome ? -1 : static_cast<int>(Menu->Items.size());
+              if (e.KeyDown.KeyCode == kbHome) NextItem();
+              else PrevItem();
+            }
+            break;
+          case kbEnter:
+            if (Size.y == 1) autoSelect = true;
+            action = doSelect;
+            break;
+          case kbEsc:
+            action = doReturn;
+            if (!ParentMenu || ParentMenu->Size.y != 1) ClearEvent(e);
+            break;
+          default: {
+            TMenuView* target = this;
+            char ch = GetAltChar(e.KeyDown.KeyCode);
+            if (ch == 0) ch = static_cast<char>(e.KeyDown.CharCode());
+            else target = TopMenu();
+            int p = target->FindItem(ch);
+            if (p < 0) {
+              TMenuItem* hot = TopMenu()->HotKey(e.KeyDown.KeyCode);
+              if (hot && CommandEnabled(hot->Command)) {
+                result = hot->Command;
+                action = doReturn;
+              }
+            } else if (target == this) {
+              if (Size.y == 1) autoSelect = true;
+              action = doSelect;
+              Current = p;
+            } else if (ParentMenu != target || ParentMenu->Current != p) {
+              action = doReturn;
+            }
+            break;
+          }
+        }
+        break;
+      case evCommand:
+        if (e.Message.Command == cmMenu) {
+          autoSelect = false;
+          if (ParentMenu) action = doReturn;
+        } else {
+          action = doReturn;
+        }
+        break;
+      default:
+        break;
+    }
+    if (itemShown != Current) {
+      itemShown = Current;
+      DrawView();
+    }
+    if ((action == doSelect || (action == doNothing && autoSelect)) && Current >= 0 &&
+        Current < static_cast<int>(Menu->Items.size())) {
+      TMenuItem& item = Menu->Items[static_cast<std::size_t>(Current)];
+      if (!IsSeparator(item)) {
+        if (item.Command == 0 && item.SubMenu) {
+          if (e.What & (evMouseDown | evMouseMove)) PutEvent(e);
+          TRect r = GetItemRect(Current);
+          r.a.x += Origin.x;
+          r.a.y = r.b.y + Origin.y;
+          r.b = Owner->Size;
+          if (Size.y == 1) r.a.x--;
+          std::unique_ptr<TMenuView> sub = TopMenu()->NewSubView(r, item.SubMenu, this);
+          result = Owner->ExecView(sub.get());
+          sub.reset();
+        } else if (action == doSelect) {
+          result = item.Command;
+        }
+      }
+    }
+    if (result != 0 && CommandEnabled(result)) {
+      action = doReturn;
+      ClearEvent(e);
+    } else {
+      result = 0;
+    }
+  } while (action != doReturn);
+  if (e.What != evNothing && (ParentMenu || e.What == evCommand)) PutEvent(e);
+  if (Current >= 0) {
+    Menu->Default = Current;
+    Current = -1;
+    DrawView();
+  }
+  return result;
+}
+
+void TMenuView::Do(TMenuItem&) {}
+
+void TMenuView::HandleEvent(TEvent& event) {
+  if (!Menu) return;
+  auto doSelect = [&]() {
+    PutEvent(event);
+    ushort cmd = Owner->ExecView(this);
+    if (cmd != 0 && CommandEnabled(cmd)) {
+      TEvent e;
+      e.What = evCommand;
+      e.Message.Command = cmd;
+      e.Message.InfoPtr = nullptr;
+      PutEvent(e);
+    }
+    ClearEvent(event);
+  };
+  switch (event.What) {
+    case evMouseDown:
+      doSelect();
+      break;
+    case evKeyDown:
+      if (FindItem(GetAltChar(event.KeyDown.KeyCode)) >= 0) {
+        doSelect();
+      } else {
+        TMenuItem* p = HotKey(event.KeyDown.KeyCode);
+        if (p && CommandEnabled(p->Command)) {
+          event.What = evCommand;
+          event.Message.Command = p->Command;
+          event.Message.InfoPtr = nullptr;
+          PutEvent(event);
+          ClearEvent(event);
+        }
+      }
+      break;
+    case evCommand:
+      if (event.Message.Command == cmMenu) doSelect();
+      break;
+    case evBroadcast:
+      if (event.Message.Command == cmCommandSetChanged && UpdateMenu(Menu.get())) DrawView();
+      break;
+    default:
+      break;
+  }
+}
+
+ushort TMenuView::GetHelpCtx() {
+  for (TMenuView* c = this; c; c = c->ParentMenu) {
+    if (c->Current >= 0 && c->Current < static_cast<int>(c->Menu->Items.size())) {
+      const TMenuItem& it = c->Menu->Items[static_cast<std::size_t>(c->Current)];
+      if (it.HelpCtx != hcNoContext && !IsSeparator(it)) return it.HelpCtx;
+    }
+  }
+  return HelpCtx;
+}
+
+// The bar.
+
+TMenuBar::TMenuBar(const TRect& bounds, TMenu menu)
+    : TMenuView(bounds, std::make_shared<TMenu>(std::move(menu))) {
+  GrowMode = gfGrowHiX;
+  Options |= ofPreProcess;
+}
+
+void TMenuBar::Draw() {
+  ushort cNormal = GetColor(0x0301);
+  ushort cSelect = GetColor(0x0604);
+  ushort cNormDisabled = GetColor(0x0202);
+  ushort cSelDisabled = GetColor(0x0505);
+  TDrawBuffer b;
+  b.MoveChar(0, ' ', static_cast<uchar>(cNormal), Size.x);
+  int x = 1;
+  for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
+    const TMenuItem& p = Menu->Items[i];
+    if (IsSeparator(p)) continue;
+    int l = CStrLen(p.Name);
+    if (x + l < Size.x) {
+      bool cur = static_cast<int>(i) == Current;
+      ushort color = p.Disabled ? (cur ? cSelDisabled : cNormDisabled) : (cur ? cSelect : cNormal);
+      b.MoveChar(x, ' ', static_cast<uchar>(color), 1);
+      b.MoveCStr(x + 1, p.Name, color);
+      b.MoveChar(x + l + 1, ' ', static_cast<uchar>(color), 1);
+    }
+    x += l + 2;
+  }
+  WriteBuf(0, 0, Size.x, 1, b);
+}
+
+TRect TMenuBar::GetItemRect(int index) {
+  TRect r(1, 0, 1, 1);
+  for (int i = 0; i < static_cast<int>(Menu->Items.size()); ++i) {
+    const TMenuItem& p = Menu->Items[static_cast<std::size_t>(i)];
+    r.a.x = r.b.x;
+    if (!IsSeparator(p)) r.b.x += CStrLen(p.Name) + 2;
+    if (i == index) return r;
+  }
+  return TRect(0, 0, 0, 0);
+}
+
+// The boxes.
+
+namespace {
+// Border pieces: left two cells, the fill, right two cells.
+constexpr char FrameChars[] = " \xDA\xC4\xBF  \xC0\xC4\xD9  \xB3 \xB3  \xC3\xC4\xB4 ";
+}  // namespace
+
+TRect TMenuBox::GetRect(const TRect& bounds, const TMenu& menu) {
+  int w = 10;
+  int h = 2;
+  for (const TMenuItem& p : menu.Items) {
+    if (!IsSeparator(p)) {
+      int l = CStrLen(p.Name) + 6;
+      if (p.Command == 0) l += 3;
+      else if (!p.Param.empty()) l += CStrLen(p.Param) + 2;
+      w = std::max(l, w);
+    }
+    ++h;
+  }
+  TRect r = bounds;
+  if (r.a.x + w < r.b.x) r.b.x = r.a.x + w;
+  else r.a.x = r.b.x - w;
+  if (r.a.y + h < r.b.y) r.b.y = r.a.y + h;
+  else r.a.y = r.b.y - h;
+  return r;
+}
+
+TMenuBox::TMenuBox(const TRect& bounds, std::shared_ptr<TMenu> menu, TMenuView* parent)
+    : TMenuView(GetRect(bounds, *menu), menu, parent) {
+  State |= sfShadow;
+  Options |= ofPreProcess;
+}
+
+void TMenuBox::Draw() {
+  ushort cNormal = GetColor(0x0301);
+  ushort cSelect = GetColor(0x0604);
+  ushort cNormDisabled = GetColor(0x0202);
+  ushort cSelDisabled = GetColor(0x0505);
+  TDrawBuffer b;
+  auto frameLine = [&](int n, ushort color) {
+    b.MoveBuf(0, &FrameChars[n], static_cast<uchar>(cNormal), 2);
+    b.MoveChar(2, static_cast<uchar>(FrameChars[n + 2]), static_cast<uchar>(color), Size.x - 4);
+    b.MoveBuf(Size.x - 2, &FrameChars[n + 3], static_cast<uchar>(cNormal), 2);
+  };
+  int y = 0;
+  frameLine(0, cNormal);
+  WriteBuf(0, y++, Size.x, 1, b);
+  for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
+    const TMenuItem& p = Menu->Items[i];
+    ushort color = cNormal;
+    if (IsSeparator(p)) {
+      frameLine(15, cNormal);
+    } else {
+      bool cur = static_cast<int>(i) == Current;
+      if (p.Disabled) color = cur ? cSelDisabled : cNormDisabled;
+      else if (cur) color = cSelect;
+      frameLine(10, color);
+      b.MoveCStr(3, p.Name, color);
+      if (p.Command == 0) b.PutChar(Size.x - 4, 0x10);
+      else if (!p.Param.empty())
+        b.MoveStr(Size.x - 3 - static_cast<int>(p.Param.size()), p.Param, static_cast<uchar>(color));
+    }
+    WriteBuf(0, y++, Size.x, 1, b);
+  }
+  frameLine(5, cNormal);
+  WriteBuf(0, y, Size.x, 1, b);
+}
+
+TRect TMenuBox::GetItemRect(int index) {
+  int y = index + 1;
+  return TRect(2, y, Size.x - 2, y + 1);
+}

@@ -1,0 +1,446 @@
+#include "tv/view.h"
+
+#include <climits>
+#include <vector>
+
+#include "tv/app.h"
+#include "tv/group.h"
+#include "tv/screen.h"
+
+bool TView::CommandSetChanged = false;
+TCommandSet TView::CurCommandSet = [] {
+  TCommandSet s;
+  s.EnableAll();
+  for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) s.DisableCmd(c);
+  return s;
+}();
+uchar TView::ShadowAttr = 0x08;
+TPoint TView::ShadowSize = {2, 1};
+bool TView::ShowMarkers = false;
+
+namespace {
+TView* TheTopView = nullptr;
+int DrawDepth = 0;
+}  // namespace
+
+// Lets ExecView set and restore the modal view that TopView reports.
+TView*& TopViewSlot() { return TheTopView; }
+
+TView::TView(const TRect& bounds) { SetBounds(bounds); }
+
+TView::~TView() = default;
+
+void TView::Draw() {
+  TDrawBuffer b;
+  b.MoveChar(0, ' ', static_cast<uchar>(GetColor(1)), Size.x);
+  WriteLine(0, 0, Size.x, Size.y, b);
+}
+
+void TView::DrawView() {
+  if (!Exposed()) return;
+  ++DrawDepth;
+  Draw();
+  DrawCursor();
+  --DrawDepth;
+  if (DrawDepth == 0) TScreen::Flush();
+}
+
+bool TView::Exposed() const {
+  const TView* v = this;
+  while (v) {
+    if (!(v->State & sfVisible)) return false;
+    if (!v->Owner) return v == Application && (v->State & sfExposed);
+    v = v->Owner;
+  }
+  return false;
+}
+
+namespace {
+// One level of the path from a view up to the application: the group, the index of
+// the child on the path, and that child's origin.
+struct Level {
+  TGroup* Group;
+  int Index;
+};
+
+bool InShadow(const TRect& r, int x, int y) {
+  TPoint s = TView::ShadowSize;
+  TRect right(r.b.x, r.a.y + s.y, r.b.x + s.x, r.b.y + s.y);
+  TRect bottom(r.a.x + s.x, r.b.y, r.b.x + s.x, r.b.y + s.y);
+  return right.Contains({x, y}) || bottom.Contains({x, y});
+}
+
+// Writes one cell of view v at its local (x, y) where the user can see it: inside every
+// owner, not hidden by a view in front, darkened under a shadow of a view in front.
+void PutCell(TView* v, const std::vector<Level>& path, TPoint offset, int x, int y, TCell cell) {
+  if (x < 0 || y < 0 || x >= v->Size.x || y >= v->Size.y) return;
+  int px = x, py = y;
+  TView* node = v;
+  bool shadowed = false;
+  for (const Level& lv : path) {
+    px += node->Origin.x;
+    py += node->Origin.y;
+    TGroup* g = lv.Group;
+    if (px < 0 || py < 0 || px >= g->Size.x || py >= g->Size.y) return;
+    const auto& subs = g->SubViews();
+    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size(); ++k) {
+      const TView* s = subs[k].get();
+      if (!(s->State & sfVisible)) continue;
+      TRect r = s->GetBounds();
+      if (r.Contains({px, py})) return;
+      if ((s->State & sfShadow) && InShadow(r, px, py)) shadowed = true;
+    }
+    node = g;
+  }
+  (void)offset;
+  if (px < 0 || py < 0 || px >= TScreen::Buffer.Width || py >= TScreen::Buffer.Height) return;
+  if (shadowed) cell = MakeCell(CellChar(cell), TView::ShadowAttr);
+  TScreen::Buffer.At(px, py) = cell;
+}
+
+bool BuildPath(TView* v, std::vector<Level>& path) {
+  if (!v->Exposed()) return false;
+  for (TView* node = v; node->Owner; node = node->Owner) {
+    int idx = node->Owner->IndexOf(node);
+    if (idx < 0) return false;
+    path.push_back({node->Owner, idx});
+  }
+  return true;
+}
+}  // namespace
+
+void TView::WriteBuf(int x, int y, int w, int h, const TCell* buf) {
+  std::vector<Level> path;
+  if (!BuildPath(this, path)) return;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) PutCell(this, path, {}, x + c, y + r, buf[r * w + c]);
+}
+
+void TView::WriteLine(int x, int y, int w, int h, const TCell* buf) {
+  std::vector<Level> path;
+  if (!BuildPath(this, path)) return;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) PutCell(this, path, {}, x + c, y + r, buf[c]);
+}
+
+void TView::WriteChar(int x, int y, uchar c, uchar color, int count) {
+  if (count <= 0) return;
+  TDrawBuffer b;
+  b.MoveChar(0, c, MapColor(color), count);
+  WriteLine(x, y, count, 1, b);
+}
+
+void TView::WriteStr(int x, int y, std::string_view str, uchar color) {
+  if (str.empty()) return;
+  TDrawBuffer b;
+  b.MoveStr(0, str, MapColor(color));
+  WriteLine(x, y, static_cast<int>(str.size()), 1, b);
+}
+
+TPalette* TView::GetPalette() { return nullptr; }
+
+uchar TView::MapColor(uchar color) {
+  if (color == 0) return ErrorAttr;
+  for (TView* cur = this; cur; cur = cur->Owner) {
+    TPalette* p = cur->GetPalette();
+    if (p && p->Length() != 0) {
+      if (color > p->Length()) return ErrorAttr;
+      color = (*p)[color];
+      if (color == 0) return ErrorAttr;
+    }
+  }
+  return color;
+}
+
+ushort TView::GetColor(ushort color) {
+  ushort pair = color >> 8;
+  if (pair != 0) pair = static_cast<ushort>(MapColor(static_cast<uchar>(pair)) << 8);
+  pair |= MapColor(static_cast<uchar>(color & 0xFF));
+  return pair;
+}
+
+void TView::HandleEvent(TEvent& event) {
+  if (event.What == evMouseDown) {
+    if (!(State & (sfSelected | sfDisabled)) && (Options & ofSelectable)) {
+      if (!Focus() || !(Options & ofFirstClick)) ClearEvent(event);
+    }
+  }
+}
+
+void TView::GetEvent(TEvent& event) {
+  if (Owner) Owner->GetEvent(event);
+  else event.What = evNothing;
+}
+
+void TView::PutEvent(const TEvent& event) {
+  if (Owner) Owner->PutEvent(event);
+}
+
+void TView::ClearEvent(TEvent& event) {
+  event.What = evNothing;
+  event.Message.InfoPtr = this;
+}
+
+bool TView::EventAvail() {
+  TEvent e;
+  GetEvent(e);
+  if (e.What != evNothing) PutEvent(e);
+  return e.What != evNothing;
+}
+
+bool TView::MouseEvent(TEvent& event, ushort mask) {
+  do {
+    GetEvent(event);
+  } while (!(event.What & (mask | evMouseUp)));
+  return event.What != evMouseUp;
+}
+
+void TView::KeyEvent(TEvent& event) {
+  do {
+    GetEvent(event);
+  } while (event.What != evKeyDown);
+}
+
+TPoint TView::MakeGlobal(TPoint source) {
+  for (TView* v = this; v; v = v->Owner) source += v->Origin;
+  return source;
+}
+
+TPoint TView::MakeLocal(TPoint source) {
+  for (TView* v = this; v; v = v->Owner) source -= v->Origin;
+  return source;
+}
+
+bool TView::MouseInView(TPoint mouse) {
+  return GetExtent().Contains(MakeLocal(mouse));
+}
+
+bool TView::ContainsMouse(const TEvent& event) {
+  return (State & sfVisible) && MouseInView(event.Mouse.Where);
+}
+
+void TView::SetState(ushort aState, bool enable) {
+  if (enable) State |= aState;
+  else State &= static_cast<ushort>(~aState);
+  if (!Owner) return;
+  switch (aState) {
+    case sfVisible:
+      if (Owner->State & sfExposed) SetState(sfExposed, enable);
+      if ((Options & ofSelectable) && (enable || Owner->Current == this)) Owner->ResetCurrent();
+      Owner->DrawView();
+      break;
+    case sfCursorVis:
+    case sfCursorIns:
+      DrawCursor();
+      break;
+    case sfShadow:
+      Owner->DrawView();
+      break;
+    case sfFocused:
+      ResetCursor();
+      Message(Owner, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
+      break;
+    default:
+      break;
+  }
+}
+
+void TView::Select() {
+  if (!(Options & ofSelectable) || !Owner) return;
+  if (Options & ofTopSelect) Owner->BringToFront(this);
+  Owner->SetCurrent(this, TSelectMode::normalSelect);
+}
+
+bool TView::Focus() {
+  bool result = true;
+  if (!(State & (sfSelected | sfModal))) {
+    if (Owner) {
+      result = Owner->Focus();
+      if (result) {
+        TView* cur = Owner->Current;
+        if (!cur || !(cur->Options & ofValidate) || cur->Valid(cmReleasedFocus)) Select();
+        else return false;
+      }
+    }
+  }
+  return result;
+}
+
+void TView::Show() {
+  if (!(State & sfVisible)) SetState(sfVisible, true);
+}
+
+void TView::Hide() {
+  if (State & sfVisible) SetState(sfVisible, false);
+}
+
+void TView::EndModal(ushort command) {
+  TView* p = TopView();
+  if (p && p != this) p->EndModal(command);
+}
+
+ushort TView::Execute() { return cmCancel; }
+
+bool TView::Valid(ushort) { return true; }
+
+ushort TView::GetHelpCtx() {
+  if (State & sfDragging) return hcDragging;
+  return HelpCtx;
+}
+
+TView* TView::TopView() {
+  if (TheTopView) return TheTopView;
+  TView* p = this;
+  while (p && !(p->State & sfModal)) p = p->Owner;
+  return p;
+}
+
+TView* TView::NextView() {
+  if (!Owner) return nullptr;
+  int i = Owner->IndexOf(this);
+  const auto& subs = Owner->SubViews();
+  if (i < 0 || i + 1 >= static_cast<int>(subs.size())) return nullptr;
+  return subs[static_cast<std::size_t>(i + 1)].get();
+}
+
+TView* TView::PrevView() {
+  if (!Owner) return nullptr;
+  int i = Owner->IndexOf(this);
+  if (i <= 0) return nullptr;
+  return Owner->SubViews()[static_cast<std::size_t>(i - 1)].get();
+}
+
+std::size_t TView::DataSize() { return 0; }
+void TView::GetData(void*) {}
+void TView::SetData(const void*) {}
+
+TRect TView::GetBounds() const {
+  return TRect(Origin, Origin + Size);
+}
+
+TRect TView::GetExtent() const { return TRect(0, 0, Size.x, Size.y); }
+
+TRect TView::GetClipRect() const {
+  TRect clip = GetBounds();
+  if (Owner) clip.Intersect(Owner->GetExtent());
+  clip.Move(-Origin.x, -Origin.y);
+  return clip;
+}
+
+void TView::SetBounds(const TRect& bounds) {
+  Origin = bounds.a;
+  Size = bounds.b - bounds.a;
+  if (Size.x < 0) Size.x = 0;
+  if (Size.y < 0) Size.y = 0;
+}
+
+void TView::ChangeBounds(const TRect& bounds) {
+  SetBounds(bounds);
+  DrawView();
+}
+
+void TView::SizeLimits(TPoint& min, TPoint& max) {
+  min = {0, 0};
+  if (Owner) max = Owner->Size;
+  else max = {INT_MAX, INT_MAX};
+}
+
+void TView::CalcBounds(TRect& bounds, TPoint delta) {
+  bounds = GetBounds();
+  auto grow = [this](int& i, int s, int d) {
+    if (GrowMode & gfGrowRel) {
+      if (s - d != 0) i = (i * s + ((s - d) >> 1)) / (s - d);
+    } else {
+      i += d;
+    }
+  };
+  int s = Owner ? Owner->Size.x : Size.x;
+  if (GrowMode & gfGrowLoX) grow(bounds.a.x, s, delta.x);
+  if (GrowMode & gfGrowHiX) grow(bounds.b.x, s, delta.x);
+  s = Owner ? Owner->Size.y : Size.y;
+  if (GrowMode & gfGrowLoY) grow(bounds.a.y, s, delta.y);
+  if (GrowMode & gfGrowHiY) grow(bounds.b.y, s, delta.y);
+  TPoint mn, mx;
+  SizeLimits(mn, mx);
+  bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, mn.x, std::max(mn.x, mx.x));
+  bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, mn.y, std::max(mn.y, mx.y));
+}
+
+void TView::Locate(TRect& bounds) {
+  TPoint mn, mx;
+  SizeLimits(mn, mx);
+  bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, mn.x, std::max(mn.x, mx.x));
+  bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, mn.y, std::max(mn.y, mx.y));
+  TRect old = GetBounds();
+  if (!(bounds == old)) {
+    ChangeBounds(bounds);
+    if (Owner && (State & sfVisible)) Owner->DrawView();
+  }
+}
+
+void TView::MoveTo(int x, int y) {
+  TRect r(x, y, x + Size.x, y + Size.y);
+  Locate(r);
+}
+
+void TView::GrowTo(int x, int y) {
+  TRect r(Origin.x, Origin.y, Origin.x + x, Origin.y + y);
+  Locate(r);
+}
+
+void TView::SetCursor(int x, int y) {
+  Cursor = {x, y};
+  DrawCursor();
+}
+
+void TView::ShowCursor() { SetState(sfCursorVis, true); }
+void TView::HideCursor() { SetState(sfCursorVis, false); }
+void TView::BlockCursor() { SetState(sfCursorIns, true); }
+void TView::NormalCursor() { SetState(sfCursorIns, false); }
+void TView::ResetCursor() {}
+void TView::DrawCursor() {}
+
+bool TView::CommandEnabled(ushort command) { return CurCommandSet.Has(command); }
+
+void TView::EnableCommand(ushort command) {
+  if (!CurCommandSet.Has(command)) CommandSetChanged = true;
+  CurCommandSet.EnableCmd(command);
+}
+
+void TView::DisableCommand(ushort command) {
+  if (CurCommandSet.Has(command) && command <= 255) CommandSetChanged = true;
+  CurCommandSet.DisableCmd(command);
+}
+
+void TView::EnableCommands(const TCommandSet& commands) {
+  for (int c = 0; c < 256; ++c)
+    if (commands.Has(static_cast<ushort>(c))) EnableCommand(static_cast<ushort>(c));
+}
+
+void TView::DisableCommands(const TCommandSet& commands) {
+  for (int c = 0; c < 256; ++c)
+    if (commands.Has(static_cast<ushort>(c))) DisableCommand(static_cast<ushort>(c));
+}
+
+void TView::GetCommands(TCommandSet& commands) { commands = CurCommandSet; }
+
+void TView::SetCommands(const TCommandSet& commands) {
+  if (!(CurCommandSet == commands)) CommandSetChanged = true;
+  CurCommandSet = commands;
+}
+
+void TView::SetCmdState(const TCommandSet& commands, bool enable) {
+  if (enable) EnableCommands(commands);
+  else DisableCommands(commands);
+}
+
+void* Message(TView* receiver, ushort what, ushort command, void* infoPtr) {
+  if (!receiver) return nullptr;
+  TEvent e;
+  e.What = what;
+  e.Message.Command = command;
+  e.Message.InfoPtr = infoPtr;
+  receiver->HandleEvent(e);
+  if (e.What == evNothing) return e.Message.InfoPtr;
+  return nullptr;
+}
