@@ -182,6 +182,19 @@ TEST(CursesTerminal, QuitGivesTheTerminalBack) {
   EXPECT_TRUE(s->TermiosRestored());
 }
 
+TEST(CursesTerminal, RunErrorReportLandsOnTheGivenBackTerminal) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->Send("e"));
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitCode(), 100);
+  EXPECT_FALSE(s->AltScreen());
+  EXPECT_TRUE(s->CursorVisible());
+  EXPECT_EQ(s->MouseMode(), 0);
+  EXPECT_TRUE(s->TermiosRestored());
+  EXPECT_NE(s->ScreenText().find("Runtime error 100 at TEST.DAT"), std::string::npos) << s->ScreenText();
+}
+
 class SignalRestore : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalRestore, TerminalGivenBackAndStatusIsTheSignal) {

@@ -1,9 +1,11 @@
 // Drives the curses back end alone for the end-to-end tests: draws cells in known
 // attributes, then shows each event it receives on row 5 ("EV n ..."). 'q' quits
-// with exit code 0; 'c' shows the cursor at column 3 of row 7.
+// with exit code 0; 'c' shows the cursor at column 3 of row 7; 'e' ends with run-time
+// error 100, whose report must land on the given-back terminal.
 #include <cstdio>
 #include <string>
 
+#include "dos/runerror.h"
 #include "tv/terminal.h"
 
 namespace {
@@ -76,6 +78,7 @@ int main() {
     if (!term->GetEvent(ev, -1)) continue;
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'q') break;
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'c') term->SetCursor(3, 7, true);
+    if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'e') dos::RunError(100, "TEST.DAT");
     last = Describe(ev, n);
     Draw(screen, *term, last);
     term->Flush(screen);

@@ -200,7 +200,9 @@ bool TProgram::WaitForEvent(TEvent& event) {
   }
   if (event.What & evMouse) {
     LastMouse_ = event.Mouse.Where;
-    HeldButtons_ = event.What == evMouseUp ? 0 : event.Mouse.Buttons;
+    if (event.What != evMouseUp) HeldButtons_ = event.Mouse.Buttons;
+    else if (event.Mouse.Buttons == 0) HeldButtons_ = 0;  // all released
+    else HeldButtons_ &= static_cast<uchar>(~event.Mouse.Buttons);
   }
   return true;
 }

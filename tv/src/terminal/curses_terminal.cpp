@@ -169,7 +169,12 @@ bool TCursesTerminal::Start() {
   gTtyFd = inFd_;
   gOutFd = fileno(out_);
 
-  if (pipe(gWakePipe) != 0) return false;
+  if (pipe(gWakePipe) != 0) {
+    if (ownOut_) std::fclose(out_);
+    out_ = nullptr;
+    gHaveTermios = false;
+    return false;
+  }
   for (int fd : gWakePipe) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);

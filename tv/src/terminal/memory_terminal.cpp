@@ -75,7 +75,7 @@ void TMemoryTerminal::PushMouse(ushort what, int x, int y, uchar buttons, uchar 
 
 void TMemoryTerminal::PushClick(int x, int y, uchar buttons) {
   PushMouse(evMouseDown, x, y, buttons);
-  PushMouse(evMouseUp, x, y, 0);
+  PushMouse(evMouseUp, x, y, buttons);
 }
 
 void TMemoryTerminal::PushResize(int width, int height) {
