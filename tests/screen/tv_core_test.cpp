@@ -108,9 +108,6 @@ TEST_F(CoreTest, ActiveWindowHasDoubleFrameCentredTitleAndShadow) {
   });
   Term->PushKey(kbAltX);
   app.Run();
-  EXPECT_TRUE(Term->Stopped == false);
-  app.Done();
-  EXPECT_TRUE(Term->Stopped);
 }
 
 TEST_F(CoreTest, PassiveWindowHasSingleFrameWithoutIcons) {

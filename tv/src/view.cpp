@@ -117,6 +117,7 @@ void TView::WriteBuf(int x, int y, int w, int h, const TCell* buf) {
 }
 
 void TView::WriteLine(int x, int y, int w, int h, const TCell* buf) {
+  w = std::min(w, MaxViewWidth);  // a line comes from one draw buffer
   std::vector<Level> path;
   if (!BuildPath(this, path)) return;
   for (int r = 0; r < h; ++r)

@@ -17,7 +17,7 @@ class TListViewer : public TView {
   virtual std::string GetText(int item, int maxLen);
   virtual bool IsSelected(int item);
   void HandleEvent(TEvent& event) override;
-  // Enter, Space or a double click: broadcasts cmListItemSelected (InfoPtr this).
+  // Space or a double click: broadcasts cmListItemSelected (InfoPtr this).
   virtual void SelectItem(int item);
   void SetRange(int range);
   void SetState(ushort state, bool enable) override;

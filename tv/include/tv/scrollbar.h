@@ -18,6 +18,10 @@ constexpr int sbPageUp = 6;
 constexpr int sbPageDown = 7;
 constexpr int sbIndicator = 8;
 
+// Maps the WordStar control keys (Ctrl+S, D, E, X, A, F, G, V, R, C, H) to the cursor
+// keys they stand for; other keys come back unchanged.
+ushort CtrlToArrow(ushort keyCode);
+
 class TScrollBar : public TView {
  public:
   // Vertical when the bounds are one column wide, else horizontal.

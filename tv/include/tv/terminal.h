@@ -39,7 +39,7 @@ class TTerminal {
   virtual int ScreenMode() const = 0;
   // Shows the buffer; only the cells that differ from what is on the terminal are sent.
   virtual void Flush(const TScreenBuffer& screen) = 0;
-  // Cursor position in screen cells and whether it is shown.
+  // Cursor position in screen cells and whether it is shown, from the next Flush on.
   virtual void SetCursor(int x, int y, bool visible) = 0;
   // Waits at most timeoutMs (negative: without limit) for the next input event: a key
   // (evKeyDown), a mouse event (evMouseDown/Up/Move with buttons, position and the

@@ -73,7 +73,11 @@ class TView {
   void DrawView();
   bool Exposed() const;
   void WriteBuf(int x, int y, int w, int h, const TCell* buf);
-  void WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf) { WriteBuf(x, y, w, h, buf.Cells()); }
+  // A draw buffer may hold a row, or a column (w = 1), of at most MaxViewWidth cells.
+  void WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf) {
+    if (w > 0 && h > 0 && static_cast<long>(w) * h <= MaxViewWidth) WriteBuf(x, y, w, h, buf.Cells());
+    else if (h > 0) WriteBuf(x, y, std::min(w, MaxViewWidth), 1, buf.Cells());
+  }
   void WriteLine(int x, int y, int w, int h, const TCell* buf);
   void WriteLine(int x, int y, int w, int h, const TDrawBuffer& buf) { WriteLine(x, y, w, h, buf.Cells()); }
   void WriteChar(int x, int y, uchar c, uchar color, int count);

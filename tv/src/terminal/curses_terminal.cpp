@@ -420,11 +420,7 @@ void TCursesTerminal::SetCursor(int x, int y, bool visible) {
   cursorX_ = x;
   cursorY_ = y;
   cursorVisible_ = visible;
-  if (!started_) return;
-  PlaceCursor();
-  wnoutrefresh(stdscr);
-  doupdate();
-  std::fflush(out_);
+  // Placed by the next Flush, which the library sends right after.
 }
 
 bool TCursesTerminal::TakeResize(TEvent& event) {

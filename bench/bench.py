@@ -1,0 +1,842 @@
+#!/usr/bin/env python3
+"""Runs full-screen programs on a pseudo-terminal and measures what a user and the
+machine pay: time to the first complete frame, its bytes, reaction to keys, peak
+memory, CPU, and the cost of waiting (CPU, wake-ups, bytes of the clock).
+
+Ours and the peers run alternately in the same run, on the same kind of terminal
+(TERM=xterm-256color, 80 x 25 and 200 x 60). Standard library only.
+
+    python3 bench/bench.py --build build-bench [--runs 7] [--idle-rounds 3]
+"""
+
+import argparse
+import datetime
+import fcntl
+import os
+import platform
+import re
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vtscreen  # noqa: E402
+
+QUIET = 0.050          # a frame is complete when the output has been quiet this long
+FIRST_BYTE_WAIT = 3.0  # longest wait for a reaction to start (an escape delay is 1 s)
+STEP_LIMIT = 8.0
+TICK_GAP = 0.3         # output bursts further apart than this are separate clock ticks
+
+ESC = b"\x1b"
+ALT_C = b"\x1bc"
+ALT_X = b"\x1bx"
+F1 = b"\x1bOP"
+F10 = b"\x1b[21~"
+ENTER = b"\r"
+
+
+def now():
+    return time.monotonic()
+
+
+# --------------------------------------------------------------------------------
+# A program on a pseudo-terminal
+
+
+class Session:
+    live = []
+
+    def __init__(self, argv, env, cwd, cols, rows):
+        self.cols, self.rows = cols, rows
+        self.chunks = []  # (time, bytes)
+        self.screen = vtscreen.Screen(cols, rows)
+        self.exit_time = None
+        self.status = None
+        self.rusage = None
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        tty = os.ttyname(slave)
+        # posix_spawn (a vfork) rather than fork: the child then carries nothing of
+        # this interpreter. Opening the terminal as the leader of a new session makes
+        # it the controlling terminal.
+        here = os.getcwd()
+        os.chdir(cwd)
+        try:
+            self.t0 = now()
+            pid = os.posix_spawn(
+                argv[0], argv, env,
+                file_actions=[(os.POSIX_SPAWN_OPEN, 0, tty, os.O_RDWR, 0),
+                              (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)],
+                setsid=True,
+                setsigdef=(signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT, signal.SIGTERM,
+                           signal.SIGHUP, signal.SIGWINCH, signal.SIGQUIT))
+        finally:
+            os.chdir(here)
+        os.close(slave)
+        self.pid = pid
+        self.fd = master
+        self.pidfd = os.pidfd_open(pid)
+        Session.live.append(self)
+
+    # -- reading --------------------------------------------------------------
+    @staticmethod
+    def pump(timeout):
+        """Reads whatever any live program has written, waiting at most timeout."""
+        fds = {}
+        for s in Session.live:
+            if s.fd is not None:
+                fds[s.fd] = (s, "out")
+            if s.exit_time is None:
+                fds[s.pidfd] = (s, "exit")
+        if not fds:
+            time.sleep(max(0.0, timeout))
+            return
+        ready, _, _ = select.select(list(fds), [], [], max(0.0, timeout))
+        t = now()
+        for fd in ready:
+            s, what = fds[fd]
+            if what == "out":
+                s._read(t)
+            elif s.exit_time is None:
+                s.exit_time = t
+
+    def _read(self, t):
+        try:
+            data = os.read(self.fd, 1 << 16)
+        except OSError:
+            data = b""
+        if not data:
+            os.close(self.fd)
+            self.fd = None
+            return
+        self.chunks.append((t, data))
+        self.screen.feed(data)
+
+    def mark(self):
+        return len(self.chunks)
+
+    def output_since(self, mark):
+        return b"".join(d for _, d in self.chunks[mark:])
+
+    # -- acting ---------------------------------------------------------------
+    def send(self, data):
+        os.write(self.fd, data)
+        return now()
+
+    def resize(self, cols, rows):
+        self.cols, self.rows = cols, rows
+        self.screen.resize(cols, rows)
+        t = now()
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        return t
+
+    def wait_frame(self, since, mark):
+        """Waits for the reaction that began after `since` to end: the first byte,
+        then QUIET seconds without output. Returns (seconds to the last byte, bytes,
+        bursts) or None when nothing came."""
+        deadline = since + STEP_LIMIT
+        while self.mark() == mark:
+            if now() > since + FIRST_BYTE_WAIT or self.exit_time is not None:
+                return None
+            Session.pump(0.01)
+        while True:
+            last = self.chunks[-1][0]
+            if now() - last >= QUIET or now() > deadline or self.fd is None:
+                break
+            Session.pump(QUIET - (now() - last) + 0.001)
+        times = [t for t, _ in self.chunks[mark:]]
+        bursts = 1 + sum(1 for a, b in zip(times, times[1:]) if b - a > 0.015)
+        return times[-1] - since, len(self.output_since(mark)), bursts
+
+    def wait_exit(self, since, limit=STEP_LIMIT):
+        while self.exit_time is None and now() < since + limit:
+            Session.pump(0.05)
+        if self.exit_time is None:
+            return None
+        return self.exit_time - since
+
+    def reap(self):
+        if self.exit_time is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        _, self.status, self.rusage = os.wait4(self.pid, 0)
+        if self.exit_time is None:
+            self.exit_time = now()
+        end = now() + 0.2
+        while self.fd is not None and now() < end:
+            Session.pump(0.02)
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+        os.close(self.pidfd)
+        Session.live.remove(self)
+
+    # -- the kernel's view ----------------------------------------------------
+    def cpu_ns(self):
+        total = 0
+        base = f"/proc/{self.pid}/task"
+        for tid in os.listdir(base):
+            with open(f"{base}/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        return total
+
+    def peak_rss_kb(self):
+        """The high-water mark of the program's own memory (VmHWM). wait4's ru_maxrss
+        would also count the spawning interpreter's, which the kernel carries over
+        the exec."""
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return None
+
+    def switches(self):
+        vol = invol = 0
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    vol = int(line.split()[1])
+                elif line.startswith("nonvoluntary_ctxt_switches:"):
+                    invol = int(line.split()[1])
+        return vol, invol
+
+
+# --------------------------------------------------------------------------------
+# The programs
+
+
+class Program:
+    """One program under test: how to start it, what its frames show, its keys."""
+
+    def __init__(self, name, side, argv, *, quit_key, expect, steps=(), esc_exits=False,
+                 prepare=None, clock=False, resize=True, idle=True, main="start",
+                 resized_expect=None, idle_steps=(), note=""):
+        self.name, self.side = name, side
+        self.argv = argv            # function(workdir) -> argv list
+        self.quit_key = quit_key
+        self.expect = expect        # texts the first frame must show
+        self.steps = list(steps)    # (metric, keys, texts) before quitting, each a frame
+        self.esc_exits = esc_exits  # Esc ends the program: measured in its own runs
+        self.prepare = prepare      # function(workdir) -> cwd
+        self.clock = clock
+        self.resize = resize
+        self.idle = idle
+        self.main = main            # which frame is this program's "first frame"
+        self.resized_expect = resized_expect or []
+        self.idle_steps = list(idle_steps)  # keys sent before the idle window
+        self.note = note
+
+    def start(self, cols, rows, env):
+        work = tempfile.mkdtemp(prefix="sorelt-bench-")
+        cwd = self.prepare(work) if self.prepare else work
+        e = dict(env)
+        e["HOME"] = work
+        e["XDG_DATA_HOME"] = os.path.join(work, "xdg")
+        os.makedirs(e["XDG_DATA_HOME"], exist_ok=True)
+        s = Session(self.argv(work), e, cwd, cols, rows)
+        s.work = work
+        return s
+
+
+def base_env():
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("LC_", "NCURSES", "ESCDELAY", "DIALOG", "NEWT", "SORELT"))
+           and k not in ("LANG", "LANGUAGE", "COLUMNS", "LINES", "TERMINFO", "TERMCAP")}
+    env["TERM"] = "xterm-256color"
+    env["LANG"] = "C.UTF-8"
+    return env
+
+
+def check(screen, texts):
+    """Texts the screen must show: a regular expression anywhere, or (expression,
+    row) on one row, or (expression, first row, last row); rows below 0 count from
+    the bottom. Returns the ones missing."""
+    missing = []
+    for t in texts:
+        if isinstance(t, str):
+            if not re.search(t, screen.all_text()):
+                missing.append(repr(t))
+            continue
+        lo, hi = (t[1], t[1]) if len(t) == 2 else (t[1], t[2])
+        lo, hi = (lo % screen.rows, hi % screen.rows)
+        if not any(re.search(t[0], screen.text(r)) for r in range(lo, hi + 1)):
+            missing.append(f"{t[0]!r} on row {lo}" + (f"-{hi}" if hi != lo else ""))
+    return missing
+
+
+# --------------------------------------------------------------------------------
+# One run of one program
+
+
+def quit_after_tick(s, prog):
+    """Keys go in early in a second, so that the clock's tick does not fall into the
+    measured reaction."""
+    if not prog.clock:
+        return
+    frac = time.time() % 1.0
+    if frac > 0.55 or frac < 0.05:
+        wait = (1.05 - frac) % 1.0
+        end = now() + wait
+        while now() < end:
+            Session.pump(end - now())
+
+
+def run_main(prog, cols, rows, env):
+    """Start, first frame, the program's steps, quit. Returns a dict of figures."""
+    r, notes = {}, []
+    s = prog.start(cols, rows, env)
+    try:
+        f = s.wait_frame(s.t0, 0)
+        if f is None:
+            return {"error": "no first frame"}
+        r["start_ms"], r["start_bytes"] = f[0] * 1e3, f[1]
+        missing = check(s.screen, prog.expect)
+        if missing:
+            notes.append("first frame lacks " + ", ".join(missing))
+        for metric, keys, texts in prog.steps:
+            quit_after_tick(s, prog)
+            m = s.mark()
+            t = s.send(keys)
+            f = s.wait_frame(t, m)
+            if f is None:
+                notes.append(f"no reaction to {metric}")
+                continue
+            r[metric + "_ms"], r[metric + "_bytes"] = f[0] * 1e3, f[1]
+            missing = check(s.screen, texts)
+            if missing:
+                notes.append(f"{metric} frame lacks " + ", ".join(missing))
+        quit_after_tick(s, prog)
+        r["rss_kb"] = s.peak_rss_kb()
+        t = s.send(prog.quit_key)
+        q = s.wait_exit(t)
+        if q is None:
+            notes.append("did not quit")
+        else:
+            r["quit_ms"] = q * 1e3
+    finally:
+        s.reap()
+        shutil.rmtree(s.work, ignore_errors=True)
+    ru = s.rusage
+    r["cpu_ms"] = (ru.ru_utime + ru.ru_stime) * 1e3
+    r["exit"] = os.waitstatus_to_exitcode(s.status)
+    r["frame_ms"] = r.get(prog.main + "_ms")
+    r["frame_bytes"] = r.get(prog.main + "_bytes")
+    r["notes"] = notes
+    return r
+
+
+def run_esc(prog, cols, rows, env):
+    """For programs that Esc ends: start, first frame, Esc, exit."""
+    s = prog.start(cols, rows, env)
+    r = {"notes": []}
+    try:
+        if s.wait_frame(s.t0, 0) is None:
+            return {"error": "no first frame"}
+        t = s.send(ESC)
+        q = s.wait_exit(t)
+        if q is None:
+            r["notes"].append("Esc did not end it")
+        else:
+            r["esc_ms"] = q * 1e3
+    finally:
+        s.reap()
+        shutil.rmtree(s.work, ignore_errors=True)
+    return r
+
+
+def run_resize(prog, env):
+    """Start at 80 x 25, then the terminal grows to 200 x 60: the new frame's time,
+    bytes, bursts and clears of the screen."""
+    s = prog.start(80, 25, env)
+    r = {"notes": []}
+    try:
+        if s.wait_frame(s.t0, 0) is None:
+            return {"error": "no first frame"}
+        quit_after_tick(s, prog)
+        m = s.mark()
+        t = s.resize(200, 60)
+        f = s.wait_frame(t, m)
+        if f is None:
+            r["notes"].append("no redraw after resize")
+        else:
+            out = s.output_since(m)
+            r["resize_ms"], r["resize_bytes"], r["resize_bursts"] = f[0] * 1e3, f[1], f[2]
+            r["resize_clears"] = vtscreen.clear_sequences(out)
+            missing = check(s.screen, prog.resized_expect)
+            if missing:
+                r["notes"].append("resized frame lacks " + ", ".join(missing))
+        s.send(prog.quit_key)
+        s.wait_exit(now(), 3.0)
+    finally:
+        s.reap()
+        shutil.rmtree(s.work, ignore_errors=True)
+    return r
+
+
+def idle_round(progs, cols, rows, env, seconds):
+    """All programs at once, each in its first frame (after its steps), then a window
+    of `seconds` in which nobody touches them."""
+    sessions = []
+    for p in progs:
+        s = p.start(cols, rows, env)
+        sessions.append((p, s))
+    results = {}
+    try:
+        for p, s in sessions:
+            ok = s.wait_frame(s.t0, 0) is not None
+            for keys in p.idle_steps:
+                m = s.mark()
+                t = s.send(keys)
+                ok = ok and s.wait_frame(t, m) is not None
+            results[p.name] = {"ok": ok}
+        Session.pump(0.2)
+        start = {}
+        for p, s in sessions:
+            start[p.name] = (now(), s.cpu_ns(), s.switches(), s.mark())
+        end_t = now() + seconds
+        while now() < end_t:
+            Session.pump(end_t - now())
+        for p, s in sessions:
+            t0, cpu0, (v0, i0), m = start[p.name]
+            t1 = now()
+            cpu1 = s.cpu_ns()
+            v1, i1 = s.switches()
+            span = t1 - t0
+            times = [t for t, _ in s.chunks[m:]]
+            nbytes = len(s.output_since(m))
+            ticks = (1 + sum(1 for a, b in zip(times, times[1:]) if b - a > TICK_GAP)) if times else 0
+            results[p.name].update({
+                "idle_cpu_pct": (cpu1 - cpu0) / (span * 1e9) * 100.0,
+                "wakeups_s": (v1 - v0) / span,
+                "invol_s": (i1 - i0) / span,
+                "idle_bytes": nbytes,
+                "ticks": ticks,
+                "tick_bytes": nbytes / ticks if ticks else 0.0,
+            })
+    finally:
+        for p, s in sessions:
+            if s.exit_time is None and s.fd is not None:
+                if any(m == "esc" for m, _, _ in p.steps):
+                    s.send(ESC)
+                    Session.pump(0.1)
+                s.send(p.quit_key)
+        for p, s in sessions:
+            s.wait_exit(now(), 2.0)
+            s.reap()
+            shutil.rmtree(s.work, ignore_errors=True)
+    return results
+
+
+# --------------------------------------------------------------------------------
+# Figures
+
+
+def stats(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return statistics.median(values), min(values), max(values), len(values)
+
+
+def fmt(st, digits=1, unit=""):
+    if st is None:
+        return "–"
+    med, lo, hi, _ = st
+    if digits == 0:
+        return f"{med:.0f}{unit} ({lo:.0f}–{hi:.0f})"
+    return f"{med:.{digits}f}{unit} ({lo:.{digits}f}–{hi:.{digits}f})"
+
+
+def machine():
+    cpu = "?"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{platform.node()}: {cpu}, {os.cpu_count()} CPUs, Linux {platform.release()}"
+
+
+def loadavg():
+    try:
+        with open("/proc/loadavg") as f:
+            return " ".join(f.read().split()[:3])
+    except OSError:
+        return "?"
+
+
+def git_commit(src):
+    try:
+        out = subprocess.run(["git", "-C", src, "describe", "--always", "--dirty"],
+                             capture_output=True, text=True, timeout=10)
+        return out.stdout.strip() or "?"
+    except (OSError, subprocess.SubprocessError):
+        return "?"
+
+
+def version(cmd):
+    try:
+        out = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", cmd],
+                             capture_output=True, text=True, timeout=10)
+        return out.stdout.strip()
+    except (OSError, subprocess.SubprocessError):
+        return ""
+
+
+# --------------------------------------------------------------------------------
+
+
+CLOCK = (r"\d\d:\d\d:\d\d", 0)
+LINK_VARIANTS = (("-static-libstdc++", "-srt"), ("-static", "-static"))
+
+
+def programs(build, dist):
+    progs = []
+    floor = os.path.join(build, "bench", "bench_floor")
+    if os.path.exists(floor):
+        progs.append(Program("floor", "peer", lambda w: [floor], quit_key=b"q",
+                             expect=["Floor", "Press any key", ("\u2588", -1)], esc_exits=True,
+                             resized_expect=[("Floor", 20, 40), ("\u2588", -1)],
+                             note="bare ncursesw (bench/floor.cpp): banner rows, colour strip, "
+                                  "a box; waits for a key; Esc after 25 ms"))
+        progs.append(Program("floor+clock", "peer", lambda w: [floor, "--clock"], quit_key=b"q",
+                             expect=["Floor", CLOCK], clock=True, resize=False,
+                             note="the same with a clock that wakes on the second"))
+    msg = "Sorelt 3.0\n\nAlways Serving The Lord"
+    for tool in ("dialog", "whiptail"):
+        path = shutil.which(tool)
+        if path:
+            progs.append(Program(f"{tool} --msgbox", "peer",
+                                 lambda w, path=path: [path, "--msgbox", msg, "16", "45"],
+                                 quit_key=ENTER, expect=["Always Serving"], esc_exits=True,
+                                 resized_expect=[("Always Serving", 20, 40)],
+                                 note=f"Debian {tool} {version(tool)}, a 45 x 16 box"))
+
+    def verse_folder(exe):
+        def prepare(work):
+            folder = os.path.join(work, "SORELT30")
+            os.makedirs(folder)
+            for f in ("Sorelt30.dat", "Sorelt30.ini", "Color.Pal", "Help.hlp"):
+                shutil.copy(os.path.join(dist, f), folder)
+            shutil.copy(exe, os.path.join(folder, "Sorelt30.exe"))
+            return folder
+        return prepare
+
+    verse_argv = lambda w: [os.path.join(w, "SORELT30", "Sorelt30.exe"), os.path.join(w, "SORELT30")]
+    verse_files = all(os.path.exists(os.path.join(dist, f)) for f in
+                      ("Sorelt30.ex_", "Sorelt30.dat", "Sorelt30.ini", "Color.Pal", "Help.hlp"))
+    if verse_files:
+        exe = os.path.join(dist, "Sorelt30.ex_")
+        progs.append(Program("Sorelt30", "ours", verse_argv, quit_key=ALT_C, prepare=verse_folder(exe),
+                             expect=["Holy Verse", CLOCK, ("Continue", -1)], clock=True,
+                             resized_expect=["Holy Verse", ("Continue", -1), (r"\d\d:\d\d:\d\d *$", 0)],
+                             note="the delivered files in a fresh folder; first frame = desktop with the verse"))
+        progs.append(Program("Sorelt30 + help (F1)", "ours", verse_argv, quit_key=ALT_C,
+                             prepare=verse_folder(exe), main="help",
+                             expect=["Holy Verse", CLOCK], clock=True, resize=False, idle_steps=[F1],
+                             steps=[("help", F1, ["Help"]), ("esc", ESC, ["Holy Verse"])],
+                             note="first frame = F1 to the help window; Esc closes it"))
+        for label, suffix in LINK_VARIANTS:
+            v = os.path.join(build, "bench", "Sorelt30" + suffix)
+            if os.path.exists(v):
+                progs.append(Program(f"Sorelt30 {label}", "ours", verse_argv, quit_key=ALT_C,
+                                     prepare=verse_folder(v), expect=["Holy Verse"], clock=True,
+                                     resize=False, idle=False, note=f"link variant: {label}"))
+    setup = os.path.join(dist, "setup")
+    if os.path.exists(setup):
+        progs.append(Program("setup", "ours", lambda w: [setup], quit_key=ALT_X,
+                             prepare=lambda w: dist, expect=["About", "Sorelt 3.0"],
+                             steps=[("esc", ESC, [("Exit Setup", -1)])],
+                             resized_expect=[("About", 20, 40), ("Exit Setup", -1)],
+                             note="first frame = the About box; Esc closes it"))
+        for label, suffix in LINK_VARIANTS:
+            v = os.path.join(build, "bench", "setup" + suffix)
+            if os.path.exists(v):
+                progs.append(Program(f"setup {label}", "ours", lambda w, v=v: [v], quit_key=ALT_X,
+                                     prepare=lambda w: dist, expect=["About"], resize=False, idle=False,
+                                     steps=[("esc", ESC, [("Exit Setup", -1)])],
+                                     note=f"link variant: {label}"))
+    tvdemo = os.path.join(build, "tools", "tvdemo")
+    variants = [("tvdemo", tvdemo, "library demo (tools/tvdemo); F10 opens its menu, Esc closes it")]
+    variants += [(f"tvdemo {label}", os.path.join(build, "bench", "tvdemo" + suffix), f"link variant: {label}")
+                 for label, suffix in LINK_VARIANTS]
+    for label, exe, note in variants:
+        if os.path.exists(exe):
+            base = label == "tvdemo"
+            progs.append(Program(label, "ours", lambda w, exe=exe: [exe], quit_key=ALT_X,
+                                 expect=["Demo", CLOCK, ("Exit", -1)], clock=True,
+                                 steps=[("menu", F10, ["New"]), ("esc", ESC, ["Demo"])],
+                                 resize=base, idle=base,
+                                 resized_expect=[("Alt-X", -1), (r"\d\d:\d\d:\d\d *$", 0)], note=note))
+    return progs
+
+
+def interleave(progs):
+    ours = [p for p in progs if p.side == "ours"]
+    peers = [p for p in progs if p.side == "peer"]
+    out = []
+    while ours or peers:
+        if peers:
+            out.append(peers.pop(0))
+        if ours:
+            out.append(ours.pop(0))
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--source", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--idle-rounds", type=int, default=3)
+    ap.add_argument("--idle-seconds", type=float, default=10.0)
+    ap.add_argument("--out", default=None)
+    ap.add_argument("--note", action="append", default=[])
+    args = ap.parse_args()
+
+    # Other work on the machine should not stand in the programs' way.
+    try:
+        os.nice(-10)
+    except OSError:
+        pass
+    load_before = loadavg()
+    build = os.path.abspath(args.build)
+    dist = os.path.join(build, "dist")
+    env = base_env()
+    progs = interleave(programs(build, dist))
+    if not progs:
+        sys.exit("nothing to measure")
+    sizes = [(80, 25), (200, 60)]
+    started = datetime.datetime.now().astimezone()
+    log = lambda *a: print(*a, file=sys.stderr, flush=True)
+
+    main_runs = {(p.name, c, r): [] for p in progs for c, r in sizes}
+    esc_runs = {p.name: [] for p in progs if p.esc_exits}
+    resize_runs = {p.name: [] for p in progs if p.resize}
+    idle_runs = {(p.name, c, r): [] for p in progs if p.idle for c, r in sizes}
+
+    for i in range(args.runs + 1):
+        warm = i == 0
+        log(f"round {i}/{args.runs}" + (" (warm-up)" if warm else ""))
+        for p in progs:
+            for c, r in sizes:
+                res = run_main(p, c, r, env)
+                if not warm:
+                    main_runs[(p.name, c, r)].append(res)
+            if p.esc_exits:
+                res = run_esc(p, 80, 25, env)
+                if not warm:
+                    esc_runs[p.name].append(res)
+            if p.resize:
+                res = run_resize(p, env)
+                if not warm:
+                    resize_runs[p.name].append(res)
+    idle_progs = [p for p in progs if p.idle]
+    for i in range(args.idle_rounds):
+        for c, r in sizes:
+            log(f"idle round {i + 1}/{args.idle_rounds} at {c} x {r} ({args.idle_seconds:.0f} s)")
+            res = idle_round(idle_progs, c, r, env, args.idle_seconds)
+            for name, v in res.items():
+                idle_runs[(name, c, r)].append(v)
+
+    args.load = f"{load_before} at the start, {loadavg()} at the end; nice {os.nice(0)}"
+    report = write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs, started, build)
+    out = args.out or os.path.join(args.source, "bench", "RESULTS.md")
+    with open(out, "w") as f:
+        f.write(report)
+    print(report)
+    log(f"written to {out}")
+
+
+def collect(runs, key):
+    return [r.get(key) for r in runs if "error" not in r]
+
+
+def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs, started, build):
+    L = []
+    L.append("# Benchmark results\n")
+    L.append("Written by `bash bench/run.sh` (bench/bench.py); rerun it to refresh this file.\n")
+    L.append(f"- Date: {started:%Y-%m-%d %H:%M %Z}")
+    L.append(f"- Machine: {machine()}")
+    L.append(f"- Commit: {git_commit(args.source)} (build: {os.path.relpath(build, args.source)}, "
+             f"{build_type(build)})")
+    L.append(f"- Load average: {args.load}")
+    L.append(f"- Terminal: pseudo-terminal, TERM=xterm-256color, LANG=C.UTF-8; 80 x 25 and 200 x 60")
+    L.append(f"- Runs: {args.runs} per figure after one warm-up round, programs alternating; "
+             f"idle: {args.idle_rounds} windows of {args.idle_seconds:.0f} s per size, all programs "
+             f"side by side in each window")
+    for n in args.note:
+        L.append(f"- {n}")
+    L.append("")
+    L.append("Figures are median (min–max). A frame is complete when the output has been quiet "
+             f"for {QUIET * 1e3:.0f} ms; its time is that of its last byte. CPU and memory are "
+             "the program's own: CPU from wait4 (utime+stime, whole run), peak RSS is VmHWM just before the quit key. Idle CPU is read from "
+             "/proc/PID/task/*/schedstat (ns), wake-ups are voluntary context switches per "
+             "second (/proc/PID/status), a tick is a burst of output more than "
+             f"{TICK_GAP * 1e3:.0f} ms from the next.\n")
+
+    L.append("## Programs\n")
+    for p in progs:
+        L.append(f"- **{p.name}** ({p.side}): {p.note}")
+    L.append("")
+
+    med = {}
+
+    def m(key, name, size, value_st):
+        med[(key, name, size)] = value_st[0] if value_st else None
+
+    for c, r in sizes:
+        L.append(f"## Start, keys, memory at {c} x {r}\n")
+        L.append("| Program | first frame ms | frame bytes | Esc to closed ms | quit to exit ms "
+                 "| peak RSS KiB | CPU ms | notes |")
+        L.append("|---|---|---|---|---|---|---|---|")
+        for p in progs:
+            runs = main_runs[(p.name, c, r)]
+            st = {k: stats(collect(runs, k)) for k in ("frame_ms", "frame_bytes", "esc_ms", "quit_ms",
+                                                     "rss_kb", "cpu_ms", "start_ms", "start_bytes")}
+            if p.esc_exits and c == 80:
+                st["esc_ms"] = stats(collect(esc_runs[p.name], "esc_ms"))
+            for k, v in st.items():
+                m(k, p.name, (c, r), v)
+            notes = sorted({n for run in runs for n in run.get("notes", [])} |
+                           {run["error"] for run in runs if "error" in run})
+            if p.main != "start":
+                notes.insert(0, f"start to desktop {fmt(st['start_ms'])} ms, {fmt(st['start_bytes'], 0)} B")
+            extra = {"menu": "F10 menu"}
+            for metric, _, _ in p.steps:
+                if metric in extra:
+                    s2 = stats(collect(runs, metric + "_ms"))
+                    notes.append(f"{extra[metric]} {fmt(s2)} ms")
+            esc = fmt(st["esc_ms"]) if (p.esc_exits and c == 80) or any(s[0] == "esc" for s in p.steps) else "–"
+            L.append(f"| {p.name} | {fmt(st['frame_ms'])} | {fmt(st['frame_bytes'], 0)} | {esc} | "
+                     f"{fmt(st['quit_ms'])} | {fmt(st['rss_kb'], 0)} | {fmt(st['cpu_ms'])} | "
+                     f"{'; '.join(notes)} |")
+        L.append("")
+
+    L.append("## Resize from 80 x 25 to 200 x 60\n")
+    L.append("| Program | redraw ms | bytes | bursts | clears of the screen | notes |")
+    L.append("|---|---|---|---|---|---|")
+    for p in progs:
+        if not p.resize:
+            continue
+        runs = resize_runs[p.name]
+        st = {k: stats(collect(runs, k)) for k in ("resize_ms", "resize_bytes", "resize_bursts", "resize_clears")}
+        for k, v in st.items():
+            m(k, p.name, (80, 25), v)
+        notes = sorted({n for run in runs for n in run.get("notes", [])} |
+                       {run["error"] for run in runs if "error" in run})
+        L.append(f"| {p.name} | {fmt(st['resize_ms'])} | {fmt(st['resize_bytes'], 0)} | "
+                 f"{fmt(st['resize_bursts'], 0)} | {fmt(st['resize_clears'], 0)} | {'; '.join(notes)} |")
+    L.append("")
+
+    for c, r in sizes:
+        L.append(f"## Idle, {args.idle_seconds:.0f} s after the first frame, at {c} x {r}\n")
+        L.append("| Program | CPU % | wake-ups/s | involuntary/s | bytes | ticks | bytes/tick |")
+        L.append("|---|---|---|---|---|---|---|")
+        for p in progs:
+            if not p.idle:
+                continue
+            runs = idle_runs[(p.name, c, r)]
+            st = {k: stats([x.get(k) for x in runs]) for k in
+                  ("idle_cpu_pct", "wakeups_s", "invol_s", "idle_bytes", "ticks", "tick_bytes")}
+            for k, v in st.items():
+                m(k, p.name, (c, r), v)
+            L.append(f"| {p.name} | {fmt(st['idle_cpu_pct'], 4)} | {fmt(st['wakeups_s'], 2)} | "
+                     f"{fmt(st['invol_s'], 2)} | {fmt(st['idle_bytes'], 0)} | {fmt(st['ticks'], 0)} | "
+                     f"{fmt(st['tick_bytes'], 1)} |")
+        L.append("")
+
+    # Ratios, ours against each peer, from the medians.
+    ours = [p for p in progs if p.side == "ours"]
+    peers = [p for p in progs if p.side == "peer"]
+    keys = [("frame_ms", "first frame"), ("frame_bytes", "frame bytes"), ("rss_kb", "peak RSS"),
+            ("cpu_ms", "CPU"), ("quit_ms", "quit")]
+    for c, r in sizes:
+        L.append(f"## Ratios at {c} x {r} (ours / peer, medians)\n")
+        L.append("| Ours | Peer | " + " | ".join(k[1] for k in keys) + " |")
+        L.append("|---|---|" + "---|" * len(keys))
+        for o in ours:
+            for p in peers:
+                cells = []
+                for k, _ in keys:
+                    a, b = med.get((k, o.name, (c, r))), med.get((k, p.name, (c, r)))
+                    cells.append(f"{a / b:.2f}" if a is not None and b else "–")
+                L.append(f"| {o.name} | {p.name} | " + " | ".join(cells) + " |")
+        L.append("")
+
+    L.append("## Goals\n")
+    L.append("| Goal | Figure | Verdict |")
+    L.append("|---|---|---|")
+    size = (80, 25)
+
+    def goal(text, value, ok):
+        verdict = "–" if ok is None else ("met" if ok else "**missed**")
+        L.append(f"| {text} | {value} | {verdict} |")
+
+    def ratio(k, a, b, s=size):
+        x, y = med.get((k, a, s)), med.get((k, b, s))
+        return x / y if x is not None and y else None
+
+    for s in sizes:
+        f = ratio("frame_ms", "Sorelt30", "floor", s)
+        d = ratio("frame_ms", "Sorelt30", "dialog --msgbox", s)
+        goal(f"Sorelt30 first frame ≤ 1.2 × floor ({s[0]} x {s[1]})", f"{f:.2f}" if f else "–",
+             None if f is None else f <= 1.2)
+        goal(f"Sorelt30 first frame < dialog --msgbox ({s[0]} x {s[1]})", f"{d:.2f}" if d else "–",
+             None if d is None else d < 1.0)
+    for name in ("Sorelt30", "tvdemo"):
+        for s in sizes:
+            cpu = med.get(("idle_cpu_pct", name, s))
+            wk = med.get(("wakeups_s", name, s))
+            tb = med.get(("tick_bytes", name, s))
+            if cpu is None:
+                continue
+            goal(f"{name} idle CPU < 0.05 % ({s[0]} x {s[1]})", f"{cpu:.4f} %", cpu < 0.05)
+            goal(f"{name} ≤ 2 wake-ups/s ({s[0]} x {s[1]})", f"{wk:.2f}", wk <= 2)
+            goal(f"{name} clock tick ≤ 24 bytes ({s[0]} x {s[1]})", f"{tb:.1f}", tb <= 24)
+    for name in [p.name for p in ours if p.main == "start"]:
+        rr = ratio("rss_kb", name, "dialog --msgbox")
+        if rr is not None:
+            goal(f"{name} peak RSS ≤ 0.9 × dialog --msgbox (80 x 25)", f"{rr:.2f}", rr <= 0.9)
+    fb = ratio("frame_bytes", "Sorelt30", "floor")
+    goal("Sorelt30 first frame bytes ≤ 1.3 × floor (80 x 25)", f"{fb:.2f}" if fb else "–",
+         None if fb is None else fb <= 1.3)
+    for name in ("setup", "Sorelt30 + help (F1)", "tvdemo"):
+        e = med.get(("esc_ms", name, size))
+        if e is not None:
+            goal(f"{name}: lone Esc closes the box ≤ 60 ms", f"{e:.1f} ms", e <= 60)
+    for name in ("Sorelt30", "setup", "tvdemo"):
+        b = med.get(("resize_bursts", name, size))
+        cl = med.get(("resize_clears", name, size))
+        if b is not None:
+            goal(f"{name}: resize to 200 x 60 in one frame, no clear", f"{b:.0f} burst(s), {cl:.0f} clear(s)",
+                 b <= 1 and cl == 0)
+    L.append("")
+    return "\n".join(L) + "\n"
+
+
+def build_type(build):
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    return line.split("=", 1)[1].strip() or "RelWithDebInfo (default)"
+    except OSError:
+        pass
+    return "?"
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,117 @@
+// The floor of the benchmark: what a bare ncursesw program costs for a screen like
+// ours. It fills the screen with coloured banner rows and a colour strip, draws a
+// box with a line of text, and waits for a key (Esc is seen after 25 ms, not after
+// ncurses' default second). With --clock it also shows the time in the top right
+// corner, waking once a second, on the second, and sending only what changed.
+#include <locale.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <ncurses.h>
+
+namespace {
+
+constexpr char kBanner[] = "Floor 1.0  A bare ncursesw program that fills the screen and waits.  ";
+
+void Draw(bool clock) {
+  const int w = COLS, h = LINES;
+  const int len = static_cast<int>(std::strlen(kBanner));
+  attrset(COLOR_PAIR(1));
+  for (int y = 0; y < h - 1; ++y) {
+    move(y, 0);
+    for (int x = 0; x < w; ++x) addch(static_cast<unsigned char>(kBanner[(x + y) % len]));
+  }
+  // The colour strip: shades in each of the 16 foreground colours.
+  static const wchar_t shades[] = {L'\u2591', L'\u2592', L'\u2593', L'\u2593', L'\u2588'};
+  move(h - 1, 0);
+  for (int x = 0; x < w; ++x) {
+    cchar_t cc;
+    wchar_t t[2] = {shades[x % 5], 0};
+    setcchar(&cc, t, 0, static_cast<short>(2 + (x / 5) % 16), nullptr);
+    add_wch(&cc);
+  }
+  // A box in the middle with a title and a line of text.
+  const int bw = 46, bh = 9;
+  const int bx = (w - bw) / 2, by = (h - bh) / 2;
+  attrset(COLOR_PAIR(18));
+  for (int y = by; y < by + bh; ++y) mvhline(y, bx, ' ', bw);
+  mvhline(by, bx + 1, ACS_HLINE, bw - 2);
+  mvhline(by + bh - 1, bx + 1, ACS_HLINE, bw - 2);
+  mvvline(by + 1, bx, ACS_VLINE, bh - 2);
+  mvvline(by + 1, bx + bw - 1, ACS_VLINE, bh - 2);
+  mvaddch(by, bx, ACS_ULCORNER);
+  mvaddch(by, bx + bw - 1, ACS_URCORNER);
+  mvaddch(by + bh - 1, bx, ACS_LLCORNER);
+  mvaddch(by + bh - 1, bx + bw - 1, ACS_LRCORNER);
+  mvaddstr(by, bx + (bw - 7) / 2, " Floor ");
+  mvaddstr(by + 3, bx + 4, "Press any key to end this program.");
+  attrset(COLOR_PAIR(19));
+  mvaddstr(by + 6, bx + (bw - 6) / 2, "  OK  ");
+  if (clock) {
+    attrset(COLOR_PAIR(1));
+    mvhline(0, w - 9, ' ', 9);
+  }
+}
+
+void DrawClock() {
+  time_t now = time(nullptr);
+  struct tm tm;
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  attrset(COLOR_PAIR(1));
+  mvaddstr(0, COLS - 9, buf);
+}
+
+int MsToNextSecond() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int>(1000 - ts.tv_nsec / 1000000) + 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool clock = argc > 1 && std::strcmp(argv[1], "--clock") == 0;
+  setlocale(LC_ALL, "");
+  initscr();
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  curs_set(0);
+  start_color();
+  init_pair(1, COLOR_BLUE, COLOR_WHITE);
+  static const short ansi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  for (int c = 0; c < 16; ++c)
+    init_pair(static_cast<short>(2 + c), static_cast<short>(ansi[c & 7] + (COLORS >= 16 ? (c & 8) : 0)), COLOR_BLACK);
+  init_pair(18, COLOR_WHITE, COLOR_RED);
+  init_pair(19, COLOR_BLACK, COLOR_GREEN);
+  Draw(clock);
+  if (clock) DrawClock();
+  refresh();
+  for (;;) {
+    timeout(clock ? MsToNextSecond() : -1);
+    int ch = getch();
+    if (ch == ERR) {
+      if (clock) {
+        DrawClock();
+        refresh();
+      }
+      continue;
+    }
+    if (ch == KEY_RESIZE) {
+      Draw(clock);
+      if (clock) DrawClock();
+      refresh();
+      continue;
+    }
+    break;
+  }
+  endwin();
+  return 0;
+}

@@ -1,0 +1,149 @@
+// From an installed distribution to a verse at each login: the build is installed
+// into a temporary prefix, the installed sorelt30-setup installs onto a drive mapped
+// to a temporary folder, and the installed autoexec then runs the start line that
+// setup wrote, twice, on a pseudo-terminal.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dos/cp437.h"
+#include "support/pty_harness.h"
+#include "tools/versedata/versedata.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(SETUP_EXE) && defined(SORELT30_EXE)
+
+std::string ReadHostFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Exit status of a program run with its output thrown away, or -1.
+int RunQuietly(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int e = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (e != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The first line of each verse of a data file, as the terminal shows it.
+std::vector<std::string> FirstLines(const fs::path& data) {
+  std::vector<std::string> records;
+  const versedata::Status s = versedata::DecodeFile(ReadHostFile(data), records);
+  EXPECT_TRUE(s.ok) << s.error;
+  std::vector<std::string> lines;
+  for (const std::string& r : records) lines.push_back(dos::Cp437ToUtf8(r.substr(0, r.find("\r\n"))));
+  return lines;
+}
+
+class AutoexecLogin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "autoexec-login-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Base = fs::canonical(pattern);
+    fs::create_directory(Base / "c");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Base, ec);
+  }
+
+  std::unique_ptr<PtySession> Start(const fs::path& program) {
+    PtyOptions o;
+    o.Argv = {program.string()};
+    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};
+    o.Cwd = Base.string();
+    std::string error;
+    auto s = PtySession::Start(o, &error);
+    EXPECT_NE(s, nullptr) << error;
+    return s;
+  }
+
+  fs::path Base;
+};
+
+TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
+  const fs::path prefix = Base / "prefix";
+  ASSERT_EQ(RunQuietly({CMAKE_EXE, "--install", SORELT_BINARY_DIR, "--prefix", prefix.string()}), 0);
+  const fs::path dist = prefix / "share/sorelt30";
+  for (const char* name : {"setup", "Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
+    EXPECT_TRUE(fs::is_regular_file(dist / name)) << name;
+  for (const char* name : {"autoexec", "sorelt30-setup", "sorelt-versedata", "sorelt-helpc"})
+    EXPECT_EQ(access((prefix / "bin" / name).c_str(), X_OK), 0) << name;
+  for (const char* name : {"autoexec.1", "sorelt30-setup.1", "Sorelt30.1", "sorelt-versedata.1", "sorelt-helpc.1"})
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1" / name)) << name;
+  for (const auto& e : fs::directory_iterator(prefix / "bin"))
+    EXPECT_EQ(e.path().filename().string().find("Sorelt30"), std::string::npos) << e.path();
+
+  // The installer with its defaults, C and SORELT30, adding the start line to a new
+  // C:\AutoExec.bat.
+  {
+    auto s = Start(prefix / "bin/sorelt30-setup");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForText("Always Serving The Lord")) << s->ScreenText();
+    ASSERT_TRUE(s->Send("\r"));
+    ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("Always Serving") == std::string::npos; }));
+    ASSERT_TRUE(s->Send("\x1bi"));
+    ASSERT_TRUE(s->WaitForText("Installation Menu")) << s->ScreenText();
+    ASSERT_TRUE(s->Send("\r"));
+    ASSERT_TRUE(s->WaitForText("Setup is about to add")) << s->ScreenText();
+    ASSERT_TRUE(s->Send("\x1b" "a"));
+    ASSERT_TRUE(s->WaitForText("Autoexec.bat Doesn't Exist.")) << s->ScreenText();
+    ASSERT_TRUE(s->Send("\r"));
+    ASSERT_TRUE(s->WaitForText("Installation Complete.")) << s->ScreenText();
+    ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("Installation Complete.") == std::string::npos; }));
+    ASSERT_TRUE(s->Send("\x1bx"));
+    ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+    EXPECT_EQ(s->ExitCode(), 0);
+  }
+  EXPECT_EQ(ReadHostFile(Base / "c/AutoExec.bat"), "C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n");
+  EXPECT_EQ(ReadHostFile(Base / "c/SORELT30/Sorelt30.exe"), ReadHostFile(dist / "Sorelt30.ex_"));
+
+  const std::vector<std::string> verses = FirstLines(dist / "Sorelt30.dat");
+  ASSERT_GE(verses.size(), 2u);
+  ASSERT_NE(verses[0], verses[1]);
+  for (int login = 0; login < 2; ++login) {
+    auto s = Start(prefix / "bin/autoexec");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->WaitForText(verses[login])) << "login " << login << "\n" << s->ScreenText();
+    EXPECT_TRUE(s->WaitForText("Holy Verse"));
+    ASSERT_TRUE(s->Send("\x1b" "c"));
+    ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+    EXPECT_EQ(s->ExitCode(), 0) << "login " << login;
+  }
+}
+
+#else
+
+TEST(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
+  GTEST_SKIP() << "needs the setup and Sorelt30 targets";
+}
+
+#endif
+
+}  // namespace

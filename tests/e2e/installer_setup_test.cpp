@@ -1,0 +1,226 @@
+// The installer as a user runs it, on a pseudo-terminal: drive C is a temporary
+// folder, the sources stand in another one, the current directory of setup.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dos/drives.h"
+#include "dos/paths.h"
+#include "support/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class InstallerE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sorelt30-setup-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Base = fs::canonical(pattern);
+    fs::create_directory(Base / "c");
+    fs::create_directory(Base / "src");
+    for (const char* f : DistFiles) {
+      const fs::path from = fs::path(SORELT_DIST_DIR) / f;
+      ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
+      fs::copy_file(from, Base / "src" / f);
+    }
+    Drives = "C=" + (Base / "c").string();
+  }
+  void TearDown() override {
+    Session.reset();
+    std::error_code ec;
+    fs::remove_all(Base, ec);
+  }
+
+  void StartSetup() {
+    PtyOptions o;
+    o.Argv = {SETUP_EXE};
+    o.Env = {{"SORELT_DRIVES", Drives}};
+    o.Cwd = (Base / "src").string();
+    std::string error;
+    Session = PtySession::Start(o, &error);
+    ASSERT_NE(Session, nullptr) << error;
+    ASSERT_TRUE(Session->WaitForText("Always Serving The Lord")) << Session->ScreenText();
+    Send("\x1b");
+    ASSERT_TRUE(Gone("Always Serving The Lord"));
+  }
+  void Send(std::string_view keys) { ASSERT_TRUE(Session->Send(keys)); }
+  bool Gone(std::string_view text) {
+    return Session->WaitUntil([&] { return Session->ScreenText().find(text) == std::string::npos; });
+  }
+  bool See(std::string_view text, int timeoutMs = 10000) {
+    const bool seen = Session->WaitForText(text, timeoutMs);
+    if (!seen) ADD_FAILURE() << "not seen: " << text << "\n" << Session->ScreenText();
+    return seen;
+  }
+  // A double frame exactly over these cells.
+  bool BoxAt(int x, int y, int w, int h) {
+    return Session->Cell(x, y).Cp437 == 0xC9 && Session->Cell(x + w - 1, y).Cp437 == 0xBB &&
+           Session->Cell(x, y + h - 1).Cp437 == 0xC8 && Session->Cell(x + w - 1, y + h - 1).Cp437 == 0xBC;
+  }
+  std::string Text(int x, int y, int n) { return Session->RowCp437(y).substr(static_cast<std::size_t>(x), static_cast<std::size_t>(n)); }
+
+  // Opens the source file that is a FIFO for writing once setup is reading it, and
+  // gives it its content.
+  void Feed(const fs::path& fifo, const std::string& content) {
+    int fd = -1;
+    ASSERT_TRUE(Session->WaitUntil([&] {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      return fd >= 0;
+    })) << "setup never opened " << fifo;
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+  }
+  // One installation with the defaults while "Sorelt30.ini" is a FIFO, so that the
+  // busy box stands on the screen until the test lets the last copy finish.
+  void InstallWithDefaults(const fs::path& fifo, const std::string& ini) {
+    Send("\x1bi");
+    ASSERT_TRUE(See("<> Installation Menu <>"));
+    EXPECT_EQ(Text(32, 10, 3), " C ");
+    EXPECT_EQ(Text(36, 12, 10), " SORELT30 ");
+    Send("\r");
+    ASSERT_TRUE(See("Please wait ...."));
+    EXPECT_TRUE(BoxAt(30, 11, 20, 3)) << Session->ScreenText();
+    EXPECT_EQ(Text(32, 12, 16), "Please wait ....");
+    EXPECT_EQ(Text(35, 11, 10), "<> Busy <>");
+    EXPECT_EQ(Session->Cell(32, 12).Attr(), 0x4F);
+    Feed(fifo, ini);
+  }
+
+  fs::path Base;
+  std::string Drives;
+  std::unique_ptr<PtySession> Session;
+};
+
+TEST_F(InstallerE2E, DefaultInstallationWritesTheStartLineThatStartsTheVerseProgram) {
+  const std::string ini = ReadFile(Base / "src" / "Sorelt30.ini");
+  const fs::path fifo = Base / "src" / "Sorelt30.ini";
+  fs::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  StartSetup();
+  InstallWithDefaults(fifo, ini);
+  ASSERT_TRUE(See("Setup is about to add the following line"));
+  EXPECT_TRUE(See("C:\\SORELT30\\SORELT30.EXE \\SORELT30"));
+  Send("a");
+  ASSERT_TRUE(See("Autoexec.bat Doesn't Exist."));
+  EXPECT_TRUE(See("Creat It On Drive C"));
+  Send("\r");
+  ASSERT_TRUE(See("Installation Complete."));
+  EXPECT_TRUE(BoxAt(26, 10, 28, 5));
+  EXPECT_EQ(Text(29, 12, 22), "Installation Complete.");
+  EXPECT_EQ(Session->ScreenText().find("Please wait"), std::string::npos);
+  // The box goes by itself.
+  ASSERT_TRUE(Gone("Installation Complete."));
+
+  const fs::path c = Base / "c";
+  EXPECT_EQ(Entries(c), (std::vector<std::string>{"AutoExec.bat", "SORELT30", "SORELT30/Color.Pal",
+                                                  "SORELT30/Help.hlp", "SORELT30/Sorelt30.dat",
+                                                  "SORELT30/Sorelt30.exe", "SORELT30/Sorelt30.ini"}));
+  const std::string line = "C:\\SORELT30\\SORELT30.EXE \\SORELT30";
+  EXPECT_EQ(ReadFile(c / "AutoExec.bat"), line + "\r\n");
+  EXPECT_EQ(ReadFile(c / "SORELT30" / "Sorelt30.exe"), ReadFile(fs::path(SORELT_DIST_DIR) / "Sorelt30.ex_"));
+  EXPECT_EQ(ReadFile(c / "SORELT30" / "Sorelt30.dat"), ReadFile(Base / "src" / "Sorelt30.dat"));
+  EXPECT_EQ(ReadFile(c / "SORELT30" / "Sorelt30.ini"), ini);
+
+  // A second installation in the same run: the same defaults, the line is there.
+  InstallWithDefaults(fifo, ini);
+  ASSERT_TRUE(See("Setup is about to add the following line"));
+  Send("a");
+  ASSERT_TRUE(See("Installation Complete."));
+  ASSERT_TRUE(Gone("Installation Complete."));
+  EXPECT_EQ(ReadFile(c / "AutoExec.bat"), line + "\r\n");
+
+  Send("\x1bx");
+  ASSERT_TRUE(Session->WaitForExit());
+  EXPECT_EQ(Session->ExitCode(), 0);
+  EXPECT_TRUE(Session->TermiosRestored());
+  EXPECT_FALSE(Session->AltScreen());
+
+  // The start line as the start-up file runs it, with drive C current: the program
+  // through the DOS path, its directory as the argument.
+  setenv("SORELT_DRIVES", Drives.c_str(), 1);
+  dos::ResetDrives();
+  const std::size_t blank = line.find(' ');
+  dos::TResolvedPath program;
+  ASSERT_EQ(dos::ResolvePath(line.substr(0, blank), program), 0);
+  unsetenv("SORELT_DRIVES");
+  dos::ResetDrives();
+  ASSERT_TRUE(program.Exists);
+  PtyOptions o;
+  o.Argv = {program.HostPath, line.substr(blank + 1)};
+  o.Env = {{"SORELT_DRIVES", Drives}};
+  o.Cwd = c.string();
+  std::string error;
+  Session = PtySession::Start(o, &error);
+  ASSERT_NE(Session, nullptr) << error;
+  EXPECT_TRUE(See("In the beginning God created the heaven and the earth."));
+  Send("\x1b" "c");
+  ASSERT_TRUE(Session->WaitForExit());
+  EXPECT_EQ(Session->ExitCode(), 0);
+}
+
+TEST_F(InstallerE2E, InvalidDriveAndMissingHelpFileAreReportedAndNothingMoreIsWritten) {
+  fs::remove(Base / "src" / "Help.hlp");
+  fs::remove(Base / "c");
+  fs::create_directory(Base / "c");
+  StartSetup();
+
+  Send("\x1bi");
+  ASSERT_TRUE(See("<> Installation Menu <>"));
+  Send("Q\r");
+  ASSERT_TRUE(See("The Specified Drive Name"));
+  EXPECT_TRUE(BoxAt(20, 8, 40, 9));
+  EXPECT_EQ(Text(36, 8, 7), " Error ");
+  EXPECT_TRUE(See("Is Not Valid."));
+  Send("\r");
+  ASSERT_TRUE(Gone("The Specified Drive Name"));
+  EXPECT_TRUE(Entries(Base / "c").empty());
+
+  Send("\x1bi");
+  ASSERT_TRUE(See("<> Installation Menu <>"));
+  Send("\r");
+  ASSERT_TRUE(See("Cannot Copy Files On The"));
+  EXPECT_TRUE(BoxAt(20, 7, 40, 11));
+  EXPECT_TRUE(See("Are In The Current Directory."));
+  Send("\r");
+  ASSERT_TRUE(Gone("Cannot Copy Files On The"));
+  EXPECT_EQ(Entries(Base / "c"), (std::vector<std::string>{"SORELT30", "SORELT30/Color.Pal", "SORELT30/Sorelt30.dat",
+                                                           "SORELT30/Sorelt30.exe"}));
+
+  Send("\x1bx");
+  ASSERT_TRUE(Session->WaitForExit());
+  EXPECT_EQ(Session->ExitCode(), 0);
+  // Neither a start-up file question nor the completion box came.
+  EXPECT_EQ(Session->Output().find("Installation Complete."), std::string::npos);
+  EXPECT_EQ(Session->Output().find("autoexec.bat file"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The help window on the memory terminal: placement, colours, cross references,
+// following them, the no-help topic, scrolling and closing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tools/helpc/helpc.h"
+#include "tv/app.h"
+#include "tv/helpwin.h"
+#include "tv/memory_terminal.h"
+
+namespace {
+
+// Colours of the help window's application entries 128 to 135 (colour palette).
+constexpr uchar ActiveFrame = 0x0B;
+constexpr uchar FrameIcons = 0x04;
+constexpr uchar ScrollBarControls = 0x04;
+constexpr uchar Text = 0x0E;
+constexpr uchar Keyword = 0x0F;
+constexpr uchar SelectedKeyword = 0x25;
+
+// On 80 x 25 the 50 x 19 window stands at (15, 3); its viewer covers columns 17 to 62
+// and rows 4 to 20.
+constexpr int WinX = 15, WinY = 3;
+constexpr int ViewX = WinX + 2, ViewY = WinY + 1;
+
+const char* const Source =
+    ".topic Start=0\n"
+    " Contents\n"
+    "\n"
+    "See {Second topic:Second} and {Third}.\n"
+    ".topic Second=7\n"
+    " Second page\n"
+    "Back to {Start}.\n"
+    ".topic Third=8\n"
+    " Third page\n"
+    " line 2\n line 3\n line 4\n line 5\n line 6\n line 7\n line 8\n line 9\n line 10\n"
+    " line 11\n line 12\n line 13\n line 14\n line 15\n line 16\n line 17\n line 18\n"
+    " line 19\n line 20\n line 21\n line 22\n line 23\n line 24\n line 25\n line 26\n"
+    " line 27\n line 28\n line 29\n line 30\n"
+    " {Far away:Start}\n";
+
+class HelpApp : public TApplication {
+ public:
+  HelpApp() { InitApplication(); }
+};
+
+class HelpWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterHelpFile();
+    Term = TMemoryTerminal::Install(80, 25);
+    App = std::make_unique<HelpApp>();
+  }
+  void TearDown() override { App->Done(); }
+
+  static std::unique_ptr<THelpFile> FileOf(const std::string& bytes) {
+    return std::make_unique<THelpFile>(std::make_unique<TMemoryStream>(bytes));
+  }
+  static std::string Compiled() {
+    std::string file;
+    EXPECT_TRUE(helpc::CompileHelp(Source, file).ok);
+    return file;
+  }
+  // Runs the window modally in the application until the script closes it.
+  ushort Run(ushort context, const std::string& bytes = Compiled(), uchar flags = wfMove | wfGrow | wfClose | wfZoom) {
+    auto w = std::make_unique<THelpWindow>(FileOf(bytes), context);
+    w->Flags = flags;
+    Window = w.get();
+    const ushort result = App->ExecView(w.get());
+    Window = nullptr;
+    return result;
+  }
+  // The viewer's line on the screen, cut to the text's length.
+  std::string ViewText(int row, std::size_t length, int column = 0) const {
+    return Term->Text(ViewX + column, ViewY + row, static_cast<int>(length));
+  }
+  void ExpectAttrs(int row, int column, int length, uchar attr) const {
+    for (int i = 0; i < length; ++i)
+      EXPECT_EQ(Term->Attr(ViewX + column + i, ViewY + row), attr) << "column " << column + i << " row " << row;
+  }
+
+  TMemoryTerminal* Term = nullptr;
+  std::unique_ptr<HelpApp> App;
+  THelpWindow* Window = nullptr;
+};
+
+TEST_F(HelpWindowTest, ShowsTheTopicCentredWithTitleScrollBarsAndSelectedKeyword) {
+  Term->PushAction([&] {
+    EXPECT_EQ(Window->GetBounds(), TRect(WinX, WinY, WinX + 50, WinY + 19));
+    EXPECT_EQ(Term->Char(WinX, WinY), 0xC9);
+    EXPECT_EQ(Term->Attr(WinX, WinY), ActiveFrame);
+    EXPECT_EQ(Term->Char(WinX + 49, WinY + 18), 0xBC);
+    // " Help" centred: first character at (50 - 4) div 2.
+    EXPECT_EQ(Term->Text(WinX + 22, WinY, 6), " Help ");
+    EXPECT_EQ(Term->Text(WinX + 2, WinY, 3), "[\xFE]");
+    EXPECT_EQ(Term->Attr(WinX + 3, WinY), FrameIcons);
+    // Scroll bars on the right and bottom edges.
+    EXPECT_EQ(Term->Char(WinX + 49, WinY + 1), 0x1E);
+    EXPECT_EQ(Term->Char(WinX + 49, WinY + 17), 0x1F);
+    EXPECT_EQ(Term->Attr(WinX + 49, WinY + 1), ScrollBarControls);
+    EXPECT_EQ(Term->Char(WinX + 2, WinY + 18), 0x11);
+    EXPECT_EQ(Term->Char(WinX + 47, WinY + 18), 0x10);
+    // The topic.
+    EXPECT_EQ(ViewText(0, 10), " Contents ");
+    ExpectAttrs(0, 0, 46, Text);
+    EXPECT_EQ(ViewText(1, 46), std::string(46, ' '));
+    EXPECT_EQ(ViewText(2, 28), "See Second topic and Third. ");
+    ExpectAttrs(2, 0, 4, Text);
+    ExpectAttrs(2, 4, 12, SelectedKeyword);
+    ExpectAttrs(2, 16, 5, Text);
+    ExpectAttrs(2, 21, 5, Keyword);
+    ExpectAttrs(2, 26, 20, Text);
+  });
+  Term->PushKey(kbEsc);
+  EXPECT_EQ(Run(0), cmCancel);
+  EXPECT_FALSE(Term->Find(" Help "));
+}
+
+TEST_F(HelpWindowTest, TabAndShiftTabMoveTheSelectionRoundTheReferences) {
+  struct {
+    ushort Key;
+    uchar First, Second;
+  } steps[] = {
+      {kbTab, Keyword, SelectedKeyword},
+      {kbTab, SelectedKeyword, Keyword},  // wraps round
+      {kbShiftTab, Keyword, SelectedKeyword},
+      {kbShiftTab, SelectedKeyword, Keyword},
+  };
+  for (const auto& s : steps) {
+    Term->PushKey(s.Key);
+    Term->PushAction([&] {
+      ExpectAttrs(2, 4, 12, s.First);
+      ExpectAttrs(2, 21, 5, s.Second);
+    });
+  }
+  Term->PushKey(kbEsc);
+  Run(0);
+}
+
+TEST_F(HelpWindowTest, EnterAndDoubleClickFollowAReference) {
+  Term->PushKey(kbEnter);  // "Second topic" is selected at first
+  Term->PushAction([&] {
+    EXPECT_EQ(ViewText(0, 13), " Second page ");
+    EXPECT_EQ(ViewText(1, 15), "Back to Start. ");
+    ExpectAttrs(1, 8, 5, SelectedKeyword);
+  });
+  // A double click on "Start" leads back; a single click on "Third" selects it.
+  Term->PushMouse(evMouseDown, ViewX + 10, ViewY + 1, mbLeftButton, meDoubleClick);
+  Term->PushMouse(evMouseUp, ViewX + 10, ViewY + 1, mbLeftButton);
+  Term->PushClick(ViewX + 23, ViewY + 2);
+  Term->PushAction([&] {
+    EXPECT_EQ(ViewText(0, 10), " Contents ");
+    ExpectAttrs(2, 4, 12, Keyword);
+    ExpectAttrs(2, 21, 5, SelectedKeyword);
+  });
+  Term->PushKey(kbEnter);
+  Term->PushAction([&] { EXPECT_EQ(ViewText(0, 12), " Third page "); });
+  Term->PushKey(kbEsc);
+  Run(0);
+}
+
+TEST_F(HelpWindowTest, ScrollsByKeysAndToASelectedReferenceOutOfView) {
+  Term->PushKey(kbDown);
+  Term->PushAction([&] { EXPECT_EQ(ViewText(0, 8), " line 2 "); });
+  // Tab brings "Far away", on line 30, to the bottom row.
+  Term->PushKey(kbTab);
+  Term->PushAction([&] {
+    EXPECT_EQ(ViewText(0, 9), " line 15 ");
+    EXPECT_EQ(ViewText(16, 10), " Far away ");
+    ExpectAttrs(16, 1, 8, SelectedKeyword);
+  });
+  Term->PushKey(kbEsc);
+  Run(8);
+}
+
+TEST_F(HelpWindowTest, ContextsWithoutATopicAndDamagedFilesShowTheNoHelpTopic) {
+  std::string damaged = Compiled();
+  damaged.resize(damaged.size() - 3);  // the index is cut short
+  const struct {
+    const char* Name;
+    ushort Context;
+    std::string Bytes;
+  } cases[] = {
+      {"no topic for the context", 3, Compiled()},
+      {"damaged file", 0, damaged},
+      {"not a help file", 0, "Just some text.\r\n"},
+      {"empty file", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Term->PushAction([&] {
+      EXPECT_EQ(ViewText(0, 46), std::string(46, ' '));
+      EXPECT_EQ(ViewText(1, 36), " No help available in this context. ");
+      ExpectAttrs(1, 0, 46, Text);
+    });
+    Term->PushKey(kbTab);  // nothing to select
+    Term->PushKey(kbEnter);
+    Term->PushAction([&] { EXPECT_EQ(ViewText(1, 36), " No help available in this context. "); });
+    Term->PushKey(kbEsc);
+    Run(c.Context, c.Bytes);
+  }
+}
+
+TEST_F(HelpWindowTest, TheCloseIconEndsItAndEscDoesSoEvenWithoutTheIcon) {
+  Term->PushClick(WinX + 3, WinY);
+  EXPECT_EQ(Run(0, Compiled(), wfClose), cmCancel);
+  EXPECT_TRUE(Term->ScriptEmpty());
+  Term->PushAction([&] { EXPECT_EQ(Term->Char(WinX + 3, WinY), 0xCD); });
+  Term->PushKey(kbEsc);
+  EXPECT_EQ(Run(0, Compiled(), 0), cmCancel);
+  EXPECT_TRUE(Term->ScriptEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Choosing the verse: decoding the data file's bytes, and LoadVerse walking through
+// the records with the position kept in the settings file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "support/dos_temp_drives.h"
+#include "support/verse_boxes.h"
+#include "verse/scramble.h"
+#include "verse/verse_view.h"
+
+namespace {
+
+using verse_test::TBoxApp;
+using verse_test::TBoxLog;
+
+TEST(DecodeByte, EveryStoredByteDecodesToTheCharacterItStandsFor) {
+  std::set<int> decoded;
+  for (int stored = 0; stored < 256; ++stored) {
+    SCOPED_TRACE(stored);
+    std::uint8_t b = static_cast<std::uint8_t>(stored);
+    DecodeByte(b);
+    // The cycle has 255 values: stored 0 stands where 255 does.
+    const int s = stored == 0 ? 255 : stored;
+    const int expected = (s - ScrambleOffset - 1 + 255) % 255 + 1;
+    EXPECT_EQ(b, expected);
+    EXPECT_NE(b, 0);
+    EXPECT_EQ(EncodeByte(b), s);
+    decoded.insert(b);
+  }
+  EXPECT_EQ(decoded.size(), 255u);  // only 0 and 255 meet
+  std::uint8_t zero = 0;
+  DecodeByte(zero);
+  EXPECT_EQ(zero, 255 - ScrambleOffset);
+  EXPECT_NE(zero, '$');
+}
+
+std::string Scramble(std::string_view plain) {
+  std::string out;
+  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
+  return out;
+}
+
+// What VerseText holds: the verse, then blanks to position 500.
+std::string Shown(std::string_view verse) {
+  std::string s(verse);
+  s.resize(VerseTextSize, ' ');
+  return s;
+}
+
+const std::string Untouched(VerseTextSize, '\0');
+
+struct LoadCase {
+  const char* name;
+  std::optional<std::string> ini;   // settings file, none when absent
+  std::optional<std::string> data;  // plain text, scrambled when written
+  std::optional<std::string> verseText;  // not looked at when the load failed
+  bool loadFailed;
+  std::optional<std::string> iniAfter;  // unchanged when absent
+  std::vector<std::string> boxes;
+};
+
+std::string Ini(const char* digits) { return std::string("verse line = ") + digits + "\r\n"; }
+
+class LoadVerseTest : public ::testing::Test {
+ protected:
+  dos_test::TTempDrives Drives{"C"};
+};
+
+TEST_F(LoadVerseTest, WalksTheRecordsAndReportsBadFiles) {
+  const std::string big = std::string(32760, 'z') + "0123456789$" + std::string(7000, 'y') + "$";
+  const LoadCase cases[] = {
+      {"first record", Ini("0000000000"), "In the beginning\r\nGen 1:1$Second$", Shown("In the beginning\r\nGen 1:1"),
+       false, Ini("0000000026"), {}},
+      {"last record wraps to 0", Ini("0000000003"), "AB$CD$", Shown("CD"), false, Ini("0000000000"), {}},
+      {"record of 499 bytes", Ini("0000000000"), std::string(499, 'x') + "$Y$", Shown(std::string(499, 'x')), false,
+       Ini("0000000500"), {}},
+      {"no terminator in 500 bytes", Ini("0000000000"), std::string(500, 'x') + "$", std::nullopt, true, std::nullopt,
+       {"Error Found In File Sorelt30.dat."}},
+      {"position at the end", Ini("0000000003"), "AB$", std::nullopt, true, std::nullopt,
+       {"Error Found In File Sorelt30.dat."}},
+      {"position past the end", Ini("0000001000"), "AB$", std::nullopt, true, std::nullopt,
+       {"Error Found In File Sorelt30.dat."}},
+      {"bytes after the last terminator", Ini("0000000003"), "AB$junk", std::nullopt, true, std::nullopt,
+       {"Error Found In File Sorelt30.dat."}},
+      {"value not a number", "verse line = 0000000003x\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
+      {"empty value", "verse line =\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
+      {"negative value", "verse line = -3\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
+      {"value too large", "verse line = 0000040000\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
+      {"settings file missing", std::nullopt, "AB$", Untouched, false, std::nullopt,
+       {"File Sorelt30.ini Not Found."}},
+      {"no key", "verse line=0\r\nother = 1\r\n", "AB$", Untouched, false, std::nullopt, {}},
+      {"data file missing", Ini("0000000000"), std::nullopt, std::nullopt, true, std::nullopt,
+       {"File Sorelt30.dat Not Found."}},
+      {"file past 32767 bytes", Ini("0000032760"), big, Shown("0123456789"), false, Ini("0000000000"), {}},
+      {"record at the last position", Ini("0000032767"), big, Shown("789"), false, Ini("0000000000"), {}},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Drives.HostPath('C', "Sorelt30.ini"));
+    std::filesystem::remove(Drives.HostPath('C', "Sorelt30.dat"));
+    if (c.ini) Drives.WriteFile('C', "Sorelt30.ini", *c.ini);
+    if (c.data) Drives.WriteFile('C', "Sorelt30.dat", Scramble(*c.data));
+    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+    TBoxApp app;
+    TBoxLog boxes(term, 2);
+    TVerseView view(TRect(0, 0, 78, 9));
+    if (c.verseText) {
+      EXPECT_EQ(std::string(view.VerseText.begin(), view.VerseText.end()), *c.verseText);
+    }
+    EXPECT_EQ(view.LoadFailed, c.loadFailed);
+    EXPECT_EQ(Drives.Exists('C', "Sorelt30.ini"), c.ini.has_value());
+    if (c.ini) {
+      EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), c.iniAfter.value_or(*c.ini));
+    }
+    EXPECT_EQ(boxes.Texts, c.boxes);
+    if (c.data) {
+      EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.dat"), Scramble(*c.data));  // only read
+    }
+  }
+}
+
+TEST_F(LoadVerseTest, ASettingsFileThatCannotBeWrittenStillShowsTheVerse) {
+  Drives.WriteFile('C', "Sorelt30.ini", Ini("0000000000"));
+  Drives.WriteFile('C', "Sorelt30.dat", Scramble("AB$CD$"));
+  const auto host = Drives.HostPath('C', "Sorelt30.ini");
+  std::filesystem::permissions(host, std::filesystem::perms::owner_read);
+  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TBoxApp app;
+  TBoxLog boxes(term, 2);
+  TVerseView view(TRect(0, 0, 78, 9));
+  std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+  EXPECT_EQ(std::string(view.VerseText.begin(), view.VerseText.end()), Shown("AB"));
+  EXPECT_FALSE(view.LoadFailed);
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), Ini("0000000000"));
+  EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Error Found In File Sorelt30.ini."}));
+}
+
+}  // namespace

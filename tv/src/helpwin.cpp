@@ -1,0 +1,195 @@
+#include "tv/helpwin.h"
+
+#include <algorithm>
+
+#include "tv/scrollbar.h"
+
+// ---- THelpViewer ----
+
+THelpViewer::THelpViewer(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
+                         std::unique_ptr<THelpFile> hFile, ushort context)
+    : TScroller(bounds, hScrollBar, vScrollBar), HFile(std::move(hFile)) {
+  Options |= ofSelectable;
+  GrowMode = gfGrowHiX | gfGrowHiY;
+  LoadTopic(context);
+}
+
+void THelpViewer::LoadTopic(int context) {
+  Topic_ = HFile ? HFile->GetTopic(static_cast<ushort>(context)) : THelpFile::InvalidTopic();
+  Selected = Topic_->GetNumCrossRefs() > 0 ? 1 : 0;
+  UpdateLimit();
+}
+
+void THelpViewer::UpdateLimit() {
+  const int width = std::max(Size.x, 1);
+  const int lines = Topic_->NumLines(width);
+  int longest = 0;
+  for (int i = 0; i < lines; ++i) longest = std::max(longest, static_cast<int>(Topic_->GetLine(i, width).size()));
+  SetLimit(longest, lines);
+}
+
+void THelpViewer::SwitchToTopic(int context) {
+  LoadTopic(context);
+  ScrollTo(0, 0);
+  DrawView();
+}
+
+void THelpViewer::ChangeBounds(const TRect& bounds) {
+  TScroller::ChangeBounds(bounds);
+  UpdateLimit();
+}
+
+TPalette* THelpViewer::GetPalette() {
+  static TPalette palette(std::string_view("\x06\x07\x08", 3));
+  return &palette;
+}
+
+void THelpViewer::Draw() {
+  const uchar normal = static_cast<uchar>(GetColor(1));
+  const uchar keyword = static_cast<uchar>(GetColor(2));
+  const uchar selected = static_cast<uchar>(GetColor(3));
+  const int width = std::max(Size.x, 1);
+  const int lines = Topic_->NumLines(width);
+  const auto& refs = Topic_->CrossRefList();
+  for (int y = 0; y < Size.y; ++y) {
+    TDrawBuffer b;
+    b.MoveChar(0, ' ', normal, Size.x);
+    const int line = Delta.y + y;
+    if (line >= 0 && line < lines) {
+      const std::string text = Topic_->GetLine(line, width);
+      const int len = static_cast<int>(text.size());
+      if (Delta.x < len) {
+        const int shown = std::min(len - Delta.x, Size.x);
+        b.MoveStr(0, std::string_view(text).substr(static_cast<std::size_t>(Delta.x), static_cast<std::size_t>(shown)),
+                  normal);
+      }
+      // Cross references by their place in the topic's text, so that one broken
+      // over two lines is coloured on both.
+      const int off = Topic_->LineOffset(line, width);
+      for (std::size_t k = 0; k < refs.size(); ++k) {
+        const int from = std::max(refs[k].Offset - 1, off);
+        const int to = std::min(refs[k].Offset - 1 + refs[k].Length, off + len);
+        const uchar attr = static_cast<int>(k) + 1 == Selected ? selected : keyword;
+        for (int i = from; i < to; ++i) {
+          const int x = i - off - Delta.x;
+          if (x >= 0 && x < Size.x) b.PutAttribute(x, attr);
+        }
+      }
+    }
+    WriteLine(0, y, Size.x, 1, b);
+  }
+}
+
+void THelpViewer::MakeSelectVisible() {
+  if (Selected <= 0) return;
+  TPoint loc;
+  uchar length = 0;
+  int ref = 0;
+  Topic_->GetCrossRef(Selected - 1, loc, length, ref, std::max(Size.x, 1));
+  TPoint d = Delta;
+  if (loc.x < d.x) d.x = loc.x;
+  else if (loc.x + length > d.x + Size.x) d.x = std::min(loc.x, loc.x + length - Size.x);
+  if (loc.y < d.y) d.y = loc.y;
+  else if (loc.y >= d.y + Size.y) d.y = loc.y - Size.y + 1;
+  if (!(d == Delta)) ScrollTo(d.x, d.y);
+}
+
+int THelpViewer::CrossRefAt(TPoint where) {
+  const int width = std::max(Size.x, 1);
+  const int line = where.y + Delta.y;
+  const int column = where.x + Delta.x;
+  if (line < 0 || line >= Topic_->NumLines(width) || column < 0) return 0;
+  if (column >= static_cast<int>(Topic_->GetLine(line, width).size())) return 0;
+  const int at = Topic_->LineOffset(line, width) + column;
+  const auto& refs = Topic_->CrossRefList();
+  for (std::size_t k = 0; k < refs.size(); ++k) {
+    if (at >= refs[k].Offset - 1 && at < refs[k].Offset - 1 + refs[k].Length) return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
+void THelpViewer::FollowSelected() {
+  if (Selected <= 0) return;
+  TPoint loc;
+  uchar length = 0;
+  int ref = 0;
+  Topic_->GetCrossRef(Selected - 1, loc, length, ref, std::max(Size.x, 1));
+  SwitchToTopic(ref);
+}
+
+void THelpViewer::HandleEvent(TEvent& event) {
+  TScroller::HandleEvent(event);
+  const int count = Topic_->GetNumCrossRefs();
+  if (event.What == evKeyDown) {
+    switch (event.KeyDown.KeyCode) {
+      case kbTab:
+        if (count > 0) {
+          Selected = Selected % count + 1;
+          MakeSelectVisible();
+          DrawView();
+        }
+        ClearEvent(event);
+        break;
+      case kbShiftTab:
+        if (count > 0) {
+          Selected = Selected > 1 ? Selected - 1 : count;
+          MakeSelectVisible();
+          DrawView();
+        }
+        ClearEvent(event);
+        break;
+      case kbEnter:
+        FollowSelected();
+        ClearEvent(event);
+        break;
+      default:
+        break;
+    }
+  } else if (event.What == evMouseDown) {
+    const int hit = CrossRefAt(MakeLocal(event.Mouse.Where));
+    if (hit > 0) {
+      Selected = hit;
+      DrawView();
+      if (event.Mouse.EventFlags & meDoubleClick) FollowSelected();
+    }
+    ClearEvent(event);
+  }
+}
+
+// ---- THelpWindow ----
+
+THelpWindow::THelpWindow(std::unique_ptr<THelpFile> hFile, ushort context)
+    : TWindow(TRect(0, 0, 50, 19), "Help", wnNoNumber) {
+  Options |= ofCentered;
+  TRect r = GetExtent();
+  r.Grow(-2, -1);
+  TScrollBar* h = StandardScrollBar(sbHorizontal | sbHandleKeyboard);
+  TScrollBar* v = StandardScrollBar(sbVertical | sbHandleKeyboard);
+  Viewer = Insert(std::make_unique<THelpViewer>(r, h, v, std::move(hFile), context));
+}
+
+TPalette* THelpWindow::GetPalette() {
+  static TPalette palette(std::string_view("\x80\x81\x82\x83\x84\x85\x86\x87", 8));
+  return &palette;
+}
+
+void THelpWindow::HandleEvent(TEvent& event) {
+  TWindow::HandleEvent(event);
+  if (event.What == evKeyDown && event.KeyDown.KeyCode == kbEsc) {
+    if (State & sfModal) {
+      EndModal(cmCancel);
+    } else {
+      // Leaves as the close icon does.
+      TEvent close;
+      close.What = evCommand;
+      close.Message.Command = cmClose;
+      close.Message.InfoPtr = this;
+      PutEvent(close);
+    }
+    ClearEvent(event);
+  } else if (event.What == evCommand && event.Message.Command == cmCancel && (State & sfModal)) {
+    // The close icon of a modal window arrives as cmCancel.
+    EndModal(cmCancel);
+    ClearEvent(event);
+  }
+}

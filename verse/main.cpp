@@ -1,0 +1,19 @@
+// Sorelt30: shows the next verse of its data file at each start. Its one argument is
+// the directory that holds its files.
+#include <string>
+
+#include "dos/cp437.h"
+#include "verse/program_start.h"
+#include "verse/verse_app.h"
+
+int main(int argc, char* argv[]) {
+  SaveStartDirectory();
+  std::string argument = argc > 1 ? dos::Utf8ToCp437(argv[1]) : std::string();
+  if (argument.size() > 255) argument.resize(255);
+  EnterProgramDirectory(argument);
+  TVerseApp app;
+  app.Run();
+  app.Done();
+  ReturnToStartDirectory();
+  return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The window that shows the verse of the day. It cannot be moved, resized, closed or
+// zoomed; a mouse press on it shows a short scripture text.
+#include <string_view>
+
+#include "tv/window.h"
+
+// The text of the box that a press on the window opens.
+extern const std::string_view VerseBoxText;
+
+class TVerseWindow : public TWindow {
+ public:
+  // Builds the window with its view inside the frame; the view loads the verse.
+  explicit TVerseWindow(const TRect& bounds);
+  void HandleEvent(TEvent& event) override;
+};
+
+// The box with VerseBoxText and an OK button, run modally on the desktop.
+void ShowVerseBox();
