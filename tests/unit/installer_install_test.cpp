@@ -184,7 +184,7 @@ TEST_F(InstallerProcedure, InstallChecksCopiesAndReportsEachFailureInItsBox) {
     if (!c.Box.empty()) {
       const int h = c.Box.size() > 3 ? 11 : 9;
       const int top = (25 - h) / 2;
-      Check([&] {
+      Check([&, h, top] {
         EXPECT_TRUE(DoubleFrameAt(Term, 20, top, 40, h));
         EXPECT_EQ(Term->Text(36, top, 7), " Error ");
         for (std::size_t i = 0; i < c.Box.size(); ++i) {
