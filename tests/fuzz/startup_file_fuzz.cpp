@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "dos/drives.h"
 #include "dos/textfile.h"
@@ -42,6 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/sorelt30-startup-fuzz-XXXXXX";
   if (mkdtemp(pattern) == nullptr) __builtin_trap();
   Folder = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(Folder, ec);
+  });
   setenv("SORELT_DRIVES", ("C=" + Folder).c_str(), 1);
   dos::ResetDrives();
   return 0;

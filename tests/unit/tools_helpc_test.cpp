@@ -101,6 +101,7 @@ TEST(HelpCompiler, SourceErrorsGiveTheirLine) {
       {".topic A=0\n.page\n", "line 2: unknown directive \".page\""},
       {".topic A=zero\n", "line 1: bad context number \"zero\" (0 to 65534)"},
       {".topic A=65535\n", "line 1: bad context number \"65535\" (0 to 65534)"},
+      {".topic A=55555555555555\n", "line 1: bad context number \"55555555555555\" (0 to 65534)"},
       {".topic A 0\n", "line 1: expected \".topic NAME=CONTEXT\""},
       {".topic A-b=0\n", "line 1: bad topic name \"A-b\""},
       {".topic A=0\n\ta\n", "line 2: tab character (use blanks)"},

@@ -199,7 +199,7 @@ Status ParseHelpSource(std::string_view source, std::vector<Topic>& topics) {
       bool good = !number.empty() && number.size() <= 5;
       for (char c : number) {
         if (c < '0' || c > '9') good = false;
-        else context = context * 10 + (c - '0');
+        else if (context <= kMaxContext) context = context * 10 + (c - '0');  // no overflow on long numbers
       }
       if (!good || context > kMaxContext) {
         return Status::Fail(LineError(line_no, "bad context number \"" + std::string(number) +

@@ -1,0 +1,30 @@
+// The help compiler on arbitrary source text: it either reports an error or writes a
+// file that the help reader takes back with every topic it compiled.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/helpc/helpc.h"
+#include "tv/helpfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool registered = (RegisterHelpFile(), true);
+  (void)registered;
+  std::string_view source(reinterpret_cast<const char*>(data), size);
+  std::string file;
+  helpc::Status status = helpc::CompileHelp(source, file);
+  if (!status.ok) return 0;
+  std::vector<helpc::Topic> topics;
+  helpc::ParseHelpSource(source, topics);
+  THelpFile help(std::make_unique<TMemoryStream>(file));
+  for (const helpc::Topic& t : topics) {
+    auto topic = help.GetTopic(static_cast<ushort>(t.context));
+    std::size_t text = 0;
+    for (const helpc::Paragraph& p : t.paragraphs) text += p.text.size();
+    if (static_cast<std::size_t>(topic->TextSize()) != text) __builtin_trap();
+    (void)topic->NumLines(46);
+  }
+  return 0;
+}
