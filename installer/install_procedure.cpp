@@ -85,6 +85,8 @@ int MakePath(char drive, std::string_view directory) {
 bool EnsureDirectory(const TInstallData& data) {
   const char drive = data.Drive.Chars[0];
   const std::string directory = data.Directory.Str();
+  // The start line is split at blanks, so it could never run from such a directory;
+  // wildcards would let the search below take another entry for the target.
   if (directory.find_first_of(" *?") != std::string::npos) return false;
   const std::string path = RootPath(drive) + directory;
   // An empty level (a leading separator, two in a row, no directory at all) would

@@ -50,6 +50,9 @@ TEST(InstallerDirectory, TargetDirectoryIsMadeOnlyWhereMissing) {
       {"", {}, false, dos::deAccessDenied, {}},
       {"MY APPS", {}, false, dos::deOk, {"MY APPS"}},
       {"SOR*", {}, false, dos::dePathNotFound, {}},
+      // Names DOS refuses, so no redirection or pipe can reach the start line.
+      {"A>B", {}, false, dos::dePathNotFound, {}},
+      {"A|B", {}, false, dos::dePathNotFound, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Directory);
@@ -76,7 +79,7 @@ TEST(InstallerDirectory, TargetDirectoryIsMadeOnlyWhereMissing) {
 }
 
 TEST(InstallerDirectory, RefusedDirectoryCreatesNothing) {
-  for (const char* dir : {"MY APPS", "\\SORELT30", "A\\\\B", "SORELT30\\", "", "SOR*"}) {
+  for (const char* dir : {"MY APPS", "\\SORELT30", "A\\\\B", "SORELT30\\", "", "SOR*", "A|B"}) {
     SCOPED_TRACE(dir);
     dos_test::TTempDrives drives("C");
     EXPECT_FALSE(EnsureDirectory(Record("C", dir)));
