@@ -56,7 +56,8 @@ class Session:
     def __init__(self, argv, env, cwd, cols, rows):
         self.cols, self.rows = cols, rows
         self.chunks = []  # (time, bytes)
-        self.screen = vtscreen.Screen(cols, rows)
+        self._screen = vtscreen.Screen(cols, rows)
+        self._fed = 0
         self.exit_time = None
         self.status = None
         self.rusage = None
@@ -117,7 +118,15 @@ class Session:
             self.fd = None
             return
         self.chunks.append((t, data))
-        self.screen.feed(data)
+
+    @property
+    def screen(self):
+        """What the terminal shows. Fed on demand, so that modelling the screen never
+        delays the reading (and the time stamps) of the output."""
+        while self._fed < len(self.chunks):
+            self._screen.feed(self.chunks[self._fed][1])
+            self._fed += 1
+        return self._screen
 
     def mark(self):
         return len(self.chunks)
@@ -127,7 +136,11 @@ class Session:
 
     # -- acting ---------------------------------------------------------------
     def send(self, data):
-        os.write(self.fd, data)
+        if self.fd is not None:
+            try:
+                os.write(self.fd, data)
+            except OSError:
+                pass
         return now()
 
     def resize(self, cols, rows):
@@ -137,10 +150,11 @@ class Session:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         return t
 
-    def wait_frame(self, since, mark):
+    def wait_frame(self, since, mark, expect=()):
         """Waits for the reaction that began after `since` to end: the first byte,
-        then QUIET seconds without output. Returns (seconds to the last byte, bytes,
-        bursts) or None when nothing came."""
+        then QUIET seconds without output, and the screen showing `expect` (so that a
+        pause in the middle of drawing is not taken for the end). Returns (seconds to
+        the last byte, bytes, bursts) or None when nothing came."""
         deadline = since + STEP_LIMIT
         while self.mark() == mark:
             if now() > since + FIRST_BYTE_WAIT or self.exit_time is not None:
@@ -148,9 +162,13 @@ class Session:
             Session.pump(0.01)
         while True:
             last = self.chunks[-1][0]
-            if now() - last >= QUIET or now() > deadline or self.fd is None:
+            quiet = now() - last >= QUIET
+            # A screen that still lacks what it should show may be in a pause (a disk
+            # write, say); a pause of a second is taken for the end all the same.
+            settled = quiet and (now() - last >= 1.0 or not check(self.screen, expect))
+            if settled or now() > deadline or self.fd is None:
                 break
-            Session.pump(QUIET - (now() - last) + 0.001)
+            Session.pump(QUIET - (now() - last) + 0.001 if not quiet else 0.01)
         times = [t for t, _ in self.chunks[mark:]]
         bursts = 1 + sum(1 for a, b in zip(times, times[1:]) if b - a > 0.015)
         return times[-1] - since, len(self.output_since(mark)), bursts
@@ -295,7 +313,7 @@ def run_main(prog, cols, rows, env):
     r, notes = {}, []
     s = prog.start(cols, rows, env)
     try:
-        f = s.wait_frame(s.t0, 0)
+        f = s.wait_frame(s.t0, 0, prog.expect)
         if f is None:
             return {"error": "no first frame"}
         r["start_ms"], r["start_bytes"] = f[0] * 1e3, f[1]
@@ -306,7 +324,7 @@ def run_main(prog, cols, rows, env):
             quit_after_tick(s, prog)
             m = s.mark()
             t = s.send(keys)
-            f = s.wait_frame(t, m)
+            f = s.wait_frame(t, m, texts)
             if f is None:
                 notes.append(f"no reaction to {metric}")
                 continue
@@ -339,7 +357,7 @@ def run_esc(prog, cols, rows, env):
     s = prog.start(cols, rows, env)
     r = {"notes": []}
     try:
-        if s.wait_frame(s.t0, 0) is None:
+        if s.wait_frame(s.t0, 0, prog.expect) is None:
             return {"error": "no first frame"}
         t = s.send(ESC)
         q = s.wait_exit(t)
@@ -359,12 +377,12 @@ def run_resize(prog, env):
     s = prog.start(80, 25, env)
     r = {"notes": []}
     try:
-        if s.wait_frame(s.t0, 0) is None:
+        if s.wait_frame(s.t0, 0, prog.expect) is None:
             return {"error": "no first frame"}
         quit_after_tick(s, prog)
         m = s.mark()
         t = s.resize(200, 60)
-        f = s.wait_frame(t, m)
+        f = s.wait_frame(t, m, prog.resized_expect)
         if f is None:
             r["notes"].append("no redraw after resize")
         else:
@@ -392,7 +410,7 @@ def idle_round(progs, cols, rows, env, seconds):
     results = {}
     try:
         for p, s in sessions:
-            ok = s.wait_frame(s.t0, 0) is not None
+            ok = s.wait_frame(s.t0, 0, p.expect) is not None
             for keys in p.idle_steps:
                 m = s.mark()
                 t = s.send(keys)
@@ -414,6 +432,11 @@ def idle_round(progs, cols, rows, env, seconds):
             times = [t for t, _ in s.chunks[m:]]
             nbytes = len(s.output_since(m))
             ticks = (1 + sum(1 for a, b in zip(times, times[1:]) if b - a > TICK_GAP)) if times else 0
+            sample = b""
+            for i, (t, d) in enumerate(s.chunks[m:]):
+                if i and t - s.chunks[m + i - 1][0] > TICK_GAP:
+                    break
+                sample += d
             results[p.name].update({
                 "idle_cpu_pct": (cpu1 - cpu0) / (span * 1e9) * 100.0,
                 "wakeups_s": (v1 - v0) / span,
@@ -421,6 +444,7 @@ def idle_round(progs, cols, rows, env, seconds):
                 "idle_bytes": nbytes,
                 "ticks": ticks,
                 "tick_bytes": nbytes / ticks if ticks else 0.0,
+                "sample": sample,
             })
     finally:
         for p, s in sessions:
@@ -559,7 +583,7 @@ def programs(build, dist):
         progs.append(Program("setup", "ours", lambda w: [setup], quit_key=ALT_X,
                              prepare=lambda w: dist, expect=["About", "Sorelt 3.0"],
                              steps=[("esc", ESC, [("Exit Setup", -1)])],
-                             resized_expect=[("About", 20, 40), ("Exit Setup", -1)],
+                             resized_expect=["About", ("Exit Setup", -1)],
                              note="first frame = the About box; Esc closes it"))
         for label, suffix in LINK_VARIANTS:
             v = os.path.join(build, "bench", "setup" + suffix)
@@ -743,8 +767,8 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
 
     for c, r in sizes:
         L.append(f"## Idle, {args.idle_seconds:.0f} s after the first frame, at {c} x {r}\n")
-        L.append("| Program | CPU % | wake-ups/s | involuntary/s | bytes | ticks | bytes/tick |")
-        L.append("|---|---|---|---|---|---|---|")
+        L.append("| Program | CPU % | wake-ups/s | involuntary/s | bytes | ticks | bytes/tick | a tick, as written |")
+        L.append("|---|---|---|---|---|---|---|---|")
         for p in progs:
             if not p.idle:
                 continue
@@ -755,7 +779,7 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
                 m(k, p.name, (c, r), v)
             L.append(f"| {p.name} | {fmt(st['idle_cpu_pct'], 4)} | {fmt(st['wakeups_s'], 2)} | "
                      f"{fmt(st['invol_s'], 2)} | {fmt(st['idle_bytes'], 0)} | {fmt(st['ticks'], 0)} | "
-                     f"{fmt(st['tick_bytes'], 1)} |")
+                     f"{fmt(st['tick_bytes'], 1)} | {tick_text(runs)} |")
         L.append("")
 
     # Ratios, ours against each peer, from the medians.
@@ -825,6 +849,14 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
                  b <= 1 and cl == 0)
     L.append("")
     return "\n".join(L) + "\n"
+
+
+def tick_text(runs):
+    for r in runs:
+        if r.get("sample"):
+            text = repr(r["sample"])[2:-1].replace("\\x1b", "\\e").replace("|", "\\|")
+            return f"`{text[:90]}`" + ("…" if len(text) > 90 else "")
+    return ""
 
 
 def build_type(build):

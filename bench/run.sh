@@ -31,8 +31,9 @@ if ((${#need_pkgs[@]})); then
   fi
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 || {
-  cat "$build.configure.log" >&2
+mkdir -p "$build"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/bench-configure.log" 2>&1 || {
+  cat "$build/bench-configure.log" >&2
   echo "bench: the tree does not configure" >&2
   exit 1
 }

@@ -1,7 +1,8 @@
 """A small xterm screen model: enough of the sequences that ncurses and slang send
 for xterm-256color to tell what a user would see, and to spot clears of the screen.
 
-Only characters are kept (no colours); the benchmark checks texts at rows.
+Characters and colours (foreground, background, bold, reverse) are kept per cell;
+the benchmark checks texts at rows.
 """
 
 import re
@@ -16,10 +17,16 @@ _DEC = {
 }
 
 
+def args_all(body):
+    return [int(p) if p.isdigit() else 0 for p in body.replace(":", ";").split(";")] if body else []
+
+
 class Screen:
     def __init__(self, cols, rows):
         self.cols, self.rows = cols, rows
         self.grid = [[" "] * cols for _ in range(rows)]
+        self.attrs = [[(None, None, 0)] * cols for _ in range(rows)]
+        self.pen = (None, None, 0)   # foreground, background (None: default), flags
         self.x = self.y = 0
         self.wrap = False
         self.top, self.bottom = 0, rows - 1
@@ -33,10 +40,12 @@ class Screen:
     # -- public ---------------------------------------------------------------
     def resize(self, cols, rows):
         grid = [[" "] * cols for _ in range(rows)]
+        attrs = [[(None, None, 0)] * cols for _ in range(rows)]
         for y in range(min(rows, self.rows)):
             for x in range(min(cols, self.cols)):
                 grid[y][x] = self.grid[y][x]
-        self.grid, self.cols, self.rows = grid, cols, rows
+                attrs[y][x] = self.attrs[y][x]
+        self.grid, self.attrs, self.cols, self.rows = grid, attrs, cols, rows
         self.top, self.bottom = 0, rows - 1
         self.x = min(self.x, cols - 1)
         self.y = min(self.y, rows - 1)
@@ -78,6 +87,10 @@ class Screen:
     def all_text(self):
         return "\n".join(self.text(r) for r in range(self.rows))
 
+    def cells(self):
+        """Every cell as (character, foreground, background, flags), row by row."""
+        return [list(zip(self.grid[r], self.attrs[r])) for r in range(self.rows)]
+
     # -- internals ------------------------------------------------------------
     def _put(self, ch):
         charset = self.g[self.shift]
@@ -88,6 +101,7 @@ class Screen:
             self._linefeed()
             self.wrap = False
         self.grid[self.y][self.x] = ch
+        self.attrs[self.y][self.x] = self.pen
         self._last = ch
         if self.x == self.cols - 1:
             self.wrap = True
@@ -105,12 +119,65 @@ class Screen:
         for _ in range(n):
             del self.grid[top]
             self.grid.insert(self.bottom, [" "] * self.cols)
+            del self.attrs[top]
+            self.attrs.insert(self.bottom, [self._blank()] * self.cols)
 
     def _scroll_down(self, n, top=None):
         top = self.top if top is None else top
         for _ in range(n):
             del self.grid[self.bottom]
             self.grid.insert(top, [" "] * self.cols)
+            del self.attrs[self.bottom]
+            self.attrs.insert(top, [self._blank()] * self.cols)
+
+    def _blank(self):
+        # Erased cells take the background of the pen (xterm's back colour erase).
+        return (None, self.pen[1], 0)
+
+    def _erase(self, row, a, b):
+        self.grid[row][a:b] = [" "] * (b - a)
+        self.attrs[row][a:b] = [self._blank()] * (b - a)
+
+    def _sgr(self, args):
+        fg, bg, flags = self.pen
+        args = args or [0]
+        i = 0
+        while i < len(args):
+            a = args[i]
+            if a == 0:
+                fg, bg, flags = None, None, 0
+            elif a == 1:
+                flags |= 1
+            elif a == 22:
+                flags &= ~1
+            elif a == 7:
+                flags |= 2
+            elif a == 27:
+                flags &= ~2
+            elif a == 4:
+                flags |= 4
+            elif a == 24:
+                flags &= ~4
+            elif 30 <= a <= 37:
+                fg = a - 30
+            elif 90 <= a <= 97:
+                fg = a - 90 + 8
+            elif a == 39:
+                fg = None
+            elif 40 <= a <= 47:
+                bg = a - 40
+            elif 100 <= a <= 107:
+                bg = a - 100 + 8
+            elif a == 49:
+                bg = None
+            elif a in (38, 48) and i + 2 < len(args) and args[i + 1] == 5:
+                if a == 38:
+                    fg = args[i + 2]
+                else:
+                    bg = args[i + 2]
+                i += 2
+            i += 1
+        self.pen = (fg, bg, flags)
 
     def _control(self, b):
         if b == 0x0D:
@@ -173,7 +240,9 @@ class Screen:
             self.x = 0
             self._linefeed()
         elif c == 0x63:  # RIS
+            clears = self.clears
             self.__init__(self.cols, self.rows)
+            self.clears = clears
             self.clears += 1
         return 2
 
@@ -188,7 +257,10 @@ class Screen:
 
         if private or inter:
             return  # modes, cursor style and the like change no characters
-        self.wrap = final in "m" and self.wrap
+        if final == "m":
+            self._sgr(args_all(body))
+            return
+        self.wrap = False
         if final in "Hf":
             self.y = min(self.rows - 1, arg(0) - 1)
             self.x = min(self.cols - 1, arg(1) - 1)
@@ -213,36 +285,37 @@ class Screen:
             mode = args[0] if args else 0
             rows = range(self.rows)
             if mode == 0:
-                self.grid[self.y][self.x:] = [" "] * (self.cols - self.x)
+                self._erase(self.y, self.x, self.cols)
                 rows = range(self.y + 1, self.rows)
             elif mode == 1:
-                self.grid[self.y][: self.x + 1] = [" "] * (self.x + 1)
+                self._erase(self.y, 0, self.x + 1)
                 rows = range(0, self.y)
             for r in rows:
-                self.grid[r] = [" "] * self.cols
+                self._erase(r, 0, self.cols)
         elif final == "K":
             mode = args[0] if args else 0
-            row = self.grid[self.y]
             if mode == 0:
-                row[self.x:] = [" "] * (self.cols - self.x)
+                self._erase(self.y, self.x, self.cols)
             elif mode == 1:
-                row[: self.x + 1] = [" "] * (self.x + 1)
+                self._erase(self.y, 0, self.x + 1)
             else:
-                self.grid[self.y] = [" "] * self.cols
+                self._erase(self.y, 0, self.cols)
         elif final == "X":
             n = min(arg(0), self.cols - self.x)
-            self.grid[self.y][self.x:self.x + n] = [" "] * n
+            self._erase(self.y, self.x, self.x + n)
         elif final == "b":
             for _ in range(arg(0)):
                 self._put(self._last)
         elif final == "@":
             n = min(arg(0), self.cols - self.x)
-            row = self.grid[self.y]
-            row[self.x:] = ([" "] * n + row[self.x:])[: self.cols - self.x]
+            for grid, blank in ((self.grid, " "), (self.attrs, self._blank())):
+                row = grid[self.y]
+                row[self.x:] = ([blank] * n + row[self.x:])[: self.cols - self.x]
         elif final == "P":
             n = min(arg(0), self.cols - self.x)
-            row = self.grid[self.y]
-            row[self.x:] = row[self.x + n:] + [" "] * n
+            for grid, blank in ((self.grid, " "), (self.attrs, self._blank())):
+                row = grid[self.y]
+                row[self.x:] = row[self.x + n:] + [blank] * n
         elif final == "L":
             if self.top <= self.y <= self.bottom:
                 self._scroll_down(arg(0), self.y)

@@ -12,11 +12,11 @@ const std::string_view AboutText = "\r\x03Sorelt 3.0\r\r\x03" "Always Serving Th
 
 const std::string_view WarrantyText =
     "\r\r"
-    " This program is given as it is, without warranty of any\r"
-    " kind, either expressed or implied. The whole risk as to\r"
-    " the quality and performance of the program is with you.\r"
-    " Should it prove faulty, you bear the cost of all the \r"
-    " servicing, repair or correction it needs.\r";
+    " The program is given as is without warranty of anykind,\r"
+    " either expressed or implied. The whole risk as to the\r"
+    " quality and performance of the program is yours.\r"
+    " Should it prove faulty, you bear the cost of all \r"
+    " servicing, repair or correction.\r";
 
 void ShowInfoBox(std::string_view title, std::string_view text, const TRect& r) {
   const int w = r.b.x - r.a.x;

@@ -28,8 +28,9 @@ uchar Shown(uchar attr) { return attr == 0 ? ErrorAttr : attr; }
 }  // namespace
 
 const std::vector<TColorGroup>& ColorGroups() {
-  // Entries the program never shows (disabled menu items, the help window's passive
-  // frame, the blue window's scroll bars and icons, other dialog palettes) are left out.
+  // Entries the program never shows are left out: disabled items, passive frames (a
+  // window under a modal box keeps its active frame), the blue window's icons and
+  // scroll bars, and the other window and dialog palettes.
   static const std::vector<TColorGroup> groups = {
       {"Desktop", {{"Banner text", 1}}},
       {"Menus and status line",
@@ -37,7 +38,6 @@ const std::vector<TColorGroup>& ColorGroups() {
       {"Verse window", {{"Verse text", 8}, {"Frame and title", 9}}},
       {"Dialogs and boxes",
        {{"Frame and background", 33},
-        {"Inactive frame", 32},
         {"Close icon", 34},
         {"Text", 37},
         {"Label", 38},
@@ -253,16 +253,18 @@ void TColorSample::SetAttr(unsigned char attr) {
 
 // ---- TColorDialog
 //
-//  Group                    Item                       Foreground
-//   [groups, 5 rows]         [items, 13 rows]    |      [4 x 4 swatches]
-//                                                |     Background
-//  Sample                                        |      [4 x 2 swatches]
-//   [3 rows of sample]                           |
-//                                                |      [  OK  ]
-//                                                       [Cancel]
+//   Group                      Item                        Foreground
+//    [5 groups]                 [items, 13 rows]     [bar]  [4 x 4 swatches]
+//                                                           Background
+//   Sample                                                  [4 x 2 swatches]
+//    [3 rows]
+//                                                            [  OK  ]
+//                                                            [Cancel]
+//
+// Without colours one list of attributes takes the place of both swatch fields.
 
 namespace {
-constexpr int DialogWidth = 70;
+constexpr int DialogWidth = 74;
 constexpr int DialogHeight = 18;
 }  // namespace
 
@@ -292,12 +294,12 @@ TColorDialog::TColorDialog(const TPalette& palette, int mode)
     Insert(std::make_unique<TLabel>(TRect(55, 8, 68, 9), "~B~ackground", Background));
   } else {
     const int rows = static_cast<int>(MonoAttributes(Mode).size());
-    Mono = Insert(std::make_unique<TMonoSelector>(TRect(56, 3, 68, 3 + rows), Mode));
-    Insert(std::make_unique<TLabel>(TRect(55, 2, 68, 3), "~A~ttribute", Mono));
+    Mono = Insert(std::make_unique<TMonoSelector>(TRect(56, 3, 72, 3 + rows), Mode));
+    Insert(std::make_unique<TLabel>(TRect(55, 2, 72, 3), "~A~ttribute", Mono));
   }
 
   Insert(std::make_unique<TStaticText>(TRect(3, 9, 27, 10), "Sample"));
-  Sample = Insert(std::make_unique<TColorSample>(TRect(3, 10, 27, 13)));
+  Sample = Insert(std::make_unique<TColorSample>(TRect(3, 10, 24, 13)));
 
   Insert(std::make_unique<TButton>(TRect(56, 12, 68, 14), "O~K~", cmOK, bfDefault));
   // No hot letter: Alt+C is the status line's Continue.

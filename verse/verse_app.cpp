@@ -17,6 +17,7 @@
 #include "tv/palettes.h"
 #include "tv/statusline.h"
 #include "tv/stream.h"
+#include "verse/color_dialog.h"
 #include "verse/verse_palettes.h"
 #include "verse/verse_window.h"
 
@@ -29,6 +30,8 @@ constexpr std::size_t MaxText = 255;
 
 TRect InsideScreen(TRect r, TPoint screen) {
   r.Intersect(TRect(0, 0, screen.x, screen.y));
+  r.a.x = std::min(r.a.x, screen.x);
+  r.a.y = std::min(r.a.y, screen.y);
   r.b.x = std::max(r.b.x, r.a.x);
   r.b.y = std::max(r.b.y, r.a.y);
   return r;
@@ -161,7 +164,7 @@ void TVerseApp::Idle() {
   if (Clock) Clock->Update();
 }
 
-void TVerseApp::Customize() {}
+void TVerseApp::Customize() { CustomizeColors(); }
 
 void TVerseApp::ChangeBounds(const TRect& bounds) {
   TBannerApp::ChangeBounds(bounds);

@@ -126,7 +126,7 @@ TEST_F(VerseAppTest, DesktopAt80x25) {
     EXPECT_EQ(t->Text(74, 4, 4), "\xCD\xCD\xCD\xCD");  // no zoom icon
     // The verse from column 1, row 1 of the 78 x 9 text area.
     EXPECT_EQ(t->Text(1, 5, 78), std::string(78, ' '));
-    EXPECT_EQ(t->Text(1, 6, 57), " In the beginning God created the heaven and the earth. ");
+    EXPECT_EQ(t->Text(1, 6, 56), " In the beginning God created the heaven and the earth. ");
     EXPECT_EQ(t->Text(1, 7, 3), "   ");
     EXPECT_EQ(t->Text(1, 8, 13), " Genesis 1:1 ");
     for (int y = 5; y <= 13; ++y)
@@ -257,6 +257,12 @@ TEST_F(VerseAppTest, F5OpensTheMenuAndTheHotLettersOpenTheSubmenus) {
   TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
   TVerseApp app;
   int seen = 0;
+  t->PushKey(kbF5);
+  t->PushAction([&] {
+    EXPECT_EQ(t->Attr(2, 0), 0x20);  // the menu bar is active
+    ++seen;
+  });
+  t->PushKey(kbEsc);
   t->PushKey(kbAltU);
   t->PushAction([&] {
     int x = 0, y = 0;
@@ -265,8 +271,6 @@ TEST_F(VerseAppTest, F5OpensTheMenuAndTheHotLettersOpenTheSubmenus) {
     EXPECT_TRUE(t->Find("\xAE Color \xAF"));
     EXPECT_TRUE(t->Find("Alt+O"));
     EXPECT_EQ(t->Attr(2, 0), 0x20);  // the bar's item selected
-    for (int x = 0; x < 30; ++x) fprintf(stderr, "%02x ", t->Attr(x, 0));
-    fprintf(stderr, "\n%s\n%s\n", t->Row(0).c_str(), t->Row(1).c_str());
     ++seen;
   });
   t->PushKey(kbEsc);
@@ -282,18 +286,13 @@ TEST_F(VerseAppTest, F5OpensTheMenuAndTheHotLettersOpenTheSubmenus) {
   });
   t->PushKey(kbEsc);
   t->PushKey(kbEsc);
-  t->PushKey(kbF5);
-  t->PushAction([&] {
-    EXPECT_EQ(t->Attr(2, 0), 0x20);  // the menu bar is active
-    ++seen;
-  });
-  t->PushKey(kbEsc);
   t->PushKey(kbAltO);
   t->PushAction([&] {
     EXPECT_FALSE(t->Find("\xAE Color \xAF"));  // the command comes without the menu
     EXPECT_EQ(t->Attr(2, 0), 0x70);
     ++seen;
   });
+  t->PushKey(kbEsc);  // closes the colours dialog that Alt+O opened
   t->PushKey(kbAltC);
   app.Run();
   EXPECT_EQ(seen, 4);
@@ -306,8 +305,8 @@ TEST_F(VerseAppTest, InfoMenuOpensAboutAndWarranty) {
   t->PushKey(kbAltI);
   t->PushKey('a');
   t->PushAction([&] {
-    EXPECT_EQ(t->Text(17 + 18, 4, 7), " About ");
-    EXPECT_TRUE(t->Find("Sorelt 3.0"));
+    EXPECT_EQ(t->Text(36, 4, 7), " About ");
+    EXPECT_TRUE(t->Find("Always Serving The Lord"));
     ++seen;
   });
   t->PushKey(kbEsc);
@@ -384,6 +383,28 @@ TEST_F(VerseAppTest, OtherButtonsDoNothingExceptOnTheStatusLine) {
   app.Run();
   EXPECT_TRUE(checked);
   EXPECT_TRUE(t->ScriptEmpty());
+}
+
+TEST_F(VerseAppTest, LowMemorySkipsTheBoxes) {
+  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TVerseApp app;
+  bool checked = false;
+  t->PushAction([&] { SetLowMemory(true); });
+  t->PushClick(40, 10);
+  t->PushKey(kbF1);
+  t->PushKey(kbAltI);
+  t->PushKey('a');
+  t->PushAction([&] {
+    EXPECT_EQ(t->Text(26, 8, 27), std::string(27, ' '));  // no verse box
+    EXPECT_FALSE(t->Find("Could not open"));
+    EXPECT_FALSE(t->Find("Always Serving"));
+    EXPECT_FALSE(HelpActive);
+    SetLowMemory(false);
+    checked = true;
+  });
+  t->PushKey(kbAltC);
+  app.Run();
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(VerseAppTest, AClickOnContinueEndsTheProgram) {

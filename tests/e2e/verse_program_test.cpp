@@ -1,0 +1,230 @@
+// Sorelt30 as a user runs it: on a pseudo-terminal, from a folder on a DOS drive that
+// holds its files, the screen read back cell by cell.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/pty_harness.h"
+#include "verse/scramble.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> Verses = {"First verse.\r\n\r\nOne 1:1", "Second verse.\r\n\r\nTwo 2:2",
+                                         "Third verse.\r\n\r\nThree 3:3"};
+
+std::string Scramble(std::string_view plain) {
+  std::string out;
+  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
+  return out;
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  ASSERT_TRUE(f) << p;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::string s;
+  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+    char buf[512];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+const char* const AltC = "\x1b" "c";
+
+// Drive C is a folder of the test; the program is installed in C:\SORELT30 as the
+// installer leaves it.
+class VerseProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Base = fs::temp_directory_path() / ("verse_program_test_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Base);
+    Drive = Base / "c";
+    Program = Drive / "SORELT30";
+    fs::create_directories(Program);
+    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
+    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Help.hlp", Program / "Help.hlp");
+    std::string data;
+    for (const std::string& v : Verses) data += Scramble(v + "$");
+    WriteFile(Program / "Sorelt30.dat", data);
+    WriteFile(Program / "Sorelt30.ini", "verse line = 0000000000\r\n");
+  }
+  void TearDown() override { fs::remove_all(Base); }
+
+  std::unique_ptr<PtySession> Start(std::vector<std::string> args, const fs::path& cwd = {}) {
+    PtyOptions o;
+    o.Argv = {(Program / "Sorelt30.exe").string()};
+    for (auto& a : args) o.Argv.push_back(a);
+    o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()}};
+    o.Cwd = (cwd.empty() ? Drive : cwd).string();
+    std::string error;
+    auto s = PtySession::Start(o, &error);
+    EXPECT_TRUE(s) << error;
+    return s;
+  }
+
+  // Waits for the desktop with its verse window.
+  static bool WaitForDesktop(PtySession& s) { return s.WaitForText("Holy Verse", 10000, 4) && s.WaitForText("Continue", 10000, 24); }
+
+  static void ExpectEndedWith(PtySession& s, int code) {
+    ASSERT_TRUE(s.WaitForExit(10000)) << s.ScreenText();
+    EXPECT_EQ(s.ExitCode(), code);
+    EXPECT_FALSE(s.AltScreen());
+    EXPECT_TRUE(s.TermiosRestored());
+  }
+
+  fs::path Base, Drive, Program;
+};
+
+TEST_F(VerseProgramTest, EachStartShowsTheNextVerseAndTheLastIsFollowedByTheFirst) {
+  const char* positions[] = {"0000000024", "0000000049", "0000000000", "0000000024"};
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    auto s = Start({"\\SORELT30"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
+    const std::string& verse = Verses[static_cast<std::size_t>(run % 3)];
+    const std::string firstLine = verse.substr(0, verse.find('\r'));
+    EXPECT_TRUE(s->WaitForText(firstLine, 5000, 6)) << s->ScreenText();
+    EXPECT_EQ(s->RowCp437(6).substr(0, 2 + firstLine.size()), "\xBA " + firstLine);
+    EXPECT_EQ(s->Cell(2, 6).Attr(), 0x17);
+    EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), std::string("verse line = ") + positions[run] + "\r\n");
+    s->Send(AltC);
+    ExpectEndedWith(*s, 0);
+  }
+}
+
+TEST_F(VerseProgramTest, ClickReleasedOnContinueEndsTheProgram) {
+  auto s = Start({"C:\\SORELT30"});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
+  // Released elsewhere it does nothing.
+  s->Send(PtySession::SgrMouse(0, 38, 24, true));
+  s->Send(PtySession::SgrMouse(0, 10, 10, false));
+  s->Pump(300);
+  EXPECT_FALSE(s->Exited());
+  s->Send(PtySession::SgrMouse(0, 38, 24, true));
+  s->Send(PtySession::SgrMouse(0, 38, 24, false));
+  ExpectEndedWith(*s, 0);
+}
+
+TEST_F(VerseProgramTest, ARelativeArgumentIsTakenFromTheStartDirectory) {
+  auto s = Start({"sorelt30"});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForText("First verse.", 5000, 6)) << s->ScreenText();
+  s->Send(AltC);
+  ExpectEndedWith(*s, 0);
+  EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), "verse line = 0000000024\r\n");
+}
+
+TEST_F(VerseProgramTest, ABadDirectoryEndsTheProgramBeforeTheScreenIsTakenOver) {
+  const struct {
+    const char* arg;
+    int code;
+  } cases[] = {{"\\NOWHERE", 3}, {"C:\\SORELT30\\NOWHERE", 3}, {"Q:\\SORELT30", 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    auto s = Start({c.arg});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForExit(10000));
+    EXPECT_EQ(s->ExitCode(), c.code);
+    EXPECT_NE(s->Output().find("Runtime error " + std::to_string(c.code)), std::string::npos) << s->Output();
+    EXPECT_EQ(s->Output().find("\x1b[?1049h"), std::string::npos);  // never entered the full screen
+    EXPECT_TRUE(s->TermiosRestored());
+  }
+  EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), "verse line = 0000000000\r\n");
+}
+
+TEST_F(VerseProgramTest, AStartDirectoryThatVanishedGivesTheScreenBackBeforeTheReport) {
+  const fs::path start = Drive / "START";
+  fs::create_directories(start);
+  auto s = Start({"\\SORELT30"}, start);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
+  fs::remove(start);
+  s->Send(AltC);
+  ExpectEndedWith(*s, 3);
+  const std::string& out = s->Output();
+  const auto report = out.find("Runtime error 3");
+  ASSERT_NE(report, std::string::npos) << out;
+  EXPECT_NE(out.find("START"), std::string::npos);
+  EXPECT_LT(out.rfind("\x1b[?1049l", report), report);
+}
+
+TEST_F(VerseProgramTest, AProgramFolderThatVanishedDuringTheStartGivesTheScreenBack) {
+  fs::remove(Program / "Sorelt30.ini");
+  auto s = Start({"\\SORELT30"});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("File Sorelt30.ini Not Found.")) << s->ScreenText();
+  fs::remove_all(Program);
+  s->Send("\r");  // closes the box; the construction then cannot return to the folder
+  ExpectEndedWith(*s, 3);
+  const std::string& out = s->Output();
+  const auto report = out.find("Runtime error 3");
+  ASSERT_NE(report, std::string::npos) << out;
+  EXPECT_LT(out.rfind("\x1b[?1049l", report), report);
+}
+
+TEST_F(VerseProgramTest, F1OpensHelpOnceAndEscClosesIt) {
+  auto s = Start({"\\SORELT30"});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
+  s->Send("\x1bOP");
+  ASSERT_TRUE(s->WaitForText("The verse window")) << s->ScreenText();
+  // 50 x 19, centred: top left at column 15, row 3, titled "Help", only a close icon.
+  EXPECT_EQ(s->Cell(15, 3).Cp437, 0xC9);
+  EXPECT_EQ(s->Cell(64, 21).Cp437, 0xBC);
+  EXPECT_NE(s->RowText(3).find(" Help "), std::string::npos);
+  EXPECT_EQ(s->RowCp437(3).substr(17, 3), "[\xFE]");
+  EXPECT_EQ(s->RowCp437(3).find("[\x18]"), std::string::npos);
+  s->Send("\x1bOP");  // F1 again: no second window
+  s->Pump(300);
+  s->Send("\x1b");
+  ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(3).find(" Help ") == std::string::npos; })) << s->ScreenText();
+  EXPECT_TRUE(s->WaitForText("First verse.", 5000, 6)) << s->ScreenText();
+  EXPECT_EQ(ReadFile(Program / "Help.hlp"), ReadFile(fs::path(SORELT_DIST_DIR) / "Help.hlp"));
+  s->Send(AltC);
+  ExpectEndedWith(*s, 0);
+}
+
+TEST_F(VerseProgramTest, HelpIsFoundBesideAProgramInADeepFolder) {
+  // A folder whose DOS path is well over 100 characters long.
+  fs::path deep = Program;
+  std::string dos = "C:\\SORELT30";
+  for (int i = 0; i < 6; ++i) {
+    const std::string level = "LEVEL" + std::to_string(i) + "_WITH_A_LONG_NAME";
+    deep /= level;
+    dos += "\\" + level;
+  }
+  ASSERT_GT(dos.size() + std::string("\\Help.hlp").size(), 100u);
+  fs::create_directories(deep);
+  for (const char* f : {"Sorelt30.exe", "Help.hlp", "Sorelt30.dat", "Sorelt30.ini"}) fs::copy_file(Program / f, deep / f);
+  Program = deep;
+  auto s = Start({dos});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
+  s->Send("\x1bOP");
+  EXPECT_TRUE(s->WaitForText("The verse window")) << s->ScreenText();
+  EXPECT_FALSE(s->WaitForText("Could not open help file.", 300));
+  s->Send("\x1b");
+  s->Pump(300);
+  s->Send(AltC);
+  ExpectEndedWith(*s, 0);
+}
+
+}  // namespace
