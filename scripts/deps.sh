@@ -2,7 +2,7 @@
 # Makes sure the Debian packages the build and the tests need are there: installs the
 # missing ones when run as root, otherwise names them and stops.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

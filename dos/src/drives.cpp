@@ -71,16 +71,16 @@ bool MakeDirs(const std::string& path) {
 
 void ParseTable(DriveTable& t) {
   const char* env = std::getenv("SORELT_DRIVES");
-  std::string_view spec = env != nullptr ? env : "";
-  if (spec.empty()) {
+  std::string_view table = env != nullptr ? env : "";
+  if (table.empty()) {
     t.Roots[2] = StripTrailingSlashes(DataHome() + "/sorelt30/drive_c");
     t.LazyDrive = 2;
   }
   std::array<bool, 26> named{};
-  while (!spec.empty()) {
-    const auto semi = spec.find(';');
-    std::string_view entry = spec.substr(0, semi);
-    spec = semi == std::string_view::npos ? std::string_view() : spec.substr(semi + 1);
+  while (!table.empty()) {
+    const auto semi = table.find(';');
+    std::string_view entry = table.substr(0, semi);
+    table = semi == std::string_view::npos ? std::string_view() : table.substr(semi + 1);
     if (entry.empty()) continue;
     const int drive = entry.size() >= 2 && entry[1] == '=' ? detail::DriveIndex(entry[0]) : -1;
     const std::string_view path = entry.size() >= 2 ? entry.substr(2) : std::string_view();

@@ -58,8 +58,8 @@ class TCwdGuard {
 TEST(DosDrives, BadEntriesAreReportedOnceAndSkipped) {
   dos_test::TTempDrives base("");
   const std::string good = (base.Base()).string();
-  const std::string spec = "c=" + good + ";Q;7=/x;D=relative;E=;" + "c=/again";
-  TEnvGuard env("SORELT_DRIVES", spec.c_str());
+  const std::string table = "c=" + good + ";Q;7=/x;D=relative;E=;" + "c=/again";
+  TEnvGuard env("SORELT_DRIVES", table.c_str());
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(dos::DriveExists('C'));
   EXPECT_TRUE(dos::DriveExists('c'));

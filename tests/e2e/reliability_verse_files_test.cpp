@@ -1,0 +1,429 @@
+// Sorelt30 against damaged delivered files, one case per file and damage: whatever it
+// finds, it shows the box or the failure panel that the damage calls for (or nothing,
+// where a file is optional), ends with exit code 0 on Alt+C, gives the terminal back,
+// and leaves the settings file either as it was or moved on to the right record. No
+// other delivered file is ever written.
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/pty_harness.h"
+#include "verse/scramble.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> Verses = {"First verse.\r\n\r\nOne 1:1", "Second verse.\r\n\r\nTwo 2:2",
+                                         "Third verse.\r\n\r\nThree 3:3"};
+const std::string StartIni = "verse line = 0000000000\r\n";
+
+std::string Scramble(std::string_view plain) {
+  std::string out;
+  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
+  return out;
+}
+
+std::string GoodData() {
+  std::string data;
+  for (const std::string& v : Verses) data += Scramble(v + "$");
+  return data;
+}
+
+std::string Ini(int position) {
+  char line[40];
+  std::snprintf(line, sizeof line, "verse line = %010d\r\n", position);
+  return line;
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+  return s;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A data file of 1 MB: records of exactly 100 bytes, "Record NNNNN" and a row of
+// dashes, each ended by its terminator.
+std::string MegabyteData() {
+  std::string data;
+  for (int i = 0; data.size() < 1024 * 1024; ++i) {
+    char head[32];
+    std::snprintf(head, sizeof head, "Record %05d", i);
+    std::string text = std::string(head) + "\r\n";
+    text += std::string(99 - text.size(), '-');
+    data += Scramble(text + "$");
+  }
+  return data;
+}
+
+// A help file in the right format whose counts are absurd: the topic of context 1
+// claims 65535 paragraphs, the first of 65535 bytes; the topic of context 0 claims
+// 65535 cross references. Neither is in the file.
+std::string AbsurdHelp() {
+  std::string f;
+  auto word = [&](unsigned v) {
+    f += static_cast<char>(v & 0xFF);
+    f += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto dword = [&](std::uint32_t v) {
+    word(v & 0xFFFF);
+    word(v >> 16);
+  };
+  dword(0x46484246);  // the magic
+  dword(0);           // size less 8, patched below
+  dword(12);          // the index follows the header
+  word(10001);        // index
+  word(2);
+  const std::size_t slots = f.size();
+  dword(0);
+  dword(0);
+  const std::uint32_t refsTopic = static_cast<std::uint32_t>(f.size());
+  word(10000);  // topic: one paragraph "Hi", then 65535 cross references
+  word(1);
+  word(2);
+  f += '\1';
+  f += "Hi";
+  word(65535);
+  word(1);
+  word(1);
+  f += '\2';
+  const std::uint32_t parasTopic = static_cast<std::uint32_t>(f.size());
+  word(10000);
+  word(65535);
+  word(65535);
+  f += '\1';
+  f += "Absurd";
+  auto patch = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  patch(slots, refsTopic);
+  patch(slots + 4, parasTopic);
+  patch(4, static_cast<std::uint32_t>(f.size() - 8));
+  return f;
+}
+
+enum class TDamage {
+  None,         // as delivered
+  Missing,      // not there at all
+  Empty,        // zero bytes
+  Content,      // the case's bytes
+  Directory,    // a directory of that name
+  Unreadable,   // mode 000; as root the program also loses the right to ignore it
+  DanglingLink, // a symbolic link to nothing
+  ReadOnly,     // no write permission bit
+};
+
+// What the verse window shows once every box has been closed.
+enum class TWindow { FirstVerse, Empty, Panel, Text };
+
+struct TFileCase {
+  const char* Name;
+  const char* File;  // "Sorelt30.ini", "Sorelt30.dat", "Color.Pal", "Help.hlp"
+  TDamage Damage;
+  std::string Box;  // the error box shown at start, "" for none
+  TWindow Window;
+  std::string Bytes;                    // for TDamage::Content
+  std::string Text;                     // for TWindow::Text: the first row of the window
+  std::optional<std::string> IniAfter;  // nullopt: unchanged
+  std::string IniBefore = StartIni;
+  std::string HelpShows;  // after F1: a text of the help window, or of its box
+
+  TFileCase(const char* name, const char* file, TDamage damage, std::string box, TWindow window)
+      : Name(name), File(file), Damage(damage), Box(std::move(box)), Window(window) {}
+  TFileCase& WithBytes(std::string b) { Bytes = std::move(b); return *this; }
+  TFileCase& Showing(std::string t) { Text = std::move(t); return *this; }
+  TFileCase& Stored(std::string before) { IniBefore = std::move(before); return *this; }
+  TFileCase& MovedOnTo(std::string after) { IniAfter = std::move(after); return *this; }
+  TFileCase& HelpGives(std::string h) { HelpShows = std::move(h); return *this; }
+};
+
+// What the data file's first record decodes to, as the program reads it: the
+// position after its terminator, or 0 when the window of 500 bytes holds none.
+int TerminatorEnd(const std::string& data) {
+  for (std::size_t i = 0; i < 500; ++i) {
+    std::uint8_t b = i < data.size() ? static_cast<std::uint8_t>(data[i]) : 0;
+    DecodeByte(b);
+    if (b == '$') return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+void PrintTo(const TFileCase& c, std::ostream* os) { *os << c.Name; }
+
+std::vector<TFileCase> Cases() {
+  const std::string dist = SORELT_DIST_DIR;
+  const std::string help = ReadFile(fs::path(dist) / "Help.hlp");
+  const std::string palette = ReadFile(fs::path(dist) / "Color.Pal");
+  std::string randomIni = RandomBytes(4096, 11);
+  for (char& c : randomIni)
+    if (c == '=') c = '#';  // no line can hold the key
+  const std::string noIni = "File Sorelt30.ini Not Found.";
+  const std::string noDat = "File Sorelt30.dat Not Found.";
+  const std::string badDat = "Error Found In File Sorelt30.dat.";
+  const std::string noHelp = "No help available in this context.";
+  const std::string helpBox = "Could not open help file.";
+  // Random data files of both kinds: one whose first 500 bytes decode to a
+  // terminator somewhere, one where they do not.
+  std::string withTerminator, withoutTerminator;
+  for (unsigned seed = 1; withTerminator.empty() || withoutTerminator.empty(); ++seed) {
+    std::string bytes = RandomBytes(2000, seed);
+    std::string& slot = TerminatorEnd(bytes) > 0 ? withTerminator : withoutTerminator;
+    if (slot.empty()) slot = std::move(bytes);
+  }
+  using D = TDamage;
+  using W = TWindow;
+  const char* ini = "Sorelt30.ini";
+  const char* dat = "Sorelt30.dat";
+  const char* pal = "Color.Pal";
+  const char* hlp = "Help.hlp";
+  return {
+      // The settings file.
+      TFileCase("IniEmpty", ini, D::Empty, "", W::Empty),
+      TFileCase("IniTruncatedInTheKey", ini, D::Content, "", W::Empty).WithBytes(StartIni.substr(0, 8)),
+      TFileCase("IniTruncatedAfterTheEqualsSign", ini, D::Content, "", W::FirstVerse)
+          .WithBytes(StartIni.substr(0, 12))
+          .MovedOnTo(Ini(24)),
+      TFileCase("IniRandomBytes", ini, D::Content, "", W::Empty).WithBytes(randomIni),
+      TFileCase("IniDirectory", ini, D::Directory, noIni, W::Empty),
+      TFileCase("IniUnreadable", ini, D::Unreadable, noIni, W::Empty),
+      TFileCase("IniDanglingLink", ini, D::DanglingLink, noIni, W::Empty),
+      TFileCase("IniReadOnly", ini, D::ReadOnly, "Error Found In File Sorelt30.ini.", W::FirstVerse),
+      TFileCase("IniOneLineOf10000Characters", ini, D::Content, "", W::FirstVerse)
+          .WithBytes("verse line = " + std::string(9987, '7'))
+          .MovedOnTo(Ini(24)),
+      // The verse data file.
+      TFileCase("DatMissing", dat, D::Missing, noDat, W::Panel),
+      TFileCase("DatEmpty", dat, D::Empty, badDat, W::Panel),
+      TFileCase("DatTruncatedInTheFirstRecord", dat, D::Content, badDat, W::Panel).WithBytes(GoodData().substr(0, 10)),
+      TFileCase("DatTruncatedInTheRecordToShow", dat, D::Content, badDat, W::Panel)
+          .WithBytes(GoodData().substr(0, 30))
+          .Stored(Ini(24)),
+      TFileCase("DatRandomBytesWithATerminator", dat, D::Content, "", W::Text).WithBytes(withTerminator),
+      TFileCase("DatRandomBytesWithoutATerminator", dat, D::Content, badDat, W::Panel).WithBytes(withoutTerminator),
+      TFileCase("DatDirectory", dat, D::Directory, noDat, W::Panel),
+      TFileCase("DatUnreadable", dat, D::Unreadable, noDat, W::Panel),
+      TFileCase("DatDanglingLink", dat, D::DanglingLink, noDat, W::Panel),
+      TFileCase("DatOfOneMegabyte", dat, D::Content, "", W::Text)
+          .WithBytes(MegabyteData())
+          .Showing("Record 00327")
+          .Stored(Ini(32700))
+          .MovedOnTo(Ini(0)),
+      // The palette file: every damage is silent and leaves the built-in colours.
+      TFileCase("PalMissing", pal, D::Missing, "", W::FirstVerse).MovedOnTo(Ini(24)),
+      TFileCase("PalEmpty", pal, D::Empty, "", W::FirstVerse).MovedOnTo(Ini(24)),
+      TFileCase("PalTruncatedInTheHeader", pal, D::Content, "", W::FirstVerse)
+          .WithBytes(palette.substr(0, 20))
+          .MovedOnTo(Ini(24)),
+      TFileCase("PalTruncatedInTheEntries", pal, D::Content, "", W::FirstVerse)
+          .WithBytes(palette.substr(0, 100))
+          .MovedOnTo(Ini(24)),
+      TFileCase("PalRandomBytes", pal, D::Content, "", W::FirstVerse).WithBytes(RandomBytes(161, 7)).MovedOnTo(Ini(24)),
+      TFileCase("PalDirectory", pal, D::Directory, "", W::FirstVerse).MovedOnTo(Ini(24)),
+      TFileCase("PalUnreadable", pal, D::Unreadable, "", W::FirstVerse).MovedOnTo(Ini(24)),
+      // The help file: the window opens on the no-help topic, or the box says it
+      // cannot be opened.
+      TFileCase("HlpEmpty", hlp, D::Empty, "", W::FirstVerse).MovedOnTo(Ini(24)).HelpGives(noHelp),
+      TFileCase("HlpTruncated", hlp, D::Content, "", W::FirstVerse)
+          .WithBytes(help.substr(0, help.size() / 2))
+          .MovedOnTo(Ini(24))
+          .HelpGives(noHelp),
+      TFileCase("HlpRandomBytes", hlp, D::Content, "", W::FirstVerse)
+          .WithBytes(RandomBytes(3000, 3))
+          .MovedOnTo(Ini(24))
+          .HelpGives(noHelp),
+      TFileCase("HlpAbsurdCounts", hlp, D::Content, "", W::FirstVerse)
+          .WithBytes(AbsurdHelp())
+          .MovedOnTo(Ini(24))
+          .HelpGives(noHelp),
+      TFileCase("HlpDirectory", hlp, D::Directory, "", W::FirstVerse).MovedOnTo(Ini(24)).HelpGives(helpBox),
+      TFileCase("HlpUnreadable", hlp, D::Unreadable, "", W::FirstVerse).MovedOnTo(Ini(24)).HelpGives(helpBox),
+  };
+}
+
+// Root reads a file of mode 000 all the same; the program started from here
+// loses that right for the rest of this test's process.
+bool DropRootsRightToReadAnything(std::string& why) {
+  if (geteuid() != 0) return true;
+  if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+      prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0) {
+    why = "running as root without the right to drop CAP_DAC_OVERRIDE for the program";
+    return false;
+  }
+  return true;
+}
+
+class VerseDamagedFile : public ::testing::TestWithParam<TFileCase> {
+ protected:
+  void SetUp() override {
+    Base = fs::temp_directory_path() / ("reliability_verse_files_" + std::to_string(::getpid()));
+    fs::remove_all(Base);
+    Drive = Base / "c";
+    Program = Drive / "SORELT30";
+    fs::create_directories(Program);
+    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
+    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Help.hlp", Program / "Help.hlp");
+    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Color.Pal", Program / "Color.Pal");
+    WriteFile(Program / "Sorelt30.dat", GoodData());
+    WriteFile(Program / "Sorelt30.ini", GetParam().IniBefore);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(Program, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(Base, ec);
+  }
+
+  fs::path Base, Drive, Program;
+};
+
+TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKeepsTheSettings) {
+  const TFileCase& c = GetParam();
+  const fs::path file = Program / c.File;
+  fs::remove(file);
+  switch (c.Damage) {
+    case TDamage::None: break;
+    case TDamage::Missing: break;
+    case TDamage::Empty: WriteFile(file, ""); break;
+    case TDamage::Content: WriteFile(file, c.Bytes); break;
+    case TDamage::Directory: fs::create_directories(file / "inside"); break;
+    case TDamage::DanglingLink: fs::create_symlink(Base / "nowhere", file); break;
+    case TDamage::Unreadable: {
+      const std::string keep = c.File == std::string("Sorelt30.ini") ? c.IniBefore : "unreadable";
+      WriteFile(file, keep);
+      fs::permissions(file, fs::perms::none);
+      std::string why;
+      if (!DropRootsRightToReadAnything(why)) GTEST_SKIP() << why;
+      break;
+    }
+    case TDamage::ReadOnly:
+      WriteFile(file, c.IniBefore);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      break;
+  }
+  // Everything in the folder as it stands before the start, to compare afterwards.
+  std::vector<std::pair<fs::path, std::string>> before;
+  for (const auto& e : fs::recursive_directory_iterator(Program)) {
+    std::error_code ec;
+    if (e.is_regular_file(ec) && e.path().filename() != "Sorelt30.ini" && (e.status().permissions() & fs::perms::owner_read) != fs::perms::none)
+      before.emplace_back(e.path(), ReadFile(e.path()));
+  }
+
+  PtyOptions o;
+  o.Argv = {(Program / "Sorelt30.exe").string(), "\\SORELT30"};
+  o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()}};
+  o.Cwd = Drive.string();
+  std::string error;
+  auto s = PtySession::Start(o, &error);
+  ASSERT_TRUE(s) << error;
+
+  if (!c.Box.empty()) {
+    ASSERT_TRUE(s->WaitForText(c.Box)) << s->ScreenText();
+    // The error box: 40 x 9, centred, titled "Error".
+    EXPECT_EQ(s->Cell(20, 8).Cp437, 0xC9) << s->ScreenText();
+    EXPECT_EQ(s->Cell(59, 16).Cp437, 0xBC) << s->ScreenText();
+    EXPECT_EQ(s->RowCp437(8).substr(36, 7), " Error ") << s->ScreenText();
+    s->Send("\r");
+  }
+  ASSERT_TRUE(s->WaitForText("Holy Verse", 10000, 4) && s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
+  s->Pump(100);
+  // Only the box of the case came, if any.
+  const std::size_t firstError = s->Output().find(" Error ");
+  if (c.Box.empty()) EXPECT_EQ(firstError, std::string::npos) << s->ScreenText();
+  EXPECT_EQ(s->ScreenText().find(" Error "), std::string::npos) << s->ScreenText();
+
+  const std::string row = s->RowCp437(6);
+  switch (c.Window) {
+    case TWindow::FirstVerse:
+      EXPECT_EQ(row.substr(2, 12), "First verse.") << s->ScreenText();
+      // The built-in colours: the verse window's text, the menu bar.
+      EXPECT_EQ(s->Cell(2, 6).Attr(), 0x17);
+      EXPECT_EQ(s->Cell(1, 0).Attr(), 0x70);
+      break;
+    case TWindow::Empty:
+      EXPECT_EQ(s->RowCp437(6).substr(1, 78), std::string(78, ' ')) << s->ScreenText();
+      EXPECT_EQ(s->RowCp437(8).substr(1, 78), std::string(78, ' ')) << s->ScreenText();
+      break;
+    case TWindow::Panel:
+      EXPECT_EQ(row.substr(2, 21), "Cannot Display Verse.") << s->ScreenText();
+      EXPECT_EQ(s->RowCp437(8).substr(2, 26), "Please contact W.F.N. at :") << s->ScreenText();
+      break;
+    case TWindow::Text:
+      EXPECT_EQ(s->ScreenText().find("Cannot Display Verse."), std::string::npos) << s->ScreenText();
+      if (!c.Text.empty()) {
+        EXPECT_EQ(row.substr(2, c.Text.size()), c.Text) << s->ScreenText();
+      }
+      break;
+  }
+
+  if (!c.HelpShows.empty()) {
+    s->Send("\x1bOP");
+    ASSERT_TRUE(s->WaitForText(c.HelpShows)) << s->ScreenText();
+    s->Send("\x1b");
+    ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find(c.HelpShows) == std::string::npos; }))
+        << s->ScreenText();
+  }
+
+  s->Send("\x1b" "c");
+  ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  EXPECT_FALSE(s->AltScreen());
+  EXPECT_TRUE(s->CursorVisible());
+  EXPECT_EQ(s->MouseMode(), 0);
+  EXPECT_TRUE(s->TermiosRestored());
+
+  // The settings file: as it was, or moved on to the record after the one shown.
+  std::string expectedIni = c.IniAfter ? *c.IniAfter : c.IniBefore;
+  if (c.File == std::string("Sorelt30.dat") && c.Window == TWindow::Text && c.Text.empty()) {
+    const int end = TerminatorEnd(c.Bytes);
+    expectedIni = Ini(end >= static_cast<int>(c.Bytes.size()) ? 0 : end);
+  }
+  if (c.File == std::string("Sorelt30.ini")) {
+    switch (c.Damage) {
+      case TDamage::Directory: EXPECT_TRUE(fs::is_directory(file / "inside")); break;
+      case TDamage::DanglingLink: EXPECT_TRUE(fs::is_symlink(file)); break;
+      case TDamage::Unreadable:
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::none);
+        fs::permissions(file, fs::perms::owner_read);
+        EXPECT_EQ(ReadFile(file), c.IniBefore);
+        break;
+      case TDamage::Empty: EXPECT_EQ(ReadFile(file), ""); break;
+      case TDamage::Content: EXPECT_EQ(ReadFile(file), c.IniAfter ? *c.IniAfter : c.Bytes); break;
+      default: EXPECT_EQ(ReadFile(file), expectedIni); break;
+    }
+  } else {
+    EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), expectedIni);
+  }
+  for (const auto& [path, bytes] : before) EXPECT_EQ(ReadFile(path), bytes) << path << " was changed";
+  // Nothing was left behind: no half-written settings file beside the real one.
+  for (const auto& e : fs::directory_iterator(Program))
+    EXPECT_NE(e.path().filename().string().rfind(".sorelt30-", 0), 0u) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(DeliveredFiles, VerseDamagedFile, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
