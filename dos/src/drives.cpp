@@ -1,6 +1,5 @@
 #include "dos/drives.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,19 +42,17 @@ std::string StripTrailingSlashes(std::string path) {
   return path;
 }
 
+// The user's data folder, or empty when neither XDG_DATA_HOME nor HOME names one. No
+// shared folder such as /tmp stands in for it: another user could have put a drive
+// there whose start-up file would then be run.
 std::string DataHome() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
-  std::string h;
-  if (home != nullptr && home[0] == '/') {
-    h = home;
-  } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    h = pw->pw_dir;
-  } else {
-    h = "/tmp";
-  }
-  return StripTrailingSlashes(h) + "/.local/share";
+  if (home == nullptr || home[0] != '/') return {};
+  std::string data = StripTrailingSlashes(home);
+  data.append("/.local/share");
+  return data;
 }
 
 bool MakeDirs(const std::string& path) {
@@ -73,8 +70,10 @@ void ParseTable(DriveTable& t) {
   const char* env = std::getenv("SORELT_DRIVES");
   std::string_view table = env != nullptr ? env : "";
   if (table.empty()) {
-    t.Roots[2] = StripTrailingSlashes(DataHome() + "/sorelt30/drive_c");
-    t.LazyDrive = 2;
+    if (const std::string data = DataHome(); !data.empty()) {
+      t.Roots[2] = StripTrailingSlashes(data + "/sorelt30/drive_c");
+      t.LazyDrive = 2;
+    }
   }
   std::array<bool, 26> named{};
   while (!table.empty()) {
@@ -92,7 +91,7 @@ void ParseTable(DriveTable& t) {
     named[drive] = true;
     t.Roots[drive] = Canonical(StripTrailingSlashes(std::string(path)));
   }
-  if (!named[25]) t.Roots[25] = "/";
+  if (!named[25]) t.Roots[25].assign(1, '/');  // (assign: gcc 12 misreads = "/" here under -Wrestrict)
 }
 
 // The drive whose folder holds the host's current directory, and the rest of it.

@@ -78,7 +78,7 @@ void TProgram::InitApplication() {
   TPoint size = Terminal_->Size();
   TScreen::Buffer.Resize(size.x, size.y);
   // The first frame goes out whole, when the program first waits for input.
-  TScreen::UpdateLock = 1;
+  TScreen::DrawDeferred = true;
   Pending.What = evNothing;
   InitScreen();
   SetBounds(TRect(0, 0, size.x, size.y));
@@ -111,6 +111,7 @@ void TProgram::Done() {
   dos::SetRunErrorHook(nullptr);
   TScreen::Terminal = nullptr;
   TScreen::UpdateLock = 0;
+  TScreen::DrawDeferred = false;
   if (Terminal_) Terminal_->Stop();
   Terminal_.reset();
 }
@@ -173,7 +174,10 @@ void TProgram::ApplyResize(TPoint size) {
 void TProgram::ChangeBounds(const TRect& bounds) { TGroup::ChangeBounds(bounds); }
 
 bool TProgram::WaitForEvent(TEvent& event) {
-  TScreen::UpdateLock = 0;
+  if (TScreen::DrawDeferred) {
+    TScreen::DrawDeferred = false;
+    ReDraw();
+  }
   TScreen::Flush();
   bool got = Terminal_ && Terminal_->GetEvent(event, 0);
   if (!got) {

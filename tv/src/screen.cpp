@@ -7,9 +7,10 @@ TScreenBuffer TScreen::Buffer;
 TTerminal* TScreen::Terminal = nullptr;
 int TScreen::ScreenMode = apColor;
 int TScreen::UpdateLock = 0;
+bool TScreen::DrawDeferred = false;
 
 void TScreen::Flush() {
-  if (!Terminal || UpdateLock > 0) return;
+  if (!Terminal || UpdateLock > 0 || DrawDeferred) return;
   // The cursor belongs to the deepest focused view, when it asks for one.
   TView* v = Application;
   while (auto* g = dynamic_cast<TGroup*>(v)) {

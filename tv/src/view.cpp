@@ -1,5 +1,6 @@
 #include "tv/view.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -37,7 +38,7 @@ void TView::Draw() {
 }
 
 void TView::DrawView() {
-  if (!Exposed()) return;
+  if (TScreen::DrawDeferred || !Exposed()) return;
   ++DrawDepth;
   Draw();
   DrawCursor();
@@ -56,47 +57,12 @@ bool TView::Exposed() const {
 }
 
 namespace {
-// One level of the path from a view up to the application: the group, the index of
-// the child on the path, and that child's origin.
+// One level of the path from a view up to the application: the group and the index
+// of the child on the path.
 struct Level {
   TGroup* Group;
   int Index;
 };
-
-bool InShadow(const TRect& r, int x, int y) {
-  TPoint s = TView::ShadowSize;
-  TRect right(r.b.x, r.a.y + s.y, r.b.x + s.x, r.b.y + s.y);
-  TRect bottom(r.a.x + s.x, r.b.y, r.b.x + s.x, r.b.y + s.y);
-  return right.Contains({x, y}) || bottom.Contains({x, y});
-}
-
-// Writes one cell of view v at its local (x, y) where the user can see it: inside every
-// owner, not hidden by a view in front, darkened under a shadow of a view in front.
-void PutCell(TView* v, const std::vector<Level>& path, TPoint offset, int x, int y, TCell cell) {
-  if (x < 0 || y < 0 || x >= v->Size.x || y >= v->Size.y) return;
-  int px = x, py = y;
-  TView* node = v;
-  bool shadowed = false;
-  for (const Level& lv : path) {
-    px += node->Origin.x;
-    py += node->Origin.y;
-    TGroup* g = lv.Group;
-    if (px < 0 || py < 0 || px >= g->Size.x || py >= g->Size.y) return;
-    const auto& subs = g->SubViews();
-    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size(); ++k) {
-      const TView* s = subs[k].get();
-      if (!(s->State & sfVisible)) continue;
-      TRect r = s->GetBounds();
-      if (r.Contains({px, py})) return;
-      if ((s->State & sfShadow) && InShadow(r, px, py)) shadowed = true;
-    }
-    node = g;
-  }
-  (void)offset;
-  if (px < 0 || py < 0 || px >= TScreen::Buffer.Width || py >= TScreen::Buffer.Height) return;
-  if (shadowed) cell = MakeCell(CellChar(cell), TView::ShadowAttr);
-  TScreen::Buffer.At(px, py) = cell;
-}
 
 bool BuildPath(TView* v, std::vector<Level>& path) {
   if (!v->Exposed()) return false;
@@ -107,21 +73,82 @@ bool BuildPath(TView* v, std::vector<Level>& path) {
   }
   return true;
 }
+
+struct Span {
+  int A, B;  // view-local columns [A, B)
+  bool Shadow;
+};
+
+// Removes [a, b) from the spans, or (shadow) marks it as shadowed.
+void Cut(std::vector<Span>& spans, int a, int b, bool shadow) {
+  std::vector<Span> out;
+  out.reserve(spans.size() + 2);
+  for (const Span& s : spans) {
+    if (b <= s.A || a >= s.B) { out.push_back(s); continue; }
+    if (s.A < a) out.push_back({s.A, a, s.Shadow});
+    if (shadow) out.push_back({std::max(s.A, a), std::min(s.B, b), true});
+    if (b < s.B) out.push_back({b, s.B, s.Shadow});
+  }
+  spans.swap(out);
+}
+
+// Writes cells [x, x + w) of row y of view v where the user can see them, a row at a
+// time: the parts hidden by views in front are cut out once per row, not per cell.
+void PutRow(TView* v, const std::vector<Level>& path, int x, int y, int w, const TCell* cells) {
+  if (y < 0 || y >= v->Size.y) return;
+  int x0 = std::max(x, 0), x1 = std::min(x + w, v->Size.x);
+  if (x0 >= x1) return;
+  std::vector<Span> spans{{x0, x1, false}};
+  int dx = 0, py = y;
+  TView* node = v;
+  const TPoint ss = TView::ShadowSize;
+  for (const Level& lv : path) {
+    dx += node->Origin.x;
+    py += node->Origin.y;
+    TGroup* g = lv.Group;
+    if (py < 0 || py >= g->Size.y) return;
+    Cut(spans, -1000000, -dx, false);
+    Cut(spans, g->Size.x - dx, 1000000, false);
+    const auto& subs = g->SubViews();
+    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size(); ++k) {
+      const TView* s = subs[k].get();
+      if (!(s->State & sfVisible)) continue;
+      TRect r = s->GetBounds();
+      if (py >= r.a.y && py < r.b.y) Cut(spans, r.a.x - dx, r.b.x - dx, false);
+    }
+    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size(); ++k) {
+      const TView* s = subs[k].get();
+      if (!(s->State & sfVisible) || !(s->State & sfShadow)) continue;
+      TRect r = s->GetBounds();
+      if (py >= r.a.y + ss.y && py < r.b.y + ss.y) Cut(spans, r.b.x - dx, r.b.x + ss.x - dx, true);
+      if (py >= r.b.y && py < r.b.y + ss.y) Cut(spans, r.a.x + ss.x - dx, r.b.x + ss.x - dx, true);
+    }
+    if (spans.empty()) return;
+    node = g;
+  }
+  if (py < 0 || py >= TScreen::Buffer.Height) return;
+  for (const Span& s : spans) {
+    int a = std::max(s.A, -dx), b = std::min(s.B, TScreen::Buffer.Width - dx);
+    TCell* out = &TScreen::Buffer.At(0, py) + dx;
+    for (int c = a; c < b; ++c) {
+      TCell cell = cells[c - x];
+      out[c] = s.Shadow ? MakeCell(CellChar(cell), TView::ShadowAttr) : cell;
+    }
+  }
+}
 }  // namespace
 
 void TView::WriteBuf(int x, int y, int w, int h, const TCell* buf) {
   std::vector<Level> path;
   if (!BuildPath(this, path)) return;
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) PutCell(this, path, {}, x + c, y + r, buf[r * w + c]);
+  for (int r = 0; r < h; ++r) PutRow(this, path, x, y + r, w, buf + r * w);
 }
 
 void TView::WriteLine(int x, int y, int w, int h, const TCell* buf) {
   w = std::min(w, MaxViewWidth);  // a line comes from one draw buffer
   std::vector<Level> path;
   if (!BuildPath(this, path)) return;
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) PutCell(this, path, {}, x + c, y + r, buf[c]);
+  for (int r = 0; r < h; ++r) PutRow(this, path, x, y + r, w, buf);
 }
 
 void TView::WriteChar(int x, int y, uchar c, uchar color, int count) {
@@ -348,6 +375,16 @@ void TView::SizeLimits(TPoint& min, TPoint& max) {
 
 void TView::CalcBounds(TRect& bounds, TPoint delta) {
   bounds = GetBounds();
+  // A box that does not follow its owner's size, or a centred one, keeps its own
+  // size, so that a screen too small for a moment cannot cut it down for good; a
+  // centred one stays centred on the screen it is on now.
+  if (Owner && (GrowMode == 0 || (Options & ofCentered) == ofCentered)) {
+    const TPoint size = Size;
+    if (Options & ofCenterX) bounds.a.x = (Owner->Size.x - size.x) / 2;
+    if (Options & ofCenterY) bounds.a.y = (Owner->Size.y - size.y) / 2;
+    bounds.b = {bounds.a.x + size.x, bounds.a.y + size.y};
+    return;
+  }
   auto grow = [this](int& i, int s, int d) {
     if (GrowMode & gfGrowRel) {
       if (s - d != 0) i = (i * s + ((s - d) >> 1)) / (s - d);

@@ -7,8 +7,11 @@ struct TScreen {
   static TTerminal* Terminal;
   // Screen mode of the terminal in use (apColor, apBlackWhite, apMonochrome).
   static int ScreenMode;
-  // While above 0, drawing stays in the buffer (the program's construction).
+  // While above 0, drawing stays in the buffer (a group is locked).
   static int UpdateLock;
+  // While the program is being built nothing is drawn: the whole screen is drawn
+  // once, when the program first waits for input.
+  static bool DrawDeferred;
   // Sends what changed to the terminal, with the cursor of the focused view.
   static void Flush();
   static int Width() { return Buffer.Width; }
