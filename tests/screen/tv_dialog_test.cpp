@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/identity_palette_app.h"
 #include "tv/app.h"
 #include "tv/button.h"
 #include "tv/desktop.h"
@@ -22,18 +23,8 @@ namespace {
 
 constexpr ushort cmGo = 200;  // below 256, so that it can be disabled
 
-class TestApp : public TApplication {
+class TestApp : public TIdentityPaletteApp {
  public:
-  TestApp() { InitApplication(); }
-  TPalette* GetPalette() override {
-    static TPalette p = [] {
-      TPalette t;
-      t[0] = 135;
-      for (int i = 1; i <= 135; ++i) t[i] = static_cast<std::uint8_t>(i);
-      return t;
-    }();
-    return &p;
-  }
   // Like the programs: F1 is taken here, and presses of other buttons than the left
   // one never reach the views.
   void GetEvent(TEvent& event) override {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/identity_palette_app.h"
 #include "tv/app.h"
 #include "tv/desktop.h"
 #include "tv/dialog.h"
@@ -14,19 +15,7 @@
 
 namespace {
 
-class TestApp : public TApplication {
- public:
-  TestApp() { InitApplication(); }
-  TPalette* GetPalette() override {
-    static TPalette p = [] {
-      TPalette t;
-      t[0] = 135;
-      for (int i = 1; i <= 135; ++i) t[i] = static_cast<std::uint8_t>(i);
-      return t;
-    }();
-    return &p;
-  }
-};
+using TestApp = TIdentityPaletteApp;
 
 // Application palette indices reached from a gray dialog.
 constexpr uchar BarPage = 35, BarArrows = 36, BarThumb = 36;
