@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/pty_harness.h"
@@ -94,6 +95,104 @@ TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
     EXPECT_EQ(c.Bg, 0) << "column " << e.X;
   }
 }
+
+// Waits for the whole first frame: its last cell is the bottom right one.
+bool WaitForFirstFrame(PtySession& s) {
+  return s.WaitUntil([&] { return s.Cell(s.Width() - 1, s.Height() - 1).Cp437 == '#'; });
+}
+
+// Sends `key` and waits until the clock digit shows `digit`; the bytes that flush wrote.
+std::size_t Tick(PtySession& s, const char* key, int digit) {
+  std::size_t before = s.Output().size();
+  EXPECT_TRUE(s.Send(key));
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Cell(70, 0).Cp437 == '0' + digit; })) << s.RowText(0);
+  return s.Output().size() - before;
+}
+
+TEST(CursesTerminal, ClockTickSendsOnlyTheChangedCell) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForFirstFrame(*s));
+  for (int i = 1; i <= 4; ++i) {
+    std::size_t bytes = Tick(*s, "t", i);
+    EXPECT_GT(bytes, 0u);
+    EXPECT_LE(bytes, 24u) << "tick " << i;
+    EXPECT_EQ(s->Cell(70, 0).Attr(), 0x1E) << "tick " << i;
+  }
+  EXPECT_EQ(s->RowText(0).substr(0, 18), "MODE=0 SIZE=80x25 ");
+  EXPECT_EQ(s->Cell(15, 1).Fg, 15);
+}
+
+TEST(CursesTerminal, FlushWithNothingChangedWritesNothing) {
+  auto s = StartDriver();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForFirstFrame(*s));
+  Tick(*s, "t", 1);
+  std::size_t tick = Tick(*s, "t", 2);
+  // Three flushes of the same screen, then the same tick: nothing more on the wire.
+  EXPECT_EQ(Tick(*s, "n", 3), tick);
+}
+
+// The attributes the driver paints (kPaint in term_driver.cpp), pair k on rows 8 and 9.
+constexpr int kPaint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
+constexpr int kPaintSteps = sizeof kPaint / sizeof kPaint[0];
+
+// How a cell in `attr` reads back on each kind of terminal.
+void ExpectLook(const PtyCell& c, const std::string& term, int attr, char ch, const std::string& where) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  if (term == "vt100") {
+    const bool hidden = bg == 0 && (fg & 7) == 0;
+    const bool reverse = !hidden && bg != 0 && (fg & 7) == 0;
+    EXPECT_EQ(c.Cp437, hidden ? ' ' : ch) << where;
+    EXPECT_EQ(c.Reverse, reverse) << where;
+    EXPECT_EQ(c.Underline, !hidden && !reverse && (fg & 7) == 1) << where;
+    EXPECT_EQ(c.Bold, !hidden && (fg & 8) != 0) << where;
+    EXPECT_EQ(c.Fg, 7) << where;
+    EXPECT_EQ(c.Bg, 0) << where;
+    return;
+  }
+  EXPECT_EQ(c.Cp437, ch) << where;
+  EXPECT_EQ(c.Bg, bg) << where;
+  EXPECT_FALSE(c.Reverse) << where;
+  if (term == "xterm") {
+    EXPECT_EQ(c.Fg, fg & 7) << where;
+    EXPECT_EQ(c.Bold, (fg & 8) != 0) << where;
+  } else {
+    EXPECT_EQ(c.Fg, fg) << where;
+    EXPECT_FALSE(c.Bold) << where;
+  }
+}
+
+class PartialFlushes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PartialFlushes, ColoursStayRightFromFlushToFlush) {
+  const std::string term = GetParam();
+  auto s = StartDriver(term);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitForFirstFrame(*s));
+  for (int step = 1; step <= kPaintSteps; ++step) {
+    ASSERT_TRUE(s->Send("p"));
+    ASSERT_TRUE(s->WaitUntil([&] { return s->Cell(72, 0).Cp437 == 'a' + step; })) << s->RowText(0);
+    for (int k = 0; k < step; ++k) {
+      std::string where = "step " + std::to_string(step) + " pair " + std::to_string(k);
+      ExpectLook(s->Cell(2 * k, 8), term, kPaint[k], static_cast<char>('a' + k), where + " row 8");
+      ExpectLook(s->Cell(2 * k, 9), term, kPaint[(k + 5) % kPaintSteps], static_cast<char>('A' + k),
+                 where + " row 9");
+      ExpectLook(s->Cell(2 * k + 1, 8), term, 0x07, ' ', where + " between");
+    }
+    ExpectLook(s->Cell(72, 0), term, 0x07, static_cast<char>('a' + step), "counter");
+  }
+  // What was drawn first is untouched.
+  for (int i = 0; i < 16; ++i) ExpectLook(s->Cell(i, 1), term, i, static_cast<char>('A' + i), "row 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PartialFlushes, ::testing::Values("xterm-256color", "xterm", "vt100"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 TEST(CursesTerminal, KeysArriveDecoded) {
   auto s = StartDriver();

@@ -1,7 +1,11 @@
 // Drives the curses back end alone for the end-to-end tests: draws cells in known
 // attributes, then shows each event it receives on row 5 ("EV n ..."). 'q' quits
 // with exit code 0; 'c' shows the cursor at column 3 of row 7; 'e' ends with run-time
-// error 100, whose report must land on the given-back terminal.
+// error 100, whose report must land on the given-back terminal. Three keys change
+// the screen without showing the event: 't' steps the clock digit at column 70 of
+// row 0, as a clock's tick would; 'n' flushes the unchanged screen a few times, then
+// ticks; 'p' paints the next pair of cells on rows 8 and 9 (see kPaint) and shows the
+// number of pairs as a letter at column 72 of row 0.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +13,12 @@
 #include "tv/terminal.h"
 
 namespace {
+
+// Attributes in an order that turns bright, reverse, underline and hidden on and off.
+constexpr uchar kPaint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
+constexpr int kPaintSteps = sizeof kPaint;
+int gTicks = 0;
+int gPainted = 0;
 
 void Text(TScreenBuffer& s, int x, int y, const std::string& text, uchar attr) {
   for (char ch : text) {
@@ -37,6 +47,12 @@ void Draw(TScreenBuffer& s, const TTerminal& term, const std::string& last) {
   s.At(6, 3) = MakeCell('H', 0x00);
   Text(s, 0, 5, last, 0x07);
   s.At(size.x - 1, size.y - 1) = MakeCell('#', 0x1E);
+  s.At(70, 0) = MakeCell(static_cast<uchar>('0' + gTicks % 10), 0x1E);
+  s.At(72, 0) = MakeCell(static_cast<uchar>('a' + gPainted), 0x07);
+  for (int k = 0; k < gPainted; ++k) {
+    s.At(2 * k, 8) = MakeCell(static_cast<uchar>('a' + k), kPaint[k]);
+    s.At(2 * k, 9) = MakeCell(static_cast<uchar>('A' + k), kPaint[(k + 5) % kPaintSteps]);
+  }
 }
 
 std::string Describe(const TEvent& ev, int n) {
@@ -79,6 +95,19 @@ int main() {
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'q') break;
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'c') term->SetCursor(3, 7, true);
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'e') dos::RunError(100, "TEST.DAT");
+    if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'n') {
+      for (int i = 0; i < 3; ++i) term->Flush(screen);
+    }
+    if (ev.What == evKeyDown && (ev.KeyDown.CharCode() == 't' || ev.KeyDown.CharCode() == 'n' ||
+                                 ev.KeyDown.CharCode() == 'p')) {
+      if (ev.KeyDown.CharCode() == 'p')
+        gPainted = gPainted < kPaintSteps ? gPainted + 1 : gPainted;
+      else
+        ++gTicks;
+      Draw(screen, *term, last);
+      term->Flush(screen);
+      continue;
+    }
     last = Describe(ev, n);
     Draw(screen, *term, last);
     term->Flush(screen);

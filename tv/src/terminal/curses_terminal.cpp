@@ -1,8 +1,7 @@
-// The real terminal: ncursesw for output, our own decoder for input.
+// The real terminal: terminfo (from ncurses) for its strings, our own frames for
+// output (curses_output.cpp), our own decoder for input.
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,14 +11,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#define NCURSES_WIDECHAR 1
-#include <ncurses.h>
-#include <term.h>
+#include <term.h>  // terminfo only: the frames are ours
 
-#include "dos/cp437.h"
+#include "curses_output.h"
 #include "dos/runerror.h"
 #include "tv/input_decoder.h"
 #include "tv/terminal.h"
@@ -99,12 +98,6 @@ std::string Capability(const char* name) {
   return out;
 }
 
-// PC colour order (blue before red) to ANSI order (red before blue).
-constexpr short kAnsiColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-enum class TColorDepth { None, Eight, Sixteen };
-
 class TCursesTerminal final : public TTerminal {
  public:
   ~TCursesTerminal() override { Stop(); }
@@ -118,28 +111,28 @@ class TCursesTerminal final : public TTerminal {
   bool GetEvent(TEvent& event, int timeoutMs) override;
 
  private:
-  void SetUpColors();
+  void ReadCapabilities();
   void AddTerminfoKeys();
   void PrepareSignalRestore();
   void InstallSignals();
   void RemoveSignals();
-  void PutCell(int x, int y, TCell cell);
-  void PlaceCursor();
   bool TakeResize(TEvent& event);
+  void Abandon();
   static void RunErrorRestore();
 
   bool started_ = false;
-  std::string savedLocale_ = "C";
-  SCREEN* screen_ = nullptr;
-  FILE* out_ = nullptr;
+  bool winchSet_ = false;
+  int outFd_ = -1;
   bool ownOut_ = false;
   int inFd_ = 0;
   bool inputOpen_ = true;
   int cols_ = 0;
   int rows_ = 0;
   TColorDepth depth_ = TColorDepth::None;
+  TTermCaps caps_;
+  std::unique_ptr<TFrameEncoder> encoder_;
+  std::string frame_;    // the bytes of one flush, sent in one write
   TScreenBuffer shown_;  // what the terminal shows, to send only what changed
-  bool redrawAll_ = true;
   int cursorX_ = 0;
   int cursorY_ = 0;
   bool cursorVisible_ = false;
@@ -147,128 +140,143 @@ class TCursesTerminal final : public TTerminal {
   std::uint64_t lastInputMs_ = 0;
 };
 
+// Undoes a Start that failed half-way.
+void TCursesTerminal::Abandon() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+  if (winchSet_) sigaction(SIGWINCH, &gOldWinchAction, nullptr);
+  winchSet_ = false;
+  for (int& fd : gWakePipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  if (ownOut_ && outFd_ >= 0) close(outFd_);
+  outFd_ = -1;
+  gOutFd = -1;
+  gTtyFd = -1;
+  gHaveTermios = false;
+}
+
 bool TCursesTerminal::Start() {
   if (started_) return true;
   if (gActive != nullptr) return false;
   inFd_ = STDIN_FILENO;
   if (!isatty(inFd_)) return false;
   if (isatty(STDOUT_FILENO)) {
-    out_ = stdout;
+    outFd_ = STDOUT_FILENO;
     ownOut_ = false;
   } else {
-    out_ = std::fopen("/dev/tty", "w");
-    if (out_ == nullptr) return false;
+    outFd_ = open("/dev/tty", O_WRONLY | O_CLOEXEC);
+    if (outFd_ < 0) return false;
     ownOut_ = true;
   }
+  std::fflush(stdout);
   if (tcgetattr(inFd_, &gSavedTermios) != 0) {
-    if (ownOut_) std::fclose(out_);
-    out_ = nullptr;
+    Abandon();
     return false;
   }
   gHaveTermios = true;
   gTtyFd = inFd_;
-  gOutFd = fileno(out_);
+  gOutFd = outFd_;
 
   if (pipe(gWakePipe) != 0) {
-    if (ownOut_) std::fclose(out_);
-    out_ = nullptr;
-    gHaveTermios = false;
+    gWakePipe[0] = gWakePipe[1] = -1;
+    Abandon();
     return false;
   }
   for (int fd : gWakePipe) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  // Ours before newterm, so that ncurses leaves SIGWINCH to us.
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnWinch;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &gOldWinchAction);
+  winchSet_ = true;
 
-  // ncursesw writes wide characters in the locale's encoding; the terminal speaks
-  // UTF-8 whatever the environment's locale says.
-  if (const char* old = setlocale(LC_CTYPE, nullptr)) savedLocale_ = old;
-  if (!setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-    setlocale(LC_CTYPE, "C.UTF-8");
-
-  std::fflush(out_);
-  screen_ = newterm(nullptr, out_, stdin);
-  if (screen_ == nullptr) {
-    sigaction(SIGWINCH, &gOldWinchAction, nullptr);
-    close(gWakePipe[0]);
-    close(gWakePipe[1]);
-    gWakePipe[0] = gWakePipe[1] = -1;
-    if (ownOut_) std::fclose(out_);
-    out_ = nullptr;
-    gHaveTermios = false;
-    setlocale(LC_CTYPE, savedLocale_.c_str());
+  // Only the terminal's description: the frames are ours.
+  int err = 0;
+  if (setupterm(nullptr, outFd_, &err) != 0) {
+    Abandon();
     return false;
   }
-  set_term(screen_);
-  started_ = true;
-  gActive = this;
-
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  typeahead(-1);  // ncurses must never look at our input
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  // Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+Z and Ctrl+\ are keys for the program; Ctrl+C still
-  // interrupts.
-  struct termios t;
-  if (tcgetattr(inFd_, &t) == 0) {
-    t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | ISTRIP));
-    t.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
-    t.c_cc[VSUSP] = _POSIX_VDISABLE;
-    t.c_cc[VQUIT] = _POSIX_VDISABLE;
-    tcsetattr(inFd_, TCSANOW, &t);
-    def_prog_mode();
+  ReadCapabilities();
+  if (caps_.Cup.empty()) {  // not a screen we can draw on
+    Abandon();
+    return false;
   }
 
-  SetUpColors();
+  // Character at a time, no echo, no flow control; Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+Z and
+  // Ctrl+\ are keys for the program; Ctrl+C still interrupts.
+  struct termios t = gSavedTermios;
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  t.c_lflag |= ISIG;
+  t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | ISTRIP));
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  tcsetattr(inFd_, TCSANOW, &t);
+
+  started_ = true;
+  gActive = this;
   AddTerminfoKeys();
   PrepareSignalRestore();
   InstallSignals();
   dos::SetRunErrorHook(&TCursesTerminal::RunErrorRestore);
 
-  cols_ = COLS;
-  rows_ = LINES;
+  cols_ = 80;
+  rows_ = 25;
+  struct winsize ws;
+  if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols_ = ws.ws_col;
+    rows_ = ws.ws_row;
+  } else if (tigetnum(const_cast<char*>("cols")) > 0 && tigetnum(const_cast<char*>("lines")) > 0) {
+    cols_ = tigetnum(const_cast<char*>("cols"));
+    rows_ = tigetnum(const_cast<char*>("lines"));
+  }
   shown_.Resize(cols_, rows_);
-  redrawAll_ = true;
   cursorVisible_ = false;
-  curs_set(0);
-  std::fflush(out_);
-  WriteAll(gOutFd, kMouseOn, sizeof kMouseOn - 1);
+  std::string s = Capability("smcup");
+  s += caps_.Civis;
+  s += kMouseOn;
+  WriteAll(gOutFd, s.data(), s.size());
+  encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
   return true;
 }
 
-void TCursesTerminal::SetUpColors() {
+void TCursesTerminal::ReadCapabilities() {
+  TTermCaps& c = caps_;
+  c = TTermCaps();
+  c.Cup = Capability("cup");
+  c.Home = Capability("home");
+  c.Cuf = Capability("cuf");
+  c.Cr = Capability("cr");
+  c.Cud1 = Capability("cud1");
+  c.Rep = Capability("rep");
+  c.Setaf = Capability("setaf");
+  c.Setab = Capability("setab");
+  c.Setf = Capability("setf");
+  c.Setb = Capability("setb");
+  c.Sgr0 = Capability("sgr0");
+  c.Bold = Capability("bold");
+  c.Rev = Capability("rev");
+  c.Smul = Capability("smul");
+  c.Civis = Capability("civis");
+  c.Cnorm = Capability("cnorm");
+  c.Smam = Capability("smam");
+  c.Rmam = Capability("rmam");
+  c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
+  c.LateWrap = tigetflag(const_cast<char*>("xenl")) > 0;
+
   depth_ = TColorDepth::None;
-  if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS > 128) {
+  const int colors = tigetnum(const_cast<char*>("colors"));
+  const bool settable = (!c.Setaf.empty() && !c.Setab.empty()) || (!c.Setf.empty() && !c.Setb.empty());
+  if (settable && colors >= 16)
     depth_ = TColorDepth::Sixteen;
-    for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 8; ++bg)
-        init_pair(static_cast<short>(1 + fg * 8 + bg),
-                  static_cast<short>(kAnsiColor[fg & 7] + (fg & 8)), kAnsiColor[bg]);
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+  else if (settable && colors >= 8)
     depth_ = TColorDepth::Eight;
-    // 64 combinations but pair 0 is fixed: light grey on black takes pair 0, which
-    // ncurses assumes to be white on black, and black on black takes its number.
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg) {
-        int pair = fg * 8 + bg;
-        if (pair == 7 * 8) continue;
-        if (pair == 0) pair = 7 * 8;
-        init_pair(static_cast<short>(pair), kAnsiColor[fg], kAnsiColor[bg]);
-      }
-  }
 }
 
 void TCursesTerminal::AddTerminfoKeys() {
@@ -313,6 +321,7 @@ void TCursesTerminal::InstallSignals() {
 void TCursesTerminal::RemoveSignals() {
   for (int i = 0; i < 3; ++i) sigaction(kExitSignals[i], &gOldExitActions[i], nullptr);
   sigaction(SIGWINCH, &gOldWinchAction, nullptr);
+  winchSet_ = false;
 }
 
 void TCursesTerminal::RunErrorRestore() {
@@ -322,98 +331,34 @@ void TCursesTerminal::RunErrorRestore() {
 void TCursesTerminal::Stop() {
   if (!started_) return;
   started_ = false;
-  std::fflush(out_);
-  WriteAll(gOutFd, kMouseOff, sizeof kMouseOff - 1);
-  curs_set(1);
-  endwin();
-  delscreen(screen_);
-  screen_ = nullptr;
-  std::fflush(out_);
+  // The same bytes as on a signal: mouse off, attributes and cursor back, main screen.
+  std::string s;
+  if (Capability("rmcup").empty()) {  // no second screen: the shell goes on below what is left
+    if (const char* m = tiparm(caps_.Cup.c_str(), rows_ - 1, 0)) s = m;
+  }
+  s.append(gRestoreBytes, gRestoreLength);
+  WriteAll(gOutFd, s.data(), s.size());
   if (gHaveTermios) tcsetattr(inFd_, TCSAFLUSH, &gSavedTermios);
   RemoveSignals();
   dos::SetRunErrorHook(nullptr);
-  setlocale(LC_CTYPE, savedLocale_.c_str());
+  encoder_.reset();
+  if (cur_term != nullptr) del_curterm(cur_term);
   gHaveTermios = false;
   gOutFd = -1;
   gTtyFd = -1;
   close(gWakePipe[0]);
   close(gWakePipe[1]);
   gWakePipe[0] = gWakePipe[1] = -1;
-  if (ownOut_) std::fclose(out_);
-  out_ = nullptr;
+  if (ownOut_) close(outFd_);
+  outFd_ = -1;
   gActive = nullptr;
-}
-
-void TCursesTerminal::PutCell(int x, int y, TCell cell) {
-  uchar attr = CellAttr(cell);
-  int fg = attr & 0x0F;
-  int bg = (attr >> 4) & 0x07;  // bit 7 would blink; not shown
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  wchar_t text[2] = {static_cast<wchar_t>(dos::Cp437ToUnicode(CellChar(cell))), 0};
-  switch (depth_) {
-    case TColorDepth::Sixteen:
-      pair = static_cast<short>(1 + fg * 8 + bg);
-      break;
-    case TColorDepth::Eight: {
-      int p = (fg & 7) * 8 + bg;
-      pair = static_cast<short>(p == 0 ? 7 * 8 : p == 7 * 8 ? 0 : p);
-      if (fg & 8) attrs |= A_BOLD;
-      break;
-    }
-    case TColorDepth::None:
-      // The monochrome adapter's way: 0x70 is reverse, foreground 1 underlined,
-      // black on black hidden, the intensity bit bold.
-      if (bg == 0 && (fg & 7) == 0) {
-        text[0] = L' ';
-        break;
-      }
-      if (bg != 0 && (fg & 7) == 0) {
-        attrs |= A_REVERSE;
-      } else if ((fg & 7) == 1) {
-        attrs |= A_UNDERLINE;
-      }
-      if (fg & 8) attrs |= A_BOLD;
-      break;
-  }
-  cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, y, x, &cc);
-}
-
-void TCursesTerminal::PlaceCursor() {
-  if (cursorVisible_ && cursorX_ >= 0 && cursorY_ >= 0 && cursorX_ < cols_ && cursorY_ < rows_) {
-    wmove(stdscr, cursorY_, cursorX_);
-    curs_set(1);
-  } else {
-    curs_set(0);
-  }
 }
 
 void TCursesTerminal::Flush(const TScreenBuffer& screen) {
   if (!started_) return;
-  int w = std::min(screen.Width, cols_);
-  int h = std::min(screen.Height, rows_);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      TCell c = screen.At(x, y);
-      TCell& old = shown_.At(x, y);
-      if (redrawAll_ || c != old) {
-        PutCell(x, y, c);
-        old = c;
-      }
-    }
-  if (redrawAll_) {
-    // After a resize the terminal's cells are unknown: repaint every line, but
-    // without clearing first, so that the new frame appears at once.
-    redrawwin(stdscr);
-    clearok(curscr, FALSE);
-    redrawAll_ = false;
-  }
-  PlaceCursor();
-  wnoutrefresh(stdscr);
-  doupdate();
-  std::fflush(out_);
+  frame_.clear();
+  encoder_->Encode(screen, shown_, cursorX_, cursorY_, cursorVisible_, frame_);
+  if (!frame_.empty()) WriteAll(gOutFd, frame_.data(), frame_.size());
 }
 
 void TCursesTerminal::SetCursor(int x, int y, bool visible) {
@@ -430,11 +375,12 @@ bool TCursesTerminal::TakeResize(TEvent& event) {
   struct winsize ws;
   if (ioctl(gOutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
   if (ws.ws_col == cols_ && ws.ws_row == rows_) return false;
-  resizeterm(ws.ws_row, ws.ws_col);
-  cols_ = COLS;
-  rows_ = LINES;
+  // Every cell is drawn again in the next frame, without clearing first, so that the
+  // new frame appears at once.
+  cols_ = ws.ws_col;
+  rows_ = ws.ws_row;
   shown_.Resize(cols_, rows_);
-  redrawAll_ = true;
+  encoder_->Invalidate();
   event = TEvent();
   event.What = evResize;
   event.Mouse.Where = {cols_, rows_};

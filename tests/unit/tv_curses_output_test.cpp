@@ -1,0 +1,204 @@
+// The real terminal's frames, byte for byte, for terminfo strings as xterm and vt100
+// have them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../tv/src/terminal/curses_output.h"
+
+namespace {
+
+TTermCaps XtermCaps(bool sixteen) {
+  TTermCaps c;
+  c.Cup = "\x1b[%i%p1%d;%p2%dH";
+  c.Home = "\x1b[H";
+  c.Cuf = "\x1b[%p1%dC";
+  c.Cr = "\r";
+  c.Cud1 = "\n";
+  c.Rep = "%p1%c\x1b[%p2%{1}%-%db";
+  if (sixteen) {
+    c.Setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+    c.Setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  } else {
+    c.Setaf = "\x1b[3%p1%dm";
+    c.Setab = "\x1b[4%p1%dm";
+  }
+  c.Sgr0 = "\x1b(B\x1b[m";
+  c.Bold = "\x1b[1m";
+  c.Rev = "\x1b[7m";
+  c.Smul = "\x1b[4m";
+  c.Civis = "\x1b[?25l";
+  c.Cnorm = "\x1b[?12l\x1b[?25h";
+  c.Smam = "\x1b[?7h";
+  c.Rmam = "\x1b[?7l";
+  c.AutoMargins = true;
+  c.LateWrap = true;
+  return c;
+}
+
+TTermCaps Vt100Caps() {
+  TTermCaps c;
+  c.Cup = "\x1b[%i%p1%d;%p2%dH";
+  c.Home = "\x1b[H";
+  c.Cuf = "\x1b[%p1%dC";
+  c.Cr = "\r";
+  c.Cud1 = "\n";
+  c.Sgr0 = "\x1b[m\x0f";
+  c.Bold = "\x1b[1m";
+  c.Rev = "\x1b[7m";
+  c.Smul = "\x1b[4m";
+  c.AutoMargins = true;
+  c.LateWrap = true;
+  return c;
+}
+
+struct TChange {
+  int X, Y;
+  uchar Ch, Attr;
+};
+
+// A 10 x 3 terminal that shows a blank screen in light grey on black (the first
+// frame sent), the cursor hidden.
+struct TTerm {
+  TTerm(const TTermCaps& caps, TColorDepth depth) : Encoder(caps, depth, true) {
+    Screen.Resize(10, 3);
+    Shown.Resize(10, 3);
+    First = Frame();
+  }
+  std::string Frame(int cx = 0, int cy = 0, bool visible = false) {
+    std::string out;
+    Encoder.Encode(Screen, Shown, cx, cy, visible, out);
+    return out;
+  }
+  std::string Change(const std::vector<TChange>& changes) {
+    for (const auto& c : changes) Screen.At(c.X, c.Y) = MakeCell(c.Ch, c.Attr);
+    return Frame();
+  }
+  TFrameEncoder Encoder;
+  TScreenBuffer Screen, Shown;
+  std::string First;
+};
+
+TEST(CursesOutput, FirstFrameSetsTheAttributesAndDrawsEveryCell) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  EXPECT_EQ(t.First,
+            "\x1b[H\x1b(B\x1b[m\x1b[37m\x1b[40m \x1b[9b"
+            "\x1b[2;1H \x1b[9b"
+            "\x1b[3;1H \x1b[9b");
+  EXPECT_EQ(t.Shown.Cells, t.Screen.Cells);
+}
+
+struct TCase {
+  const char* Name;
+  TColorDepth Depth;
+  std::vector<TChange> Changes;
+  std::string Bytes;
+};
+
+class Frames : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(Frames, OnlyWhatChangedIsSent) {
+  const TCase& c = GetParam();
+  TTerm t(c.Depth == TColorDepth::None ? Vt100Caps() : XtermCaps(c.Depth == TColorDepth::Sixteen), c.Depth);
+  EXPECT_EQ(t.Change(c.Changes), c.Bytes);
+  EXPECT_EQ(t.Shown.Cells, t.Screen.Cells);
+  EXPECT_EQ(t.Frame(), "") << "a second flush of the same screen";
+}
+
+const TCase kCases[] = {
+    {"NothingChanged", TColorDepth::Sixteen, {}, ""},
+    {"OneCell", TColorDepth::Sixteen, {{5, 0, '1', 0x07}}, "\x1b[1;6H1"},
+    {"NeighboursNeedNoMove", TColorDepth::Sixteen, {{5, 0, 'a', 0x07}, {6, 0, 'b', 0x07}}, "\x1b[1;6Hab"},
+    {"SmallGapSentAgain", TColorDepth::Sixteen, {{2, 0, 'a', 0x07}, {4, 0, 'b', 0x07}}, "\x1b[1;3Ha b"},
+    {"WideGapSkipped", TColorDepth::Sixteen, {{0, 1, 'a', 0x07}, {8, 1, 'b', 0x07}}, "\x1b[2;1Ha\x1b[7Cb"},
+    {"ColoursOnlyWhenTheyChange",
+     TColorDepth::Sixteen,
+     {{1, 0, 'x', 0x1E}, {2, 0, 'y', 0x1E}, {4, 0, 'z', 0x14}},
+     "\x1b[1;2H\x1b[93m\x1b[44mxy\x1b[1C\x1b[31mz"},
+    {"BlinkBitIgnored", TColorDepth::Sixteen, {{3, 0, 'a', 0x87}}, "\x1b[1;4Ha"},
+    {"LastColumnLeavesThePositionUnknown",
+     TColorDepth::Sixteen,
+     {{9, 0, 'a', 0x07}, {0, 1, 'b', 0x07}},
+     "\x1b[1;10Ha\x1b[2;1Hb"},
+    {"NextLineByReturnAndLineFeed", TColorDepth::Sixteen, {{8, 0, 'a', 0x07}, {0, 1, 'b', 0x07}}, "\x1b[1;9Ha\r\nb"},
+    {"RunRepeated",
+     TColorDepth::Sixteen,
+     {{0, 2, 'x', 0x07}, {1, 2, 'x', 0x07}, {2, 2, 'x', 0x07}, {3, 2, 'x', 0x07}, {4, 2, 'x', 0x07},
+      {5, 2, 'x', 0x07}, {6, 2, 'x', 0x07}, {7, 2, 'x', 0x07}},
+     "\x1b[3;1Hx\x1b[7b"},
+    {"ShortRunWrittenOut", TColorDepth::Sixteen, {{0, 2, 'x', 0x07}, {1, 2, 'x', 0x07}}, "\x1b[3;1Hxx"},
+    {"GraphicsAsUtf8NotRepeated",
+     TColorDepth::Sixteen,
+     {{0, 2, 0xB1, 0x07}, {1, 2, 0xB1, 0x07}, {2, 2, 0xB1, 0x07}, {3, 2, 0xB1, 0x07}, {4, 2, 0xB1, 0x07},
+      {5, 2, 0xB1, 0x07}, {6, 2, 0xB1, 0x07}},
+     "\x1b[3;1H\u2592\u2592\u2592\u2592\u2592\u2592\u2592"},
+    {"EightColoursBrightIsBold", TColorDepth::Eight, {{0, 0, 'a', 0x0F}}, "\x1b[H\x1b[1ma"},
+    {"EightColoursBoldOffResetsAndSetsColours",
+     TColorDepth::Eight,
+     {{0, 0, 'a', 0x0F}, {1, 0, 'b', 0x42}},
+     "\x1b[H\x1b[1ma\x1b(B\x1b[m\x1b[32m\x1b[41mb"},
+    {"EightColoursLowBitsOnly", TColorDepth::Eight, {{0, 0, 'a', 0x0C}, {1, 0, 'b', 0x0E}}, "\x1b[H\x1b[1m\x1b[31ma\x1b[33mb"},
+    {"MonochromeLooks",
+     TColorDepth::None,
+     {{0, 0, 'R', 0x70}, {1, 0, 'U', 0x01}, {2, 0, 'B', 0x0F}, {3, 0, 'H', 0x00}, {4, 0, 'N', 0x17}},
+     "\x1b[H\x1b[7mR\x1b[m\x0f\x1b[4mU\x1b[m\x0f\x1b[1mB\x1b[m\x0f N"},
+    {"MonochromeAddsWithoutReset", TColorDepth::None, {{0, 0, 'a', 0x01}, {1, 0, 'b', 0x09}}, "\x1b[H\x1b[4ma\x1b[1mb"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Frames, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CursesOutput, CursorPlacedAndHiddenOnlyWhenThatChanges) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  EXPECT_EQ(t.Frame(3, 1, true), "\x1b[2;4H\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(t.Frame(3, 1, true), "");
+  // A cell written elsewhere: the cursor goes back where it belongs.
+  t.Screen.At(0, 0) = MakeCell('a', 0x07);
+  EXPECT_EQ(t.Frame(3, 1, true), "\x1b[Ha\x1b[2;4H");
+  EXPECT_EQ(t.Frame(3, 1, false), "\x1b[?25l");
+  EXPECT_EQ(t.Frame(3, 1, false), "");
+  EXPECT_EQ(t.Frame(20, 1, true), "") << "outside the screen the cursor stays hidden";
+}
+
+TEST(CursesOutput, InvalidatedTerminalIsDrawnAgainFromSgr0) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  t.Screen.At(0, 0) = MakeCell('a', 0x1E);
+  t.Frame();
+  t.Encoder.Invalidate();
+  t.Screen.At(0, 0) = MakeCell('a', 0x07);
+  EXPECT_EQ(t.Frame(),
+            "\x1b[H\x1b(B\x1b[m\x1b[37m\x1b[40ma \x1b[8b"
+            "\x1b[2;1H \x1b[9b"
+            "\x1b[3;1H \x1b[9b");
+}
+
+TEST(CursesOutput, BottomRightCellWithoutLateWrap) {
+  TTermCaps caps = XtermCaps(true);
+  caps.LateWrap = false;
+  TTerm t(caps, TColorDepth::Sixteen);
+  // Margins off for it, so that the screen does not scroll; no repeat into it, and
+  // none that stops just before the last column.
+  EXPECT_EQ(t.First,
+            "\x1b[H\x1b(B\x1b[m\x1b[37m\x1b[40m \x1b[9b"
+            "\x1b[2;1H \x1b[9b"
+            "\x1b[3;1H \x1b[7b \x1b[?7l \x1b[?7h");
+  caps.Rmam.clear();
+  TTerm u(caps, TColorDepth::Sixteen);
+  u.Screen.At(9, 2) = MakeCell('#', 0x07);
+  EXPECT_EQ(u.Frame(), "") << "without a way to switch margins off it is left";
+}
+
+TEST(CursesOutput, ScreenSmallerThanTheTerminalLeavesTheRest) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  TScreenBuffer small;
+  small.Resize(2, 1);
+  small.At(1, 0) = MakeCell('z', 0x07);
+  std::string out;
+  t.Encoder.Encode(small, t.Shown, 0, 0, false, out);
+  EXPECT_EQ(out, "\x1b[1;2Hz");
+  EXPECT_EQ(t.Shown.At(1, 0), MakeCell('z', 0x07));
+  EXPECT_EQ(t.Shown.At(5, 2), MakeCell(' ', 0x07));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The real terminal's output, as bytes: what turns the cells the terminal shows into
+// the next frame. Only the cells that changed are sent, with the shortest move and only
+// the attribute changes needed, the attributes carried over from frame to frame. No
+// terminal and no I/O here, so that it can be checked byte for byte.
+#include <string>
+
+#include "tv/terminal.h"
+
+enum class TColorDepth { None, Eight, Sixteen };
+
+// Terminfo strings with their padding removed; empty when the terminal lacks one.
+struct TTermCaps {
+  std::string Cup, Home, Cuf, Cr, Cud1, Rep;
+  std::string Setaf, Setab;  // colours in ANSI order (red before blue)
+  std::string Setf, Setb;    // the older ones, in PC order; used only without setaf
+  std::string Sgr0, Bold, Rev, Smul;
+  std::string Civis, Cnorm;
+  std::string Smam, Rmam;
+  bool AutoMargins = false;  // am: writing the last column wraps
+  bool LateWrap = false;     // xenl: ... but only with the next character
+};
+
+class TFrameEncoder {
+ public:
+  // `cursorHidden`: the caller has just hidden the cursor (otherwise its state is
+  // unknown and the first frame sets it).
+  TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool cursorHidden);
+
+  // The terminal's cells, the cursor position and the attributes are unknown (a
+  // resize, say): the next frame draws every cell and starts with sgr0.
+  void Invalidate();
+
+  // Appends to `out` the bytes that show `screen` (clipped to `shown`, which has the
+  // terminal's size) and the cursor; `shown` is then what the terminal shows. Cells
+  // of the terminal outside `screen` keep what `shown` has.
+  void Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY,
+              bool cursorVisible, std::string& out);
+
+ private:
+  struct TLook {
+    int Key;        // what the attribute looks like at this depth
+    uchar Ch;       // the character to send (hidden cells are blanks)
+  };
+  TLook Look(TCell cell) const;
+  void MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out);
+  void SetLook(int key, std::string& out);
+
+  TTermCaps caps_;
+  TColorDepth depth_;
+  std::string utf8_[256];
+  std::string fg_[16];
+  std::string bg_[8];
+  bool full_ = true;
+  int x_ = -1;  // where the terminal's cursor is; -1: unknown
+  int y_ = -1;
+  int key_ = -1;     // the attributes set; -1: unknown
+  int cursorOn_ = -1;  // whether the cursor shows; -1: unknown
+};
