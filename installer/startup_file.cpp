@@ -1,9 +1,12 @@
 #include "installer/startup_file.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "dos/dir.h"
 #include "dos/errors.h"
+#include "dos/file.h"
 #include "dos/runerror.h"
 #include "dos/textfile.h"
 #include "installer/install_messages.h"
@@ -33,6 +36,39 @@ std::uint16_t RunConfirmation(int height, int textBottom, std::string_view defau
                                           text.substr(0, MaxText)));
   byDefault->Select();
   return Desktop->ExecView(d.get());
+}
+
+// The end of the start-up file as it was before the line is added: its size and its
+// last bytes, which appending may cut at a character 26.
+struct TFileEnd {
+  std::int64_t Size = -1;
+  std::int64_t TailStart = 0;
+  std::string Tail;
+};
+
+TFileEnd SaveFileEnd(const std::string& name) {
+  TFileEnd end;
+  dos::TFile f;
+  if (f.Reset(name, dos::fmRead) != dos::deOk) return end;
+  const std::int64_t size = f.FileSize();
+  if (size < 0) return end;
+  end.TailStart = size > 128 ? size - 128 : 0;
+  end.Tail.resize(static_cast<std::size_t>(size - end.TailStart));
+  if (f.Seek(end.TailStart) != dos::deOk || f.BlockRead(end.Tail.data(), end.Tail.size()) != end.Tail.size())
+    return TFileEnd{};
+  end.Size = size;
+  return end;
+}
+
+// A line that the disk took only in part would run as a broken command at every
+// start: the file gets back the end it had.
+void RestoreFileEnd(const std::string& name, const TFileEnd& end) {
+  if (end.Size < 0) return;
+  dos::TFile f;
+  if (f.Reset(name, dos::fmReadWrite) != dos::deOk) return;
+  if (f.Seek(end.Size) == dos::deOk && f.Truncate() == dos::deOk && f.Seek(end.TailStart) == dos::deOk)
+    f.BlockWrite(end.Tail.data(), end.Tail.size());
+  f.Close();
 }
 
 }  // namespace
@@ -112,11 +148,15 @@ void UpdateStartupFile(std::string_view startLine, char drive) {
     if (found) return;
   }
 
+  const TFileEnd saved = SaveFileEnd(name);
   bool endsWithLineEnd = true;
   bool written = file.Append(name, endsWithLineEnd) == dos::deOk;
   // The line always stands on a line of its own.
   if (written && !endsWithLineEnd) written = file.WriteLn() == dos::deOk;
   if (written) written = file.WriteLn(line) == dos::deOk;
   if (file.IsOpen() && file.Close() != dos::deOk) written = false;
-  if (!written) FileCreateErrorMessage();
+  if (!written) {
+    RestoreFileEnd(name, saved);
+    FileCreateErrorMessage();
+  }
 }

@@ -78,6 +78,8 @@ int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, b
   if (r.Names.empty() || r.IsDirectory) return deAccessDenied;
   existed = r.Exists && stat(r.HostPath.c_str(), &st) == 0;
   if (existed && detail::IsReadOnlyMode(st.st_mode)) return deAccessDenied;
+  // Only files: a pipe or a device in a file's place is never written to.
+  if (existed && !S_ISREG(st.st_mode)) return deAccessDenied;
   // A link that leads nowhere could create a file outside the drive.
   struct stat link;
   if (!existed && lstat(r.HostPath.c_str(), &link) == 0) return deAccessDenied;
@@ -133,13 +135,17 @@ int TFile::Reset(std::string_view path, int mode) {
   struct stat st;
   if (stat(r.HostPath.c_str(), &st) != 0) return ErrnoToDos(errno, deDiskReadError);
   if (mode != fmRead && detail::IsReadOnlyMode(st.st_mode)) return deAccessDenied;
+  // Only files: a pipe would block the program (no writer), a device never ends.
+  if (!S_ISREG(st.st_mode)) return deAccessDenied;
   const int flags = mode == fmWrite ? O_WRONLY : mode == fmReadWrite ? O_RDWR : O_RDONLY;
-  const int fd = open(r.HostPath.c_str(), flags | O_CLOEXEC);
+  // Without blocking, in case something else was put there meanwhile.
+  const int fd = open(r.HostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ErrnoToDos(errno, deDiskReadError);
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return deAccessDenied;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (mode != fmRead) detail::IgnoreFileSizeSignal();
   Fd = fd;
   Mode = mode;

@@ -85,33 +85,23 @@ class InstallerE2E : public ::testing::Test {
   }
   std::string Text(int x, int y, int n) { return Session->RowCp437(y).substr(static_cast<std::size_t>(x), static_cast<std::size_t>(n)); }
 
-  // Opens the source file that is a FIFO for writing once setup is reading it, and
-  // gives it its content.
-  void Feed(const fs::path& fifo, const std::string& content) {
-    int fd = -1;
-    ASSERT_TRUE(Session->WaitUntil([&] {
-      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      return fd >= 0;
-    })) << "setup never opened " << fifo;
-    const int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    close(fd);
-  }
-  // One installation with the defaults while "Sorelt30.ini" is a FIFO, so that the
-  // busy box stands on the screen until the test lets the last copy finish.
-  void InstallWithDefaults(const fs::path& fifo, const std::string& ini) {
+  // One installation with the defaults. The busy box is on the terminal only while the
+  // copies run, a few milliseconds: what setup wrote meanwhile shows it was sent out at
+  // once, before the copies, and taken away before the next question.
+  void InstallWithDefaults() {
     Send("\x1bi");
     ASSERT_TRUE(See("<> Installation Menu <>"));
     EXPECT_EQ(Text(32, 10, 3), " C ");
     EXPECT_EQ(Text(36, 12, 10), " SORELT30 ");
+    const std::size_t mark = Session->Output().size();
     Send("\r");
-    ASSERT_TRUE(See("Please wait ...."));
-    EXPECT_TRUE(BoxAt(30, 11, 20, 3)) << Session->ScreenText();
-    EXPECT_EQ(Text(32, 12, 16), "Please wait ....");
-    EXPECT_EQ(Text(35, 11, 10), "<> Busy <>");
-    EXPECT_EQ(Session->Cell(32, 12).Attr(), 0x4F);
-    Feed(fifo, ini);
+    ASSERT_TRUE(See("Setup is about to add the following line"));
+    const std::string written = Session->Output().substr(mark);
+    const std::size_t busy = written.find("Please wait ....");
+    ASSERT_NE(busy, std::string::npos) << "the busy box was never sent";
+    EXPECT_NE(written.find("<> Busy <>"), std::string::npos);
+    EXPECT_LT(busy, written.find("Setup is about to add"));
+    EXPECT_EQ(Session->ScreenText().find("Please wait"), std::string::npos);
   }
 
   fs::path Base;
@@ -121,13 +111,9 @@ class InstallerE2E : public ::testing::Test {
 
 TEST_F(InstallerE2E, DefaultInstallationWritesTheStartLineThatStartsTheVerseProgram) {
   const std::string ini = ReadFile(Base / "src" / "Sorelt30.ini");
-  const fs::path fifo = Base / "src" / "Sorelt30.ini";
-  fs::remove(fifo);
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   StartSetup();
-  InstallWithDefaults(fifo, ini);
-  ASSERT_TRUE(See("Setup is about to add the following line"));
+  InstallWithDefaults();
   EXPECT_TRUE(See("C:\\SORELT30\\SORELT30.EXE \\SORELT30"));
   Send("a");
   ASSERT_TRUE(See("Autoexec.bat Doesn't Exist."));
@@ -151,8 +137,7 @@ TEST_F(InstallerE2E, DefaultInstallationWritesTheStartLineThatStartsTheVerseProg
   EXPECT_EQ(ReadFile(c / "SORELT30" / "Sorelt30.ini"), ini);
 
   // A second installation in the same run: the same defaults, the line is there.
-  InstallWithDefaults(fifo, ini);
-  ASSERT_TRUE(See("Setup is about to add the following line"));
+  InstallWithDefaults();
   Send("a");
   ASSERT_TRUE(See("Installation Complete."));
   ASSERT_TRUE(Gone("Installation Complete."));

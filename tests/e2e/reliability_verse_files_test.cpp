@@ -3,21 +3,20 @@
 // where a file is optional), ends with exit code 0 on Alt+C, gives the terminal back,
 // and leaves the settings file either as it was or moved on to the right record. No
 // other delivered file is ever written.
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,9 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 void WriteFile(const fs::path& p, std::string_view bytes) {
@@ -128,14 +129,15 @@ std::string AbsurdHelp() {
 }
 
 enum class TDamage {
-  None,         // as delivered
-  Missing,      // not there at all
-  Empty,        // zero bytes
-  Content,      // the case's bytes
-  Directory,    // a directory of that name
-  Unreadable,   // mode 000; as root the program also loses the right to ignore it
-  DanglingLink, // a symbolic link to nothing
-  ReadOnly,     // no write permission bit
+  Missing,       // not there at all
+  Empty,         // zero bytes
+  Content,       // the case's bytes
+  Directory,     // a directory of that name
+  Unreadable,    // mode 000; as root the program also loses the right to ignore it
+  DanglingLink,  // a symbolic link to nothing
+  Fifo,          // a named pipe that nobody writes to
+  DeviceLink,    // a symbolic link to /dev/zero, which never ends
+  ReadOnly,      // no write permission bit
 };
 
 // What the verse window shows once every box has been closed.
@@ -155,11 +157,26 @@ struct TFileCase {
 
   TFileCase(const char* name, const char* file, TDamage damage, std::string box, TWindow window)
       : Name(name), File(file), Damage(damage), Box(std::move(box)), Window(window) {}
-  TFileCase& WithBytes(std::string b) { Bytes = std::move(b); return *this; }
-  TFileCase& Showing(std::string t) { Text = std::move(t); return *this; }
-  TFileCase& Stored(std::string before) { IniBefore = std::move(before); return *this; }
-  TFileCase& MovedOnTo(std::string after) { IniAfter = std::move(after); return *this; }
-  TFileCase& HelpGives(std::string h) { HelpShows = std::move(h); return *this; }
+  TFileCase& WithBytes(std::string b) {
+    Bytes = std::move(b);
+    return *this;
+  }
+  TFileCase& Showing(std::string t) {
+    Text = std::move(t);
+    return *this;
+  }
+  TFileCase& Stored(std::string before) {
+    IniBefore = std::move(before);
+    return *this;
+  }
+  TFileCase& MovedOnTo(std::string after) {
+    IniAfter = std::move(after);
+    return *this;
+  }
+  TFileCase& HelpGives(std::string h) {
+    HelpShows = std::move(h);
+    return *this;
+  }
 };
 
 // What the data file's first record decodes to, as the program reads it: the
@@ -212,6 +229,8 @@ std::vector<TFileCase> Cases() {
       TFileCase("IniDirectory", ini, D::Directory, noIni, W::Empty),
       TFileCase("IniUnreadable", ini, D::Unreadable, noIni, W::Empty),
       TFileCase("IniDanglingLink", ini, D::DanglingLink, noIni, W::Empty),
+      TFileCase("IniFifo", ini, D::Fifo, noIni, W::Empty),
+      TFileCase("IniDevice", ini, D::DeviceLink, noIni, W::Empty),
       TFileCase("IniReadOnly", ini, D::ReadOnly, "Error Found In File Sorelt30.ini.", W::FirstVerse),
       TFileCase("IniOneLineOf10000Characters", ini, D::Content, "", W::FirstVerse)
           .WithBytes("verse line = " + std::string(9987, '7'))
@@ -228,6 +247,8 @@ std::vector<TFileCase> Cases() {
       TFileCase("DatDirectory", dat, D::Directory, noDat, W::Panel),
       TFileCase("DatUnreadable", dat, D::Unreadable, noDat, W::Panel),
       TFileCase("DatDanglingLink", dat, D::DanglingLink, noDat, W::Panel),
+      TFileCase("DatFifo", dat, D::Fifo, noDat, W::Panel),
+      TFileCase("DatDevice", dat, D::DeviceLink, noDat, W::Panel),
       TFileCase("DatOfOneMegabyte", dat, D::Content, "", W::Text)
           .WithBytes(MegabyteData())
           .Showing("Record 00327")
@@ -305,12 +326,26 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
   const fs::path file = Program / c.File;
   fs::remove(file);
   switch (c.Damage) {
-    case TDamage::None: break;
-    case TDamage::Missing: break;
-    case TDamage::Empty: WriteFile(file, ""); break;
-    case TDamage::Content: WriteFile(file, c.Bytes); break;
-    case TDamage::Directory: fs::create_directories(file / "inside"); break;
-    case TDamage::DanglingLink: fs::create_symlink(Base / "nowhere", file); break;
+    case TDamage::Missing:
+      break;
+    case TDamage::Empty:
+      WriteFile(file, "");
+      break;
+    case TDamage::Content:
+      WriteFile(file, c.Bytes);
+      break;
+    case TDamage::Directory:
+      fs::create_directories(file / "inside");
+      break;
+    case TDamage::DanglingLink:
+      fs::create_symlink(Base / "nowhere", file);
+      break;
+    case TDamage::Fifo:
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+      break;
+    case TDamage::DeviceLink:
+      fs::create_symlink("/dev/zero", file);
+      break;
     case TDamage::Unreadable: {
       const std::string keep = c.File == std::string("Sorelt30.ini") ? c.IniBefore : "unreadable";
       WriteFile(file, keep);
@@ -328,7 +363,8 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
   std::vector<std::pair<fs::path, std::string>> before;
   for (const auto& e : fs::recursive_directory_iterator(Program)) {
     std::error_code ec;
-    if (e.is_regular_file(ec) && e.path().filename() != "Sorelt30.ini" && (e.status().permissions() & fs::perms::owner_read) != fs::perms::none)
+    if (e.is_regular_file(ec) && e.path().filename() != "Sorelt30.ini" &&
+        (e.status().permissions() & fs::perms::owner_read) != fs::perms::none)
       before.emplace_back(e.path(), ReadFile(e.path()));
   }
 
@@ -350,9 +386,10 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
   }
   ASSERT_TRUE(s->WaitForText("Holy Verse", 10000, 4) && s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
   s->Pump(100);
-  // Only the box of the case came, if any.
-  const std::size_t firstError = s->Output().find(" Error ");
-  if (c.Box.empty()) EXPECT_EQ(firstError, std::string::npos) << s->ScreenText();
+  // No box where none belongs, and none left standing.
+  if (c.Box.empty()) {
+    EXPECT_EQ(s->Output().find(" Error "), std::string::npos) << s->ScreenText();
+  }
   EXPECT_EQ(s->ScreenText().find(" Error "), std::string::npos) << s->ScreenText();
 
   const std::string row = s->RowCp437(6);
@@ -387,7 +424,9 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
         << s->ScreenText();
   }
 
-  s->Send("\x1b" "c");
+  s->Send(
+      "\x1b"
+      "c");
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);
   EXPECT_FALSE(s->AltScreen());
@@ -403,16 +442,30 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
   }
   if (c.File == std::string("Sorelt30.ini")) {
     switch (c.Damage) {
-      case TDamage::Directory: EXPECT_TRUE(fs::is_directory(file / "inside")); break;
-      case TDamage::DanglingLink: EXPECT_TRUE(fs::is_symlink(file)); break;
+      case TDamage::Directory:
+        EXPECT_TRUE(fs::is_directory(file / "inside"));
+        break;
+      case TDamage::DanglingLink:
+      case TDamage::DeviceLink:
+        EXPECT_TRUE(fs::is_symlink(file));
+        break;
+      case TDamage::Fifo:
+        EXPECT_TRUE(fs::is_fifo(file));
+        break;
       case TDamage::Unreadable:
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::none);
         fs::permissions(file, fs::perms::owner_read);
         EXPECT_EQ(ReadFile(file), c.IniBefore);
         break;
-      case TDamage::Empty: EXPECT_EQ(ReadFile(file), ""); break;
-      case TDamage::Content: EXPECT_EQ(ReadFile(file), c.IniAfter ? *c.IniAfter : c.Bytes); break;
-      default: EXPECT_EQ(ReadFile(file), expectedIni); break;
+      case TDamage::Empty:
+        EXPECT_EQ(ReadFile(file), "");
+        break;
+      case TDamage::Content:
+        EXPECT_EQ(ReadFile(file), c.IniAfter ? *c.IniAfter : c.Bytes);
+        break;
+      default:
+        EXPECT_EQ(ReadFile(file), expectedIni);
+        break;
     }
   } else {
     EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), expectedIni);

@@ -22,6 +22,9 @@ class DosFile : public ::testing::Test {
     Drives.WriteFile('C', "Sorelt30/Color.Pal", "old content");
     Drives.WriteFile('C', "locked.ini", "locked");
     std::filesystem::permissions(Drives.HostPath('C', "locked.ini"), std::filesystem::perms::owner_read);
+    // A pipe nobody writes to, and a device that never ends, where files should be.
+    mkfifo(Drives.HostPath('C', "pipe.ini").c_str(), 0600);
+    std::filesystem::create_symlink("/dev/zero", Drives.HostPath('C', "zero.dat"));
   }
   std::vector<std::string> Entries(std::string_view rel) {
     std::vector<std::string> names;
@@ -61,7 +64,9 @@ TEST_F(DosFile, CommonFailuresGiveTheirDosNumbers) {
       {Rewrite, "C:\\NoDir\\x.txt", dos::dePathNotFound},  {Rewrite, "C:\\LOCKED.INI", dos::deAccessDenied},
       {Rewrite, "C:\\", dos::deAccessDenied},              {Rewrite, "C:\\a*.txt", dos::dePathNotFound},
       {Replace, "C:\\locked.ini", dos::deAccessDenied},    {Replace, "C:\\Sorelt30", dos::deAccessDenied},
-      {Replace, "C:\\NoDir\\x.txt", dos::dePathNotFound},
+      {Replace, "C:\\NoDir\\x.txt", dos::dePathNotFound}, {Reset, "C:\\pipe.ini", dos::deAccessDenied},
+      {Reset, "C:\\zero.dat", dos::deAccessDenied},      {Rewrite, "C:\\pipe.ini", dos::deAccessDenied},
+      {Rewrite, "C:\\zero.dat", dos::deAccessDenied},
   };
   for (const auto& c : cases) {
     dos::TFile f;

@@ -21,6 +21,8 @@ ushort MessageBoxRect(const TRect& r, std::string_view msg, ushort options) {
   if (LowMemory() || !Desktop) return cmCancel;
   auto dialog = std::make_unique<TDialog>(r, Titles[options & 0x3]);
   TPoint size = dialog->Size;
+  // A box placed in the middle of the desktop stays there when the screen changes.
+  if (r.a.x == (Desktop->Size.x - size.x) / 2 && r.a.y == (Desktop->Size.y - size.y) / 2) dialog->Options |= ofCentered;
   dialog->Insert(std::make_unique<TStaticText>(TRect(3, 2, size.x - 2, size.y - 3), msg));
 
   std::vector<int> chosen;
