@@ -26,6 +26,7 @@ import tempfile
 import termios
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vtscreen  # noqa: E402
 
@@ -295,7 +296,7 @@ def check(screen, texts):
 # One run of one program
 
 
-def quit_after_tick(s, prog):
+def between_ticks(s, prog):
     """Keys go in early in a second, so that the clock's tick does not fall into the
     measured reaction."""
     if not prog.clock:
@@ -321,7 +322,7 @@ def run_main(prog, cols, rows, env):
         if missing:
             notes.append("first frame lacks " + ", ".join(missing))
         for metric, keys, texts in prog.steps:
-            quit_after_tick(s, prog)
+            between_ticks(s, prog)
             m = s.mark()
             t = s.send(keys)
             f = s.wait_frame(t, m, texts)
@@ -332,7 +333,7 @@ def run_main(prog, cols, rows, env):
             missing = check(s.screen, texts)
             if missing:
                 notes.append(f"{metric} frame lacks " + ", ".join(missing))
-        quit_after_tick(s, prog)
+        between_ticks(s, prog)
         r["rss_kb"] = s.peak_rss_kb()
         t = s.send(prog.quit_key)
         q = s.wait_exit(t)
@@ -379,7 +380,7 @@ def run_resize(prog, env):
     try:
         if s.wait_frame(s.t0, 0, prog.expect) is None:
             return {"error": "no first frame"}
-        quit_after_tick(s, prog)
+        between_ticks(s, prog)
         m = s.mark()
         t = s.resize(200, 60)
         f = s.wait_frame(t, m, prog.resized_expect)
