@@ -13,6 +13,7 @@
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "fuzz_drive.h"
 #include "verse/verse_palettes.h"
 
 namespace {
@@ -21,16 +22,7 @@ const std::string Header = std::string("\x18") + "Sorelt 3.0 Color Palette";
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/sorelt30-palette-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) __builtin_trap();
-  Folder = pattern;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  });
-  setenv("SORELT_DRIVES", ("C=" + Folder).c_str(), 1);
-  dos::ResetDrives();
-  if (dos::ChDir("C:\\") != 0) __builtin_trap();
+  Folder = MakeFuzzDrive("palette");
   return 0;
 }
 

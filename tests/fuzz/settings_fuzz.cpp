@@ -15,6 +15,7 @@
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "fuzz_drive.h"
 #include "verse/settings_file.h"
 #include "verse/verse_rotation.h"
 
@@ -44,16 +45,7 @@ std::optional<std::string> Expected(const std::string& file, const std::string& 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/sorelt30-settings-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) __builtin_trap();
-  Folder = pattern;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  });
-  setenv("SORELT_DRIVES", ("C=" + Folder).c_str(), 1);
-  dos::ResetDrives();
-  if (dos::ChDir("C:\\") != 0) __builtin_trap();
+  Folder = MakeFuzzDrive("settings");
   return 0;
 }
 

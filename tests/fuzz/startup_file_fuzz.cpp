@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "dos/drives.h"
+#include "fuzz_drive.h"
 #include "dos/textfile.h"
 #include "installer/startup_file.h"
 
@@ -41,15 +42,7 @@ bool Expected(const std::string& file, const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/sorelt30-startup-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) __builtin_trap();
-  Folder = pattern;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  });
-  setenv("SORELT_DRIVES", ("C=" + Folder).c_str(), 1);
-  dos::ResetDrives();
+  Folder = MakeFuzzDrive("startup", false);
   return 0;
 }
 

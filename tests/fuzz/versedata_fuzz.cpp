@@ -16,6 +16,7 @@
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "fuzz_drive.h"
 #include "verse/verse_rotation.h"
 #include "verse/verse_view.h"
 
@@ -36,16 +37,7 @@ std::string Read(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/sorelt30-versedata-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) __builtin_trap();
-  Folder = pattern;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  });
-  setenv("SORELT_DRIVES", ("C=" + Folder).c_str(), 1);
-  dos::ResetDrives();
-  if (dos::ChDir("C:\\") != 0) __builtin_trap();
+  Folder = MakeFuzzDrive("versedata");
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "dos/dir.h"
 #include "dos/drives.h"
 #include "tv/app.h"
+#include "support/memory_screen.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 #include "verse/color_dialog.h"
@@ -43,17 +44,6 @@ constexpr int OkX = DX + 56, OkY = DY + 12;  // the buttons' left edges
 constexpr int CancelX = DX + 56, CancelY = DY + 14;
 // A banner cell that no window covers: row 2, between the menu bar and the verse window.
 constexpr int BannerX = 10, BannerY = 2;
-
-std::string Screen(const TMemoryTerminal* t) {
-  std::string s;
-  for (int y = 0; y < t->Screen.Height; ++y) {
-    std::string r = t->Row(y);
-    for (char& c : r)
-      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '#';
-    s += r + "\n";
-  }
-  return s;
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

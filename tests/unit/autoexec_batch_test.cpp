@@ -156,7 +156,7 @@ TEST_F(AutoexecRun, MissingStartupFileIsAQuietSuccess) {
 
 TEST_F(AutoexecRun, DriveThatDoesNotExistIsReported) {
   EXPECT_EQ(autoexec::RunStartupFile('Q', Rec.Console), 1);
-  EXPECT_EQ(Rec.Events, std::vector<std::string>{"out:Invalid drive specification"});
+  EXPECT_EQ(Rec.Events, std::vector<std::string>{"out:Invalid drive"});
 }
 
 TEST_F(AutoexecRun, UnreadableStartupFileIsReported) {

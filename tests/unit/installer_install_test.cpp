@@ -14,29 +14,10 @@
 #include "installer/setup_app.h"
 #include "support/dos_temp_drives.h"
 #include "tv/app.h"
+#include "screen/support/memory_screen.h"
 #include "tv/memory_terminal.h"
 
 namespace {
-
-std::string Screen(const TMemoryTerminal* t) {
-  std::string s;
-  for (int y = 0; y < t->Screen.Height; ++y) {
-    std::string r = t->Row(y);
-    for (char& c : r)
-      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '#';
-    s += r + "\n";
-  }
-  return s;
-}
-
-// A window with the active (double) frame covering exactly these cells.
-bool DoubleFrameAt(const TMemoryTerminal* t, int x, int y, int w, int h) {
-  const int r = x + w - 1;
-  const int b = y + h - 1;
-  return t->Char(x, y) == 0xC9 && t->Char(r, y) == 0xBB && t->Char(x, b) == 0xC8 && t->Char(r, b) == 0xBC &&
-         t->Char(x + 1, y) == 0xCD && t->Char(x, y + 1) == 0xBA && t->Char(r, y + 1) == 0xBA &&
-         t->Char(r - 1, b) == 0xCD;
-}
 
 class InstallerProcedure : public ::testing::Test {
  protected:

@@ -158,7 +158,7 @@ int ReadBatchFile(const std::string& dosPath, std::vector<std::string>& lines) {
 
 int RunStartupFile(char letter, TConsole& console) {
   if (!ParseDriveArgument(std::string_view(&letter, 1), letter) || !dos::DriveExists(letter)) {
-    console.WriteLine("Invalid drive specification");
+    console.WriteLine("Invalid drive");
     return 1;
   }
   const std::string root = std::string(1, letter) + ":\\";

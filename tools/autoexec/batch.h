@@ -54,7 +54,7 @@ int ReadBatchFile(const std::string& dosPath, std::vector<std::string>& lines);
 
 // What the program does for drive `letter`: makes it the current drive with its
 // root as current directory, then runs its AutoExec.bat. Returns the exit code: 0,
-// also when the file is missing; 1 after "Invalid drive specification" or a file
+// also when the file is missing; 1 after "Invalid drive" or a file
 // that exists but cannot be read.
 int RunStartupFile(char letter, TConsole& console);
 
