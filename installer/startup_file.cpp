@@ -71,6 +71,16 @@ void RestoreFileEnd(const std::string& name, const TFileEnd& end) {
   f.Close();
 }
 
+// Only a CR ends a line when the file is read: a lone LF at the end (a file edited
+// elsewhere) would glue the new line to the last one, and the next installation would
+// not find it. A CR LF split at the start of the saved bytes counts as a line end.
+bool EndsWithLoneLineFeed(const TFileEnd& end) {
+  const std::string_view kept = std::string_view(end.Tail).substr(0, end.Tail.find('\x1a'));
+  if (kept.empty() || kept.back() != '\n') return false;
+  if (kept.size() >= 2) return kept[kept.size() - 2] != '\r';
+  return end.TailStart == 0;
+}
+
 }  // namespace
 
 void UpperCaseString(std::string& s) {
@@ -152,7 +162,7 @@ void UpdateStartupFile(std::string_view startLine, char drive) {
   bool endsWithLineEnd = true;
   bool written = file.Append(name, endsWithLineEnd) == dos::deOk;
   // The line always stands on a line of its own.
-  if (written && !endsWithLineEnd) written = file.WriteLn() == dos::deOk;
+  if (written && (!endsWithLineEnd || EndsWithLoneLineFeed(saved))) written = file.WriteLn() == dos::deOk;
   if (written) written = file.WriteLn(line) == dos::deOk;
   if (file.IsOpen() && file.Close() != dos::deOk) written = false;
   if (!written) {
