@@ -1,0 +1,104 @@
+// The verse program's submenus as the user sees them: each box under its item, as
+// wide as its longest item and its key text, with its hot letters and its shadow.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "dos/paths.h"
+#include "support/memory_screen.h"
+#include "tv/memory_terminal.h"
+#include "verse/program_start.h"
+#include "verse/scramble.h"
+#include "verse/verse_app.h"
+
+namespace {
+
+std::string Scramble(std::string_view plain) {
+  std::string out;
+  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
+  return out;
+}
+
+class ReviewVerseMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = std::filesystem::temp_directory_path() / ("review_verse_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    Write("Sorelt30.ini", "verse line = 0000000000\r\n");
+    Write("Sorelt30.dat", Scramble("Some verse.$"));
+    ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(Dir);
+    ProgramDirectory.clear();
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::FILE* f = std::fopen((Dir / name).c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::filesystem::path Dir;
+};
+
+// A single-line box from column x0 to x1 (frame columns) over rows 1 to 1 + items + 1,
+// a blank column on each side of the frame, and the black shadow two columns right of
+// the box and one row below it.
+void ExpectMenuBox(TMemoryTerminal* t, int x0, int x1, int items) {
+  const int bottom = 2 + items;
+  EXPECT_EQ(t->Char(x0, 1), 0xDA);
+  EXPECT_EQ(t->Char(x1, 1), 0xBF);
+  EXPECT_EQ(t->Char(x0, bottom), 0xC0);
+  EXPECT_EQ(t->Char(x1, bottom), 0xD9);
+  for (int y = 1; y <= bottom; ++y) {
+    EXPECT_EQ(t->Text(x0 - 1, y, 1), " ") << y;
+    EXPECT_EQ(t->Text(x1 + 1, y, 1), " ") << y;
+    EXPECT_EQ(t->Attr(x0, y), 0x70) << y;
+  }
+  for (int y = 2; y <= bottom + 1; ++y) {
+    EXPECT_EQ(t->Attr(x1 + 2, y), 0x00) << y;
+    EXPECT_EQ(t->Attr(x1 + 3, y), 0x00) << y;
+  }
+  EXPECT_EQ(t->Attr(x0 + 1, bottom + 1), 0x00);
+  EXPECT_EQ(t->Attr(x1 + 2, 1), 0x71);  // the row of the frame's top casts no shadow
+}
+
+TEST_F(ReviewVerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
+  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TVerseApp app;
+  int seen = 0;
+  t->PushKey(kbAltU);
+  t->PushAction([&] {
+    SCOPED_TRACE(Screen(t));
+    ExpectMenuBox(t, 1, 20, 1);
+    // The one item, selected: its text from column 3, "Alt+O" right-aligned before a blank.
+    EXPECT_EQ(t->Text(2, 2, 18), " \xAE C" "olor \xAF  Alt+O ");
+    for (int x = 2; x <= 19; ++x) EXPECT_EQ(t->Attr(x, 2), x == 6 ? 0x24 : 0x20) << x;
+    ++seen;
+  });
+  t->PushKey(kbEsc);
+  t->PushKey(kbEsc);
+  t->PushKey(kbAltI);
+  t->PushAction([&] {
+    SCOPED_TRACE(Screen(t));
+    ExpectMenuBox(t, 14, 29, 2);
+    EXPECT_EQ(t->Text(15, 2, 14), " \xAE " "About \xAF    ");
+    EXPECT_EQ(t->Text(15, 3, 14), " \xAE Warranty \xAF ");
+    for (int x = 15; x <= 28; ++x) {
+      EXPECT_EQ(t->Attr(x, 2), x == 18 ? 0x24 : 0x20) << x;
+      EXPECT_EQ(t->Attr(x, 3), x == 18 ? 0x74 : 0x70) << x;
+    }
+    ++seen;
+  });
+  t->PushKey(kbEsc);
+  t->PushKey(kbEsc);
+  t->PushKey(kbAltC);
+  app.Run();
+  EXPECT_EQ(seen, 2);
+}
+
+}  // namespace
