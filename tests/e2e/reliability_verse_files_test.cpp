@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
 #include "support/pty_harness.h"
 #include "verse/scramble.h"
 
@@ -30,12 +31,6 @@ namespace {
 const std::vector<std::string> Verses = {"First verse.\r\n\r\nOne 1:1", "Second verse.\r\n\r\nTwo 2:2",
                                          "Third verse.\r\n\r\nThree 3:3"};
 const std::string StartIni = "verse line = 0000000000\r\n";
-
-std::string Scramble(std::string_view plain) {
-  std::string out;
-  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
-  return out;
-}
 
 std::string GoodData() {
   std::string data;
@@ -54,18 +49,6 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   std::string s(n, '\0');
   for (char& c : s) c = static_cast<char>(gen() & 0xFF);
   return s;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A data file of 1 MB: records of exactly 100 bytes, "Record NNNNN" and a row of

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
 #include "support/pty_harness.h"
 #include "verse/scramble.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 const std::vector<std::string> Verses = {"First verse.\r\n\r\nOne 1:1", "Second verse.\r\n\r\nTwo 2:2",
                                          "Third verse.\r\n\r\nThree 3:3"};
-
-std::string Scramble(std::string_view plain) {
-  std::string out;
-  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
-  return out;
-}
 
 void WriteFile(const fs::path& p, std::string_view bytes) {
   std::FILE* f = std::fopen(p.c_str(), "wb");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/test_files.h"
 #include "dos/paths.h"
 #include "support/memory_screen.h"
 #include "tv/memory_terminal.h"
@@ -15,12 +16,6 @@
 #include "verse/verse_app.h"
 
 namespace {
-
-std::string Scramble(std::string_view plain) {
-  std::string out;
-  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
-  return out;
-}
 
 class ReviewVerseMenus : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/test_files.h"
 #include "dos/dir.h"
 #include "dos/paths.h"
 #include "dos/system.h"
@@ -27,12 +28,6 @@
 namespace {
 
 constexpr const char* FirstVerse = "In the beginning God created the heaven and the earth.\r\n\r\nGenesis 1:1";
-
-std::string Scramble(std::string_view plain) {
-  std::string out;
-  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
-  return out;
-}
 
 void ResetPalettes() {
   AppPalettes[apColor] = TPalette::FromTable(StdAppColor);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
 #include "dos/dir.h"
 #include "dos/errors.h"
 #include "dos/file.h"
@@ -33,21 +34,6 @@ class DosFile : public ::testing::Test {
     return names;
   }
   dos_test::TTempDrives Drives{"C"};
-};
-
-// Lowers the file-size limit for one scope.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    rlimit lower = Saved;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &Saved); }
-
- private:
-  rlimit Saved{};
 };
 
 TEST_F(DosFile, CommonFailuresGiveTheirDosNumbers) {

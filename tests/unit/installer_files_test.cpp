@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
 #include "dos/errors.h"
 #include "installer/install_dialog.h"
 #include "installer/install_procedure.h"
@@ -86,24 +87,6 @@ TEST(InstallerDirectory, RefusedDirectoryCreatesNothing) {
     EXPECT_TRUE(Entries(drives.Root('C')).empty());
   }
 }
-
-// Lowers the file-size limit for one scope, so that writes come up short as on a
-// full disk.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    rlimit lower = Saved;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &Saved); }
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
- private:
-  rlimit Saved{};
-};
 
 std::string Pattern(std::size_t n) {
   std::string s(n, '\0');

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "support/test_files.h"
 #include "support/dos_temp_drives.h"
 #include "support/verse_boxes.h"
 #include "verse/scramble.h"
@@ -37,12 +38,6 @@ TEST(DecodeByte, EveryStoredByteDecodesToTheCharacterItStandsFor) {
   DecodeByte(zero);
   EXPECT_EQ(zero, 255 - ScrambleOffset);
   EXPECT_NE(zero, '$');
-}
-
-std::string Scramble(std::string_view plain) {
-  std::string out;
-  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
-  return out;
 }
 
 // What VerseText holds: the verse, then blanks to position 500.
