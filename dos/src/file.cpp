@@ -6,8 +6,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "dos/cp437.h"
@@ -72,6 +75,34 @@ mode_t CurrentUmask() {
   return m;
 }
 
+// The temporary files of replacements in progress, in plain arrays so that a signal
+// handler can remove them without allocating or locking.
+constexpr int kMaxUnfinished = 8;
+constexpr std::size_t kUnfinishedPathMax = 4096;
+char gUnfinished[kMaxUnfinished][kUnfinishedPathMax];
+volatile std::sig_atomic_t gUnfinishedUsed[kMaxUnfinished];
+
+void RememberUnfinished(const std::string& host) {
+  if (host.size() >= kUnfinishedPathMax) return;
+  for (int i = 0; i < kMaxUnfinished; ++i) {
+    if (gUnfinishedUsed[i]) continue;
+    std::memcpy(gUnfinished[i], host.c_str(), host.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gUnfinishedUsed[i] = 1;
+    return;
+  }
+}
+
+void ForgetUnfinished(const std::string& host) {
+  if (host.empty()) return;
+  for (int i = 0; i < kMaxUnfinished; ++i) {
+    if (gUnfinishedUsed[i] && std::strcmp(gUnfinished[i], host.c_str()) == 0) {
+      gUnfinishedUsed[i] = 0;
+      return;
+    }
+  }
+}
+
 // Checks shared by Rewrite and Replace.
 int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed) {
   if (int e = ResolvePath(path, r)) return e;
@@ -119,7 +150,16 @@ TFile& TFile::operator=(TFile&& other) noexcept {
   return *this;
 }
 
+void RemoveUnfinishedReplacements() noexcept {
+  for (int i = 0; i < kMaxUnfinished; ++i) {
+    if (!gUnfinishedUsed[i]) continue;
+    unlink(gUnfinished[i]);
+    gUnfinishedUsed[i] = 0;
+  }
+}
+
 void TFile::Forget() {
+  if (Replacing) ForgetUnfinished(TempHost);
   Fd = -1;
   Replacing = Incomplete = false;
   TempHost.clear();
@@ -192,6 +232,7 @@ int TFile::Replace(std::string_view path) {
   Replacing = true;
   Incomplete = false;
   TempHost = temp;
+  RememberUnfinished(TempHost);
   TargetHost = r.HostPath;
   TargetExisted = existed;
   TargetMode = existed ? ExecFixedMode(st.st_mode, r.Names.back())

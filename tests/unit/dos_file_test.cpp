@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -178,6 +179,25 @@ TEST_F(DosFile, ReplaceTakesTheOldNameOnlyWhenComplete) {
   EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Color.Pal"), "new");
   EXPECT_EQ(dos::ReplaceFile("C:\\Sorelt30\\Fresh.ini", "f"), 0);
   EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Fresh.ini"), "f");
+}
+
+TEST_F(DosFile, UnfinishedReplacementsAreRemovedAsOnASignal) {
+  // Two replacements in flight, as when a signal ends a copy; a finished one and a
+  // plain file are not touched.
+  dos::TFile first, second, done;
+  ASSERT_EQ(first.Replace("C:\\Sorelt30\\Color.Pal"), 0);
+  ASSERT_EQ(second.Replace("C:\\Sorelt30\\Big.dat"), 0);
+  ASSERT_EQ(done.Replace("C:\\Sorelt30\\Done.ini"), 0);
+  first.BlockWrite("half", 4);
+  done.BlockWrite("done", 4);
+  ASSERT_EQ(done.Close(), 0);
+  EXPECT_EQ(Entries("Sorelt30").size(), 4u);
+  dos::RemoveUnfinishedReplacements();
+  auto names = Entries("Sorelt30");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Color.Pal", "Done.ini"}));
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Color.Pal"), "old content");
+  EXPECT_EQ(Drives.ReadFile('C', "Sorelt30/Done.ini"), "done");
 }
 
 TEST_F(DosFile, EraseAndRename) {

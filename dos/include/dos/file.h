@@ -78,6 +78,11 @@ class TFile {
   mode_t TargetMode = 0;
 };
 
+// Removes the temporary files of replacements still being written, so that a
+// program ended by a signal in the middle of a write leaves no litter beside the
+// file it was replacing. Safe to call from a signal handler.
+void RemoveUnfinishedReplacements() noexcept;
+
 // Writes the whole content to the file by way of TFile::Replace.
 int ReplaceFile(std::string_view path, std::string_view content);
 

@@ -19,6 +19,7 @@
 #include <term.h>  // terminfo only: the frames are ours
 
 #include "curses_output.h"
+#include "dos/file.h"
 #include "dos/runerror.h"
 #include "tv/input_decoder.h"
 #include "tv/terminal.h"
@@ -59,6 +60,7 @@ void WriteAll(int fd, const char* p, std::size_t n) {
 }
 
 void RestoreFromSignal(int sig) {
+  dos::RemoveUnfinishedReplacements();
   if (gOutFd >= 0) WriteAll(gOutFd, gRestoreBytes, gRestoreLength);
   if (gHaveTermios && gTtyFd >= 0) tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
   signal(sig, SIG_DFL);
