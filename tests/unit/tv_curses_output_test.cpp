@@ -28,6 +28,7 @@ TTermCaps XtermCaps(bool sixteen) {
   c.Bold = "\x1b[1m";
   c.Rev = "\x1b[7m";
   c.Smul = "\x1b[4m";
+  c.Blink = "\x1b[5m";
   c.Civis = "\x1b[?25l";
   c.Cnorm = "\x1b[?12l\x1b[?25h";
   c.Smam = "\x1b[?7h";
@@ -48,6 +49,7 @@ TTermCaps Vt100Caps() {
   c.Bold = "\x1b[1m";
   c.Rev = "\x1b[7m";
   c.Smul = "\x1b[4m";
+  c.Blink = "\x1b[5m";
   c.AutoMargins = true;
   c.LateWrap = true;
   return c;
@@ -116,7 +118,21 @@ const TCase kCases[] = {
      TColorDepth::Sixteen,
      {{1, 0, 'x', 0x1E}, {2, 0, 'y', 0x1E}, {4, 0, 'z', 0x14}},
      "\x1b[1;2H\x1b[93m\x1b[44mxy\x1b[1C\x1b[31mz"},
-    {"BlinkBitIgnored", TColorDepth::Sixteen, {{3, 0, 'a', 0x87}}, "\x1b[1;4Ha"},
+    // Bit 7 blinks; only sgr0 ends it, and the colours are set again after it.
+    {"BlinkOnAndOff",
+     TColorDepth::Sixteen,
+     {{3, 0, 'a', 0x87}, {4, 0, 'b', 0x87}, {5, 0, 'c', 0x07}},
+     "\x1b[1;4H\x1b[5mab\x1b(B\x1b[m\x1b[37m\x1b[40mc"},
+    {"ErrorAttrBlinks", TColorDepth::Sixteen, {{0, 1, 'e', 0xCF}}, "\x1b[2;1H\x1b[5m\x1b[97m\x1b[41me"},
+    {"ErrorAttrBlinksWithEightColours", TColorDepth::Eight, {{0, 1, 'e', 0xCF}}, "\x1b[2;1H\x1b[1m\x1b[5m\x1b[41me"},
+    {"BlinkOffWithEightColoursKeepsBold",
+     TColorDepth::Eight,
+     {{0, 1, 'e', 0xCF}, {1, 1, 'f', 0x4F}},
+     "\x1b[2;1H\x1b[1m\x1b[5m\x1b[41me\x1b(B\x1b[m\x1b[1m\x1b[37m\x1b[41mf"},
+    {"BlinkColourChangeWithoutReset",
+     TColorDepth::Sixteen,
+     {{0, 1, 'e', 0xCF}, {1, 1, 'f', 0xCE}},
+     "\x1b[2;1H\x1b[5m\x1b[97m\x1b[41me\x1b[93mf"},
     {"LastColumnLeavesThePositionUnknown",
      TColorDepth::Sixteen,
      {{9, 0, 'a', 0x07}, {0, 1, 'b', 0x07}},
@@ -143,11 +159,69 @@ const TCase kCases[] = {
      TColorDepth::None,
      {{0, 0, 'R', 0x70}, {1, 0, 'U', 0x01}, {2, 0, 'B', 0x0F}, {3, 0, 'H', 0x00}, {4, 0, 'N', 0x17}},
      "\x1b[H\x1b[7mR\x1b[m\x0f\x1b[4mU\x1b[m\x0f\x1b[1mB\x1b[m\x0f N"},
+    {"MonochromeErrorAttrBrightAndBlinking",
+     TColorDepth::None,
+     {{0, 1, 'e', 0xCF}, {1, 1, 'f', 0x0F}},
+     "\x1b[2;1H\x1b[1m\x1b[5me\x1b[m\x0f\x1b[1mf"},
     {"MonochromeAddsWithoutReset", TColorDepth::None, {{0, 0, 'a', 0x01}, {1, 0, 'b', 0x09}}, "\x1b[H\x1b[4ma\x1b[1mb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Frames, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CursesOutput, BlinkDroppedWithoutTheCapability) {
+  for (TColorDepth depth : {TColorDepth::Sixteen, TColorDepth::Eight, TColorDepth::None}) {
+    TTermCaps caps = depth == TColorDepth::None ? Vt100Caps() : XtermCaps(depth == TColorDepth::Sixteen);
+    caps.Blink.clear();
+    TTerm blinking(caps, depth);
+    TTerm plain(caps, depth);
+    const std::string withBit = blinking.Change({{3, 0, 'a', 0xCF}});
+    EXPECT_EQ(withBit, plain.Change({{3, 0, 'a', 0x4F}})) << "depth " << static_cast<int>(depth);
+    EXPECT_EQ(withBit.find("\x1b[5m"), std::string::npos);
+  }
+}
+
+// What the encoder sends for each CP437 code, as UTF-8.
+std::string Glyph(bool linuxConsole, uchar ch) {
+  TTermCaps caps = XtermCaps(true);
+  caps.LinuxConsole = linuxConsole;
+  TTerm t(caps, TColorDepth::Sixteen);
+  std::string out = t.Change({{0, 1, ch, 0x07}});
+  const std::string move = "\x1b[2;1H";
+  EXPECT_EQ(out.substr(0, move.size()), move);
+  return out.substr(move.size());
+}
+
+TEST(CursesOutput, LinuxConsoleGetsStandInsForWhatItsFontsLack) {
+  const struct {
+    uchar Ch;
+    const char* Pc;       // elsewhere: the PC's own picture
+    const char* Console;  // on the Linux console
+  } cases[] = {
+      {0xDC, "\u2584", "\u25A0"},  // a button's shadow at its right
+      {0xDF, "\u2580", "\u00AF"},  // ... and below it
+      {0xB2, "\u2593", "\u2592"},  // banner strip, scroll bar
+      {0x10, "\u25BA", "\u25B6"},  // submenu mark, input line arrow
+      {0x11, "\u25C4", "\u25C0"},
+      {0x12, "\u2195", "\u2193"},  // a zoomed window's icon
+      {0x01, "\u263A", "\u25CF"},  // the Info menu's title
+      {0xE0, "\u03B1", "a"},
+      {0xFB, "\u221A", "v"},
+      // What the fonts have stays as it is.
+      {0xDB, "\u2588", "\u2588"},
+      {0xB1, "\u2592", "\u2592"},
+      {0xFE, "\u25A0", "\u25A0"},
+      {0x18, "\u2191", "\u2191"},
+      {0xC9, "\u2554", "\u2554"},
+      {0x13, "\u203C", "\u203C"},
+      {0xAE, "\u00AB", "\u00AB"},
+      {'A', "A", "A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Glyph(false, c.Ch), c.Pc) << "code " << int(c.Ch);
+    EXPECT_EQ(Glyph(true, c.Ch), c.Console) << "code " << int(c.Ch);
+  }
+}
 
 TEST(CursesOutput, CursorPlacedAndHiddenOnlyWhenThatChanges) {
   TTerm t(XtermCaps(true), TColorDepth::Sixteen);

@@ -3,6 +3,7 @@
 
 #include <term.h>
 
+#include "console_glyphs.h"
 #include "dos/cp437.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kReverse = 1;
 constexpr int kUnderline = 2;
 constexpr int kBold = 4;
+constexpr int kBlink = 8;
 
 std::string Param(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return {};
@@ -40,7 +42,10 @@ std::string Utf8(char32_t u) {
 
 TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool cursorHidden)
     : caps_(caps), depth_(depth), cursorOn_(cursorHidden ? 0 : -1) {
-  for (int i = 0; i < 256; ++i) utf8_[i] = Utf8(dos::Cp437ToUnicode(static_cast<unsigned char>(i)));
+  for (int i = 0; i < 256; ++i) {
+    const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));
+    utf8_[i] = Utf8(caps_.LinuxConsole ? LinuxConsoleGlyph(u) : u);
+  }
   const bool ansi = !caps_.Setaf.empty();
   const int fgCount = depth_ == TColorDepth::Sixteen ? 16 : 8;
   for (int i = 0; i < fgCount; ++i)
@@ -57,7 +62,8 @@ void TFrameEncoder::Invalidate() {
 
 TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) const {
   const int attr = CellAttr(cell);
-  if (depth_ != TColorDepth::None) return {attr & 0x7F, CellChar(cell)};  // bit 7 would blink
+  const bool blink = (attr & 0x80) && !caps_.Blink.empty();
+  if (depth_ != TColorDepth::None) return {blink ? attr : attr & 0x7F, CellChar(cell)};
   // The monochrome adapter's way: 0x70 is reverse, foreground 1 underlined, black on
   // black hidden, the intensity bit bold.
   const int fg = attr & 0x0F;
@@ -69,6 +75,7 @@ TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) const {
   else if ((fg & 7) == 1)
     key |= kUnderline;
   if (fg & 8) key |= kBold;
+  if (blink) key |= kBlink;
   return {key, CellChar(cell)};
 }
 
@@ -76,39 +83,37 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
   if (key == key_) return;
   const int old = key_;
   key_ = key;
-  switch (depth_) {
-    case TColorDepth::Sixteen:
-      if (old < 0) out += caps_.Sgr0;
-      if (old < 0 || (old & 0x0F) != (key & 0x0F)) out += fg_[key & 0x0F];
-      if (old < 0 || (old & 0x70) != (key & 0x70)) out += bg_[(key >> 4) & 7];
-      return;
-    case TColorDepth::Eight: {
-      // Bright is bold, and only sgr0 turns bold off; that resets the colours too.
-      const bool bold = key & 8;
-      if (old < 0 || ((old & 8) && !bold)) {
-        out += caps_.Sgr0;
-        if (bold) out += caps_.Bold;
-        out += fg_[key & 7];
-        out += bg_[(key >> 4) & 7];
-        return;
-      }
-      if (bold && !(old & 8)) out += caps_.Bold;
-      if ((old & 7) != (key & 7)) out += fg_[key & 7];
-      if ((old & 0x70) != (key & 0x70)) out += bg_[(key >> 4) & 7];
+  if (depth_ != TColorDepth::None) {
+    // Only sgr0 turns blinking off, and with eight colours bold (bright) too; that
+    // resets the colours as well.
+    const bool eight = depth_ == TColorDepth::Eight;
+    const int fgMask = eight ? 0x07 : 0x0F;
+    const int onlyReset = eight ? 0x88 : 0x80;
+    const bool bold = eight && (key & 8);
+    if (old < 0 || (old & ~key & onlyReset) != 0) {
+      out += caps_.Sgr0;
+      if (bold) out += caps_.Bold;
+      if (key & 0x80) out += caps_.Blink;
+      out += fg_[key & fgMask];
+      out += bg_[(key >> 4) & 7];
       return;
     }
-    case TColorDepth::None: {
-      int add = key;
-      if (old < 0 || (old & ~key) != 0)
-        out += caps_.Sgr0;
-      else
-        add = key & ~old;
-      if (add & kReverse) out += caps_.Rev;
-      if (add & kUnderline) out += caps_.Smul;
-      if (add & kBold) out += caps_.Bold;
-      return;
-    }
+    if (bold && !(old & 8)) out += caps_.Bold;
+    if ((key & 0x80) && !(old & 0x80)) out += caps_.Blink;
+    if ((old & fgMask) != (key & fgMask)) out += fg_[key & fgMask];
+    if ((old & 0x70) != (key & 0x70)) out += bg_[(key >> 4) & 7];
+    return;
   }
+  // Without colours: every look that goes away needs sgr0.
+  int add = key;
+  if (old < 0 || (old & ~key) != 0)
+    out += caps_.Sgr0;
+  else
+    add = key & ~old;
+  if (add & kReverse) out += caps_.Rev;
+  if (add & kUnderline) out += caps_.Smul;
+  if (add & kBold) out += caps_.Bold;
+  if (add & kBlink) out += caps_.Blink;
 }
 
 void TFrameEncoder::MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out) {

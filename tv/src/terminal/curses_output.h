@@ -15,10 +15,12 @@ struct TTermCaps {
   std::string Setaf, Setab;  // colours in ANSI order (red before blue)
   std::string Setf, Setb;    // the older ones, in PC order; used only without setaf
   std::string Sgr0, Bold, Rev, Smul;
+  std::string Blink;  // for attribute bit 7; without it the bit is dropped
   std::string Civis, Cnorm;
   std::string Smam, Rmam;
   bool AutoMargins = false;  // am: writing the last column wraps
   bool LateWrap = false;     // xenl: ... but only with the next character
+  bool LinuxConsole = false;  // the characters its fonts lack get stand-ins
 };
 
 class TFrameEncoder {

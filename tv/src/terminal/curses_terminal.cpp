@@ -265,12 +265,15 @@ void TCursesTerminal::ReadCapabilities() {
   c.Bold = Capability("bold");
   c.Rev = Capability("rev");
   c.Smul = Capability("smul");
+  c.Blink = Capability("blink");
   c.Civis = Capability("civis");
   c.Cnorm = Capability("cnorm");
   c.Smam = Capability("smam");
   c.Rmam = Capability("rmam");
   c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
   c.LateWrap = tigetflag(const_cast<char*>("xenl")) > 0;
+  const char* term = std::getenv("TERM");
+  c.LinuxConsole = term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
 
   depth_ = TColorDepth::None;
   const int colors = tigetnum(const_cast<char*>("colors"));
