@@ -278,7 +278,10 @@ void TCursesTerminal::ReadCapabilities() {
   depth_ = TColorDepth::None;
   const int colors = tigetnum(const_cast<char*>("colors"));
   const bool settable = (!c.Setaf.empty() && !c.Setab.empty()) || (!c.Setf.empty() && !c.Setb.empty());
-  if (settable && colors >= 16)
+  const char* noColor = std::getenv("NO_COLOR");  // set and not empty: the user wants none
+  if (noColor != nullptr && *noColor != '\0')
+    depth_ = TColorDepth::None;
+  else if (settable && colors >= 16)
     depth_ = TColorDepth::Sixteen;
   else if (settable && colors >= 8)
     depth_ = TColorDepth::Eight;

@@ -1,0 +1,250 @@
+// What the verse program looks like on terminals other than a colour xterm: with
+// NO_COLOR, with blinking attributes, and on the Linux console, whose fonts lack some
+// of the PC's pictures. Installed as setup leaves it, with the delivered "Color.Pal".
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../tv/src/terminal/console_glyphs.h"
+#include "support/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A banner cell that no window covers, between the menu bar and the verse window.
+constexpr int BannerX = 10, BannerY = 2;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The SGR parameters of the output that set a colour: 30-39, 40-49, 90-97, 100-107
+// (38 and 48 with whatever follows them count as one).
+std::vector<std::string> ColourParameters(const std::string& out) {
+  std::vector<std::string> found;
+  for (std::size_t i = 0; (i = out.find("\x1b[", i)) != std::string::npos;) {
+    std::size_t e = i + 2;
+    while (e < out.size() && !(out[e] >= 0x40 && out[e] <= 0x7E)) ++e;
+    if (e >= out.size()) break;
+    if (out[e] == 'm') {
+      const std::string params = out.substr(i + 2, e - i - 2);
+      std::size_t p = 0;
+      while (p <= params.size()) {
+        std::size_t q = params.find_first_of(";:", p);
+        if (q == std::string::npos) q = params.size();
+        const std::string n = params.substr(p, q - p);
+        const int v = n.empty() ? 0 : std::atoi(n.c_str());
+        if ((v >= 30 && v <= 49) || (v >= 90 && v <= 97) || (v >= 100 && v <= 107)) {
+          found.push_back(params);
+          break;
+        }
+        p = q + 1;
+      }
+    }
+    i = e;
+  }
+  return found;
+}
+
+// Whether the cell blinks, read by playing the program's output into a terminal of
+// its own (the harness's cells do not carry blinking).
+bool Blinks(const PtySession& s, int x, int y) {
+  VTerm* vt = vterm_new(s.Height(), s.Width());
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt, s.Output().data(), s.Output().size());
+  vterm_screen_flush_damage(screen);
+  VTermScreenCell cell;
+  const bool blinks = vterm_screen_get_cell(screen, VTermPos{y, x}, &cell) && cell.attrs.blink;
+  vterm_free(vt);
+  return blinks;
+}
+
+class TerminalLooksE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sorelt30-looks-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Base = fs::canonical(pattern);
+    Dir = Base / "c" / "SORELT30";
+    fs::create_directories(Dir);
+    for (const char* f : {"Sorelt30.dat", "Color.Pal", "Help.hlp", "Sorelt30.ini"}) {
+      const fs::path from = fs::path(SORELT_DIST_DIR) / f;
+      ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
+      fs::copy_file(from, Dir / f);
+    }
+    fs::copy_file(SORELT30_EXE, Dir / "Sorelt30.exe");
+  }
+  void TearDown() override {
+    Session.reset();
+    std::error_code ec;
+    fs::remove_all(Base, ec);
+  }
+
+  // `noColor`: nullptr leaves NO_COLOR unset; otherwise its value, empty included.
+  void Start(const std::string& term, const char* noColor) {
+    PtyOptions o;
+    if (noColor != nullptr)  // through env(1), since the harness removes empty variables
+      o.Argv = {"/usr/bin/env", std::string("NO_COLOR=") + noColor};
+    else
+      o.Argv = {"/usr/bin/env", "-u", "NO_COLOR"};
+    o.Argv.push_back((Dir / "Sorelt30.exe").string());
+    o.Argv.push_back("\\SORELT30");
+    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}, {"TERM", term}};
+    o.Cwd = (Base / "c").string();
+    std::string error;
+    Session = PtySession::Start(o, &error);
+    ASSERT_NE(Session, nullptr) << error;
+    ASSERT_TRUE(See("Holy Verse"));
+  }
+  bool See(std::string_view text) {
+    const bool seen = Session->WaitForText(text);
+    if (!seen) ADD_FAILURE() << "not seen: " << text << "\n" << Session->ScreenText();
+    return seen;
+  }
+  bool Gone(std::string_view text) {
+    const bool gone =
+        Session->WaitUntil([&] { return Session->ScreenText().find(text) == std::string::npos; });
+    if (!gone) ADD_FAILURE() << "still there: " << text << "\n" << Session->ScreenText();
+    return gone;
+  }
+  void Send(std::string_view keys) { ASSERT_TRUE(Session->Send(keys)); }
+  void Continue() {
+    Send("\x1b" "c");
+    ASSERT_TRUE(Session->WaitForExit());
+    EXPECT_EQ(Session->ExitCode(), 0);
+  }
+  // Calls `check` on the start screen, the About box and the help window in turn.
+  void VisitScreens(const std::function<void(const char*)>& check) {
+    check("start");
+    Send("\x1b" "i");
+    Send("\r");
+    if (!See("Always Serving The Lord")) return;
+    Session->Pump(200);
+    check("About box");
+    Send("\r");
+    if (!Gone("Always Serving The Lord")) return;
+    Send("\x1bOP");
+    if (!See("The verse window")) return;
+    Session->Pump(200);
+    check("help window");
+    Send("\x1b");
+    Gone("The verse window");
+  }
+
+  fs::path Base, Dir;
+  std::unique_ptr<PtySession> Session;
+};
+
+TEST_F(TerminalLooksE2E, NoColorShowsNoColourWithThePaletteFileInForce) {
+  Start("xterm-256color", "1");
+  VisitScreens([&](const char* where) {
+    for (int y = 0; y < Session->Height(); ++y)
+      for (int x = 0; x < Session->Width(); ++x) {
+        const PtyCell c = Session->Cell(x, y);
+        ASSERT_TRUE(c.Fg == 7 && c.Bg == 0) << where << ": colour at " << x << "," << y;
+      }
+  });
+  // The delivered palette replaced the monochrome one: its banner entry 0x71 is
+  // underlined there (the built-in 0x70 would be reverse); the menu bar's 0x70 is.
+  const PtyCell banner = Session->Cell(BannerX, BannerY);
+  EXPECT_TRUE(banner.Underline);
+  EXPECT_FALSE(banner.Reverse);
+  EXPECT_TRUE(Session->Cell(0, 0).Reverse);
+  Continue();
+  EXPECT_EQ(ColourParameters(Session->Output()), std::vector<std::string>{});
+  EXPECT_NE(Session->Output().find("\x1b[7m"), std::string::npos) << "reverse is not a colour";
+}
+
+TEST_F(TerminalLooksE2E, EmptyNoColorOrNoneKeepsTheColours) {
+  for (const char* noColor : {"", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(noColor ? "NO_COLOR empty" : "NO_COLOR unset");
+    Start("xterm-256color", noColor);
+    EXPECT_TRUE(Session->WaitUntil([&] {
+      const PtyCell c = Session->Cell(BannerX, BannerY);
+      return c.Fg == 1 && c.Bg == 7;  // the delivered palette: blue on light grey
+    })) << Session->ScreenText();
+    Continue();
+    EXPECT_NE(ColourParameters(Session->Output()), std::vector<std::string>{});
+    Session.reset();
+  }
+}
+
+TEST_F(TerminalLooksE2E, ErrorAttributeBlinks) {
+  // Entry 1 (the banner) 0: the banner is drawn in the library's error attribute,
+  // 0xCF, bright white on red and blinking.
+  std::string palette = ReadFile(Dir / "Color.Pal");
+  ASSERT_EQ(palette.size(), 161u);
+  palette[26] = '\0';
+  WriteFile(Dir / "Color.Pal", palette);
+  const struct {
+    const char* Term;
+    int Fg, Bg;
+    bool Bold;
+  } cases[] = {
+      {"xterm-256color", 15, 4, false},
+      {"xterm", 7, 4, true},   // bright as bold
+      {"vt100", 7, 0, true},   // no colours: bright is bold
+  };
+  for (const auto& e : cases) {
+    SCOPED_TRACE(e.Term);
+    Start(e.Term, nullptr);
+    ASSERT_TRUE(Session->WaitUntil([&] {
+      const PtyCell c = Session->Cell(BannerX, BannerY);
+      return c.Fg == e.Fg && c.Bg == e.Bg && c.Bold == e.Bold;
+    })) << Session->ScreenText();
+    EXPECT_TRUE(Blinks(*Session, BannerX, BannerY));
+    EXPECT_FALSE(Blinks(*Session, 0, 0)) << "the menu bar does not blink";
+    Continue();
+    Session.reset();
+  }
+}
+
+TEST_F(TerminalLooksE2E, LinuxConsoleGetsOnlyWhatItsFontsHave) {
+  // Elsewhere the same screens show characters the console fonts lack.
+  Start("xterm-256color", nullptr);
+  int lacking = 0;
+  VisitScreens([&](const char*) {
+    for (int y = 0; y < Session->Height(); ++y)
+      for (int x = 0; x < Session->Width(); ++x) {
+        const char32_t u = Session->Cell(x, y).Char;
+        lacking += LinuxConsoleGlyph(u) != u;
+      }
+  });
+  Continue();
+  Session.reset();
+  ASSERT_GT(lacking, 0);
+
+  Start("linux", nullptr);
+  EXPECT_NE(Session->RowText(0).find("\u25CF Info \u25CF"), std::string::npos) << Session->RowText(0);
+  VisitScreens([&](const char* where) {
+    for (int y = 0; y < Session->Height(); ++y)
+      for (int x = 0; x < Session->Width(); ++x) {
+        const char32_t u = Session->Cell(x, y).Char;
+        ASSERT_EQ(LinuxConsoleGlyph(u), u) << where << ": U+" << std::hex << static_cast<unsigned>(u) << " at "
+                                           << std::dec << x << "," << y;
+      }
+  });
+  Continue();
+}
+
+}  // namespace
