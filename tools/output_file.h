@@ -17,9 +17,15 @@
 namespace tools {
 
 // Empty when the output is in place; otherwise why not, for a message.
-inline std::string ReplaceOutputFile(const std::string& path, std::string_view contents) {
+inline std::string ReplaceOutputFile(const std::string& given, std::string_view contents) {
   // Beyond a file-size limit a write must come back short, not kill the tool.
   signal(SIGXFSZ, SIG_IGN);
+  // An output that is a link is replaced where it leads, and the link stays.
+  std::string path = given;
+  if (char* real = realpath(given.c_str(), nullptr)) {
+    path = real;
+    free(real);
+  }
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

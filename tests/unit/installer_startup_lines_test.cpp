@@ -9,6 +9,7 @@
 #include "installer/setup_app.h"
 #include "installer/startup_file.h"
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 #include "tools/autoexec/batch.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
@@ -115,6 +116,29 @@ TEST(InstallerStartupLines, CreatedFileRunsTheLineOnce) {
   std::vector<std::string> lines;
   ASSERT_EQ(autoexec::ReadBatchFile("C:\\AutoExec.bat", lines), 0);
   EXPECT_EQ(lines, std::vector<std::string>{Line});
+}
+
+// The disk takes only part of what goes in front of an early 26: the file gets back
+// every byte it had, and the user is told.
+TEST(InstallerStartupLines, LineThatCannotGoInFrontOfAnEarly26LeavesTheFileAsItWas) {
+  dos_test::TTempDrives drives("C");
+  const std::string before = "ECHO\r\n\x1a" + std::string(300, 'j');
+  drives.WriteFile('C', "AutoExec.bat", before);
+  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  term->PushKey(kbEsc);
+  TSetupApp app;
+  term->PushKey(kbAltA);
+  bool shown = false;
+  term->PushAction([&] { shown = term->Find("Cannot Creat File."); });
+  term->PushKey(kbEnter);
+  {
+    TFileSizeLimit full(before.size() + 10);
+    UpdateStartupFile(Line, 'C');
+  }
+  EXPECT_TRUE(term->ScriptEmpty());
+  app.Done();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(drives.ReadFile('C', "AutoExec.bat") == before);
 }
 
 }  // namespace

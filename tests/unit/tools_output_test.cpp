@@ -161,6 +161,15 @@ TEST_F(ToolOutput, CompleteWriteReplacesTheOutputAndKeepsItsPermissions) {
     EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered)) << "not the delivered file";
     EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Names(Dir / "out"), std::vector<std::string>{c.Delivered});
+    // Through a link: what it leads to is replaced, the link stays.
+    const fs::path link = Dir / "link";
+    fs::create_symlink(out, link);
+    WriteFile(out, "previous");
+    run = RunTool(Argv(Tool(c.Name), c, link));
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered)) << "not the delivered file";
+    fs::remove(link);
     fs::remove(out);
   }
 }
