@@ -43,10 +43,7 @@ std::uint16_t RunConfirmation(int height, int textBottom, std::string_view defau
 // broken command at every start.
 bool WriteStartLine(const std::string& name, std::string_view content, std::string_view line) {
   const TStartLinePlace place = PlaceStartLine(content);
-  std::string bytes = place.LineEndFirst ? "\r\n" : "";
-  bytes += line;
-  bytes += "\r\n";
-  if (place.KeepRest) bytes += content.substr(place.At);
+  const std::string bytes = AddStartLine(content, line).substr(place.At);
   dos::TFile f;
   if (f.Reset(name, dos::fmReadWrite) != dos::deOk) return false;
   const auto at = static_cast<std::int64_t>(place.At);
