@@ -7,6 +7,7 @@
 #include "dos/dir.h"
 #include "dos/errors.h"
 #include "dos/file.h"
+#include "dos/leftovers.h"
 #include "dos/paths.h"
 #include "dos/runerror.h"
 #include "dos/system.h"
@@ -171,6 +172,9 @@ void TSetupApp::Install() {
   const std::string target = RootPath(drive) + directory;
   {
     TShownBox busy(TRect(1, 1, 21, 4), "<> Busy <>", TRect(2, 1, 18, 2), "Please wait ....");
+    // An earlier installation that was killed in the middle of a copy left its
+    // temporary file, as large as the file it was copying.
+    dos::RemoveReplacementLeftovers(target);
     for (const TCopyEntry& entry : CopyList) {
       if (!CopyFile(entry.Source, target + "\\" + std::string(entry.Dest))) {
         busy.Close();

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "dos/batchlines.h"
 #include "dos/dir.h"
 #include "dos/errors.h"
 #include "dos/file.h"
 #include "dos/runerror.h"
-#include "dos/textfile.h"
 #include "installer/install_messages.h"
 #include "tv/app.h"
 #include "tv/button.h"
@@ -38,47 +38,25 @@ std::uint16_t RunConfirmation(int height, int textBottom, std::string_view defau
   return Desktop->ExecView(d.get());
 }
 
-// The end of the start-up file as it was before the line is added: its size and its
-// last bytes, which appending may cut at a character 26.
-struct TFileEnd {
-  std::int64_t Size = -1;
-  std::int64_t TailStart = 0;
-  std::string Tail;
-};
-
-TFileEnd SaveFileEnd(const std::string& name) {
-  TFileEnd end;
+// The new bytes go at `place.At`; when the disk takes them only in part, the file
+// gets back what it held from there on, as a line written in part would run as a
+// broken command at every start.
+bool WriteStartLine(const std::string& name, std::string_view content, std::string_view line) {
+  const TStartLinePlace place = PlaceStartLine(content);
+  const std::string bytes = AddStartLine(content, line).substr(place.At);
   dos::TFile f;
-  if (f.Reset(name, dos::fmRead) != dos::deOk) return end;
-  const std::int64_t size = f.FileSize();
-  if (size < 0) return end;
-  end.TailStart = size > 128 ? size - 128 : 0;
-  end.Tail.resize(static_cast<std::size_t>(size - end.TailStart));
-  if (f.Seek(end.TailStart) != dos::deOk || f.BlockRead(end.Tail.data(), end.Tail.size()) != end.Tail.size())
-    return TFileEnd{};
-  end.Size = size;
-  return end;
-}
-
-// A line that the disk took only in part would run as a broken command at every
-// start: the file gets back the end it had.
-void RestoreFileEnd(const std::string& name, const TFileEnd& end) {
-  if (end.Size < 0) return;
-  dos::TFile f;
-  if (f.Reset(name, dos::fmReadWrite) != dos::deOk) return;
-  if (f.Seek(end.Size) == dos::deOk && f.Truncate() == dos::deOk && f.Seek(end.TailStart) == dos::deOk)
-    f.BlockWrite(end.Tail.data(), end.Tail.size());
-  f.Close();
-}
-
-// Only a CR ends a line when the file is read: a lone LF at the end (a file edited
-// elsewhere) would glue the new line to the last one, and the next installation would
-// not find it. A CR LF split at the start of the saved bytes counts as a line end.
-bool EndsWithLoneLineFeed(const TFileEnd& end) {
-  const std::string_view kept = std::string_view(end.Tail).substr(0, end.Tail.find('\x1a'));
-  if (kept.empty() || kept.back() != '\n') return false;
-  if (kept.size() >= 2) return kept[kept.size() - 2] != '\r';
-  return end.TailStart == 0;
+  if (f.Reset(name, dos::fmReadWrite) != dos::deOk) return false;
+  const auto at = static_cast<std::int64_t>(place.At);
+  bool written = f.Seek(at) == dos::deOk && f.BlockWrite(bytes.data(), bytes.size()) == bytes.size() &&
+                 f.IOResult() == dos::deOk && f.Truncate() == dos::deOk;
+  if (!written) {
+    const std::string_view old = content.substr(place.At);
+    if (f.Seek(at) == dos::deOk) f.BlockWrite(old.data(), old.size());
+    f.Truncate();
+    f.IOResult();
+  }
+  if (f.Close() != dos::deOk) written = false;
+  return written;
 }
 
 }  // namespace
@@ -112,15 +90,31 @@ std::uint16_t ConfirmNotAdded(std::string_view line) {
   return RunConfirmation(12, 9, "~C~ontinue", cmOK, "~G~o back", cmCancel, text);
 }
 
-bool FindStartLine(dos::TTextFile& file, std::string_view line, int& error) {
-  error = dos::deOk;
-  std::string read;
-  while (!file.Eof()) {
-    error = file.ReadLn(read);
-    if (error != dos::deOk) return false;
+bool FindStartLine(std::string_view content, std::string_view line) {
+  for (std::string_view read : dos::SplitBatchLines(content))
     if (read == line) return true;
-  }
   return false;
+}
+
+TStartLinePlace PlaceStartLine(std::string_view content) {
+  TStartLinePlace place;
+  const std::size_t end = dos::BatchTextEnd(content);
+  const std::size_t tailStart = content.size() > 128 ? content.size() - 128 : 0;
+  place.At = end;
+  place.KeepRest = end < tailStart;
+  // After a byte order mark alone the line is the first one already.
+  place.LineEndFirst = end > dos::BatchTextStart(content) && content[end - 1] != '\r' && content[end - 1] != '\n';
+  return place;
+}
+
+std::string AddStartLine(std::string_view content, std::string_view line) {
+  const TStartLinePlace place = PlaceStartLine(content);
+  std::string out(content.substr(0, place.At));
+  if (place.LineEndFirst) out += "\r\n";
+  out += line;
+  out += "\r\n";
+  if (place.KeepRest) out += content.substr(place.At);
+  return out;
 }
 
 void UpdateStartupFile(std::string_view startLine, char drive) {
@@ -136,8 +130,9 @@ void UpdateStartupFile(std::string_view startLine, char drive) {
   // Read-only, hidden and system go, so that the line can be added.
   dos::SetFAttr(name, dos::faArchive);
 
-  dos::TTextFile file;
-  const int opened = file.Reset(name);
+  dos::TFile file;
+  const int opened = file.Reset(name, dos::fmRead);
+  std::string content;
   if (opened == dos::deFileNotFound || opened == dos::dePathNotFound) {
     std::string question = "\x03" "Autoexec.bat Doesn't Exist.\r\x03" "Creat It On Drive ";
     question += drive;
@@ -151,22 +146,12 @@ void UpdateStartupFile(std::string_view startLine, char drive) {
     FileReadErrorMessage(name);
     return;
   } else {
-    int error = dos::deOk;
-    const bool found = FindStartLine(file, line, error);
-    if (error != dos::deOk) dos::RunError(error, name);
+    char buffer[4096];
+    while (const std::size_t n = file.BlockRead(buffer, sizeof buffer)) content.append(buffer, n);
+    if (const int error = file.IOResult()) dos::RunError(error, name);
     file.Close();
-    if (found) return;
+    if (FindStartLine(content, line)) return;
   }
 
-  const TFileEnd saved = SaveFileEnd(name);
-  bool endsWithLineEnd = true;
-  bool written = file.Append(name, endsWithLineEnd) == dos::deOk;
-  // The line always stands on a line of its own.
-  if (written && (!endsWithLineEnd || EndsWithLoneLineFeed(saved))) written = file.WriteLn() == dos::deOk;
-  if (written) written = file.WriteLn(line) == dos::deOk;
-  if (file.IsOpen() && file.Close() != dos::deOk) written = false;
-  if (!written) {
-    RestoreFileEnd(name, saved);
-    FileCreateErrorMessage();
-  }
+  if (!WriteStartLine(name, content, line)) FileCreateErrorMessage();
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -224,6 +225,7 @@ int TFile::Replace(std::string_view path) {
   std::string temp = ParentOf(r.HostPath) + "/.sorelt30-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
+  flock(fd, LOCK_EX | LOCK_NB);  // in use: RemoveReplacementLeftovers leaves it alone
   detail::IgnoreFileSizeSignal();
   Fd = fd;
   Mode = fmReadWrite;

@@ -1,5 +1,6 @@
 // The help compiler on arbitrary source text: it either reports an error or writes a
-// file that the help reader takes back with every topic it compiled.
+// file that the help reader takes back with every topic it compiled, each of whose
+// lines fits the help window's viewer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t text = 0;
     for (const helpc::Paragraph& p : t.paragraphs) text += p.text.size();
     if (static_cast<std::size_t>(topic->TextSize()) != text) __builtin_trap();
-    (void)topic->NumLines(46);
+    const int width = helpc::kViewerWidth;
+    for (int i = 0; i < topic->NumLines(width); ++i)
+      if (topic->GetLine(i, width).size() > static_cast<std::size_t>(width)) __builtin_trap();
   }
   return 0;
 }

@@ -179,3 +179,24 @@ TEST_F(AutoexecRun, AnyLineEndEndsALineAndCtrlZEndsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AutoexecRun, ByteOrderMarkIsNoPartOfTheFirstLine) {
+  Drives.WriteFile('C', "AutoExec.bat", "\xEF\xBB\xBF@ECHO OFF\nPROG\n");
+  Rec.Runnable = {"PROG"};
+  EXPECT_EQ(autoexec::RunStartupFile('C', Rec.Console), 0);
+  EXPECT_EQ(Rec.Events, std::vector<std::string>{"run:PROG"});
+}
+
+// A program gets its arguments as strings that end at a NUL, so such a line would
+// run something other than what it says.
+TEST_F(AutoexecRun, LineHoldingANulByteIsNotRun) {
+  Rec.Runnable = {"PROG"};
+  const std::string nul(1, '\0');
+  autoexec::RunBatchLines({"@PROG \\DIR" + nul + "x", "@PROG" + nul, "@PROG ok"}, Rec.Console);
+  EXPECT_EQ(Rec.Events, (std::vector<std::string>{"out:Bad command or file name", "out:Bad command or file name",
+                                                  "run:PROG|ok"}));
+}
+
+}  // namespace

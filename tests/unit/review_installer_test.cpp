@@ -164,9 +164,8 @@ bool UpdateWithKeys(std::string_view line, const std::vector<ushort>& keys) {
   return fitted;
 }
 
-// Lines are ended by CR when the file is read; a lone LF at the end (a file edited
-// elsewhere) ends no line, so the added line must still start on a line of its own,
-// and an installation over the same one must find it there.
+// A lone LF at the end (a file edited elsewhere): the added line must start on a
+// line of its own, and an installation over the same one must find it there.
 TEST(ReviewInstallerStartupFile, LineAfterALoneLineFeedStandsOnItsOwnAndIsFoundAgain) {
   const std::string line = "C:\\SORELT30\\SORELT30.EXE \\SORELT30";
   for (const std::string before : {"ECHO\n", "\n", "ECHO\r\nPATH C:\\DOS\n\x1a"}) {
@@ -174,12 +173,7 @@ TEST(ReviewInstallerStartupFile, LineAfterALoneLineFeedStandsOnItsOwnAndIsFoundA
     dos_test::TTempDrives drives("C");
     drives.WriteFile('C', "AutoExec.bat", before);
     ASSERT_TRUE(UpdateWithKeys(line, {kbAltA}));
-    dos::TTextFile file;
-    ASSERT_EQ(file.Reset("C:\\AutoExec.bat"), 0);
-    int error = -1;
-    EXPECT_TRUE(FindStartLine(file, line, error));
-    EXPECT_EQ(error, 0);
-    file.Close();
+    EXPECT_TRUE(FindStartLine(drives.ReadFile('C', "AutoExec.bat"), line));
     const std::string once = drives.ReadFile('C', "AutoExec.bat");
     EXPECT_EQ(once.substr(once.size() - line.size() - 2), line + "\r\n");
     ASSERT_TRUE(UpdateWithKeys(line, {kbAltA}));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dos/batchlines.h"
 #include "dos/cp437.h"
 #include "dos/dir.h"
 #include "dos/drives.h"
@@ -49,6 +50,13 @@ void ParseEcho(std::string_view rest, TBatchLine& b) {
     b.Kind = TBatchLine::blEcho;
     b.Text = std::string(rest);
   }
+}
+
+// A program's arguments end at a NUL, so it would get something other than the line
+// says; and setup never takes such a line for its start line.
+bool HoldsNul(const TBatchLine& b) {
+  auto nul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
+  return nul(b.Text) || std::any_of(b.Args.begin(), b.Args.end(), nul);
 }
 
 }  // namespace
@@ -121,7 +129,8 @@ void RunBatchLines(const std::vector<std::string>& lines, TConsole& console) {
       case TBatchLine::blRun: {
         // The program's exit code is not used: there is no ERRORLEVEL test here.
         int exitCode = 0;
-        if (console.Run(b.Text, b.Args, exitCode) != dos::deOk) console.WriteLine("Bad command or file name");
+        if (HoldsNul(b) || console.Run(b.Text, b.Args, exitCode) != dos::deOk)
+          console.WriteLine("Bad command or file name");
         break;
       }
     }
@@ -141,18 +150,7 @@ int ReadBatchFile(const std::string& dosPath, std::vector<std::string>& lines) {
   if (int e = file.IOResult()) return e;
   if (int e = file.Close()) return e;
 
-  content.resize(std::min(content.find('\x1a'), content.size()));
-  std::string_view rest = content;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
-    lines.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(end);
-    if (rest.starts_with("\r\n")) {
-      rest.remove_prefix(2);
-    } else if (!rest.empty()) {
-      rest.remove_prefix(1);
-    }
-  }
+  for (std::string_view line : dos::SplitBatchLines(content)) lines.emplace_back(line);
   return dos::deOk;
 }
 

@@ -13,7 +13,8 @@
 //                    words as its arguments, then goes on with the next line
 // Words are separated by blanks and tabs; every other character is taken as it
 // stands: there is no redirection, no pipe, no variable and no quoting. A program
-// that cannot be run prints "Bad command or file name" and the next line follows.
+// that cannot be run, or a line holding a NUL byte, prints "Bad command or file
+// name" and the next line follows.
 // While echo is on (the start), each line other than the skipped ones is shown
 // first after the prompt, the current directory and ">", e.g. "C:\>ECHO OFF".
 #include <functional>
@@ -48,8 +49,8 @@ struct TConsole {
 // Runs the lines in order; echo starts on.
 void RunBatchLines(const std::vector<std::string>& lines, TConsole& console);
 
-// Reads the lines of a batch file: CR LF, CR or LF ends a line, character 26 ends
-// the file, a line has no length limit. A DOS error number.
+// Reads the lines of a batch file as dos/batchlines.h splits them (CR LF, CR or LF
+// ends a line, character 26 ends the file, no length limit). A DOS error number.
 int ReadBatchFile(const std::string& dosPath, std::vector<std::string>& lines);
 
 // What the program does for drive `letter`: makes it the current drive with its

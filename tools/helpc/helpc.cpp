@@ -9,7 +9,8 @@
 //   Text                 A line starting with a non-blank character is wrapped text.
 //                        Consecutive wrapped lines form one paragraph: they are joined
 //                        with one blank, and the viewer fills them to its width.
-//    Text                A line starting with a blank is shown as it stands.
+//    Text                A line starting with a blank is shown as it stands; it may be
+//                        at most kViewerWidth (46) characters wide, as shown.
 //   (empty line)         An empty line in the topic; it also ends a wrapped paragraph.
 //                        Consecutive unwrapped and empty lines form one paragraph.
 //   {text:NAME}          Inside a line: "text" is shown as a cross reference to the
@@ -240,8 +241,13 @@ Status ParseHelpSource(std::string_view source, std::vector<Topic>& topics) {
     std::string text;
     std::vector<PendingRef> refs;
     if (Status s = ParseInline(line, line_no, text, refs); !s.ok) return s;
-    for (; b.trailing_empty > 0; --b.trailing_empty) AddLine(b, false, true, "", {}, line_no);
     const bool wrap = line[0] != ' ';
+    if (!wrap && text.size() > static_cast<std::size_t>(kViewerWidth)) {
+      return Status::Fail(LineError(line_no, "line of " + std::to_string(text.size()) +
+                                                 " characters is wider than the help window's " +
+                                                 std::to_string(kViewerWidth) + " columns"));
+    }
+    for (; b.trailing_empty > 0; --b.trailing_empty) AddLine(b, false, true, "", {}, line_no);
     AddLine(b, wrap, !wrap || last_was_wrapped, text, refs, line_no);
     last_was_wrapped = wrap;
   }

@@ -12,6 +12,10 @@ constexpr std::uint32_t kMagic = 0x46484246;
 constexpr std::uint16_t kTopicType = 10000;
 constexpr std::uint16_t kIndexType = 10001;
 constexpr int kMaxContext = 65534;
+// The columns of the help window's viewer as the window opens (50 wide, the viewer
+// two columns in from each side): a line shown as it stands may not be wider, so
+// that no topic needs the horizontal scroll bar.
+constexpr int kViewerWidth = 46;
 
 struct Paragraph {
   bool wrap = false;

@@ -1,11 +1,13 @@
 // sorelt-helpc SOURCE OUT: compiles a help source into a help file. The source format
 // and the file layout are described in helpc.cpp. A fault in the source ends with
-// "SOURCE:LINE: message" and exit code 1; no output is written then.
+// "SOURCE:LINE: message" and exit code 1; no output is written then, and a
+// failed write leaves the previous output in place.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "tools/helpc/helpc.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -41,12 +43,7 @@ int main(int argc, char** argv) {
     }
     return Fail(in_path + ": " + s.error);
   }
-  File out(std::fopen(out_path.c_str(), "wb"), std::fclose);
-  if (!out) return Fail("cannot create " + out_path);
-  if (std::fwrite(file.data(), 1, file.size(), out.get()) != file.size() ||
-      std::fclose(out.release()) != 0) {
-    std::remove(out_path.c_str());
-    return Fail("cannot write " + out_path);
-  }
+  if (const std::string why = tools::ReplaceOutputFile(out_path, file); !why.empty())
+    return Fail("cannot write " + out_path + ": " + why);
   return 0;
 }

@@ -1,9 +1,9 @@
 // sorelt-mkpalette OUT: writes the palette file delivered with the program: the
 // length-prefixed header text, then the standard colour palette, length-prefixed.
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "../output_file.h"
 #include "tv/palettes.h"
 
 int main(int argc, char** argv) {
@@ -16,10 +16,8 @@ int main(int argc, char** argv) {
   bytes += static_cast<char>(sizeof kHeader - 1);
   bytes += kHeader;
   bytes.append(reinterpret_cast<const char*>(StdAppColor), AppPaletteSize + 1);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(argv[1], "wb"), std::fclose);
-  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() ||
-      std::fclose(out.release()) != 0) {
-    std::fprintf(stderr, "sorelt-mkpalette: cannot write %s\n", argv[1]);
+  if (const std::string why = tools::ReplaceOutputFile(argv[1], bytes); !why.empty()) {
+    std::fprintf(stderr, "sorelt-mkpalette: cannot write %s: %s\n", argv[1], why.c_str());
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "tools/output_file.h"
 #include "verse/scramble.h"
 
 namespace versedata {
@@ -371,12 +372,8 @@ Status ReadFile(const std::string& path, std::string& contents) {
 }
 
 Status WriteFile(const std::string& path, std::string_view contents) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f) return Status::Fail("cannot create " + Quoted(path));
-  if (std::fwrite(contents.data(), 1, contents.size(), f.get()) != contents.size()) {
-    return Status::Fail("cannot write " + Quoted(path));
-  }
-  if (std::fclose(f.release()) != 0) return Status::Fail("cannot write " + Quoted(path));
+  if (const std::string why = tools::ReplaceOutputFile(path, contents); !why.empty())
+    return Status::Fail("cannot write " + Quoted(path) + ": " + why);
   return Status::Ok();
 }
 

@@ -91,7 +91,8 @@ std::string BibleQuery(const Reference& ref);
 // line is checked against the wanted chapter and verse.
 Status ParseBibleOutput(const Reference& ref, std::string_view output, std::string& text);
 
-// Reads or writes a whole file; false with a message on failure.
+// Reads or writes a whole file; false with a message on failure. A failed write
+// leaves the file that was there as it was.
 Status ReadFile(const std::string& path, std::string& contents);
 Status WriteFile(const std::string& path, std::string_view contents);
 
