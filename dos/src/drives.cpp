@@ -141,8 +141,12 @@ std::string_view TrimBlanks(std::string_view s) {
 void AddEntry(DriveTable& t, std::array<bool, 26>& named, std::string_view entry, const std::string& where) {
   const int drive = entry.size() >= 2 && entry[1] == '=' ? detail::DriveIndex(entry[0]) : -1;
   const std::string_view path = entry.size() >= 2 ? entry.substr(2) : std::string_view();
-  if (drive < 0 || path.empty() || path[0] != '/' || named[drive]) {
-    detail::Warn(where + ": entry \"" + std::string(entry) + "\" ignored");
+  // A NUL would cut the folder's name short without a word.
+  if (drive < 0 || path.empty() || path[0] != '/' || named[drive] || path.find('\0') != std::string_view::npos) {
+    std::string shown(entry);
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 32) c = '?';  // nothing that moves the terminal's cursor
+    detail::Warn(where + ": entry \"" + shown + "\" ignored");
     return;
   }
   named[drive] = true;

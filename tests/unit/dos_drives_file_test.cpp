@@ -69,7 +69,8 @@ TEST_F(DosDrivesFile, EntriesOneALineWithCommentsAndWarningsNamingTheLine) {
                 "  d=" + Folder("d") + "  \r\n"
                 "Q\n"
                 "E=relative\n"
-                "C=" + Folder("e") + "\n");
+                "C=" + Folder("e") + "\n" +
+                std::string("F=/tmp\0/x\n", 10));
   const std::string config = Folder("config"), data = Folder("data");
   TEnv env({{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
   ::testing::internal::CaptureStderr();
@@ -80,7 +81,9 @@ TEST_F(DosDrivesFile, EntriesOneALineWithCommentsAndWarningsNamingTheLine) {
   EXPECT_EQ(dos::DriveRoot('Z'), "/");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, File().string() + ":6: entry \"Q\" ignored\n" + File().string() + ":7: entry \"E=relative\" ignored\n" +
-                     File().string() + ":8: entry \"C=" + Folder("e") + "\" ignored\n");
+                     File().string() + ":8: entry \"C=" + Folder("e") + "\" ignored\n" + File().string() +
+                     ":9: entry \"F=/tmp?/x\" ignored\n");
+  EXPECT_FALSE(dos::DriveExists('F'));
   EXPECT_FALSE(fs::exists(Folders.Base() / "data" / "sorelt30")) << "the default drive C was made";
 }
 
