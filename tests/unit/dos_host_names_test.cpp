@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/dir.h"
 #include "dos/drives.h"
@@ -133,19 +135,26 @@ TEST(DosHostNames, AStartDirectoryDosCannotSpellIsKeptByItsHostName) {
       {"trailing.", true},
       {"...", true},
       {"\xC3\x9C" "ber", true},                          // Über: in code page 437
+      {"tab\tnew\nline\x1b[2J", false},                    // control characters, a terminal command
   };
   dos_test::TTempDrives drives("C");
   LinkShell(drives);
   MakeStartDirectory(drives.Base() / "\xC3\x9F" / "deeper");  // sharp s, beside the beta
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const fs::path dir = drives.Base() / c.Name / "deeper";
+  std::string longest;  // as long as a host name can be, 85 CJK characters
+  for (int i = 0; i < 85; ++i) longest += "\xE7\x94\xA8";
+  std::vector<std::pair<std::string, bool>> names;
+  for (const auto& c : cases) names.emplace_back(c.Name, c.Spelled);
+  names.emplace_back(longest, false);
+  for (const auto& [name, spelledAsItStands] : names) {
+    SCOPED_TRACE(name);
+    const fs::path dir = drives.Base() / name / "deeper";
     MakeStartDirectory(dir);
     TCwdGuard cwd(dir);
     CheckStartDirectory(dir, 'Z');
     std::string spelled;
     dos::GetDir(0, spelled);
-    EXPECT_EQ(spelled.find('?') == std::string::npos, c.Spelled) << spelled;
+    EXPECT_EQ(spelled.find('?') == std::string::npos, spelledAsItStands) << spelled;
+    for (char ch : spelled) EXPECT_GE(static_cast<unsigned char>(ch), 32) << "a control character in " << spelled;
   }
 }
 
