@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/cp437.h"
@@ -143,10 +144,7 @@ void AddEntry(DriveTable& t, std::array<bool, 26>& named, std::string_view entry
   const std::string_view path = entry.size() >= 2 ? entry.substr(2) : std::string_view();
   // A NUL would cut the folder's name short without a word.
   if (drive < 0 || path.empty() || path[0] != '/' || named[drive] || path.find('\0') != std::string_view::npos) {
-    std::string shown(entry);
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 32) c = '?';  // nothing that moves the terminal's cursor
-    detail::Warn(where + ": entry \"" + shown + "\" ignored");
+    detail::Warn(where + ": entry \"" + std::string(entry) + "\" ignored");
     return;
   }
   named[drive] = true;
@@ -276,10 +274,13 @@ int CurDrive() { return Loaded().CurDrive; }
 TCurDir& CurDir(int drive) { return Loaded().CurDirs[drive]; }
 
 void Warn(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 0x7F) c = '?';  // nothing the terminal would obey
   if (Held().Hold) {
-    Held().Texts.push_back(text);
+    Held().Texts.push_back(std::move(shown));
   } else {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", shown.c_str());
   }
 }
 
