@@ -1,7 +1,9 @@
 // The installer of Sorelt 3.0.
+#include "dos/drives.h"
 #include "installer/setup_app.h"
 
 int main() {
+  dos::LoadDriveTable();
   TSetupApp app;
   app.Run();
   app.Done();

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "dos/cp437.h"
+#include "dos/drives.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
 
 int main(int argc, char* argv[]) {
+  dos::LoadDriveTable();
   SaveStartDirectory();
   std::string argument = argc > 1 ? dos::Utf8ToCp437(argv[1]) : std::string();
   if (argument.size() > 255) argument.resize(255);

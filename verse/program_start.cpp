@@ -1,23 +1,47 @@
 #include "verse/program_start.h"
 
-#include "dos/dir.h"
 #include "dos/errors.h"
 #include "dos/runerror.h"
 
-std::string StartDirectory;
+dos::TSavedDir StartDirectory;
 std::string ProgramDirectory;
 
-void SaveStartDirectory() { dos::GetDir(0, StartDirectory); }
+namespace {
+// Where EnterProgramDirectory went, kept as exactly as StartDirectory.
+dos::TSavedDir ProgramPlace;
+}  // namespace
+
+dos::TSavedDir CurrentDirectory() {
+  dos::TSavedDir dir;
+  dos::SaveDir(dir);
+  return dir;
+}
+
+void SaveStartDirectory() { StartDirectory = CurrentDirectory(); }
 
 void ChangeDirectoryOrStop(std::string_view dir) {
   if (int e = dos::ChDir(dir)) dos::RunError(e, dir);
+}
+
+void ReturnToDirectoryOrStop(const dos::TSavedDir& dir) {
+  if (int e = dos::RestoreDir(dir)) dos::RunError(e, dir.DosPath);
 }
 
 void EnterProgramDirectory(std::string_view argument) {
   ProgramDirectory.clear();
   if (argument.empty()) return;
   ChangeDirectoryOrStop(argument);
-  dos::GetDir(0, ProgramDirectory);
+  ProgramPlace = CurrentDirectory();
+  ProgramDirectory = ProgramPlace.DosPath;
 }
 
-void ReturnToStartDirectory() { ChangeDirectoryOrStop(StartDirectory); }
+void ReenterProgramDirectory() {
+  if (ProgramDirectory.empty()) return;
+  if (ProgramDirectory == ProgramPlace.DosPath) {
+    ReturnToDirectoryOrStop(ProgramPlace);
+  } else {
+    ChangeDirectoryOrStop(ProgramDirectory);
+  }
+}
+
+void ReturnToStartDirectory() { ReturnToDirectoryOrStop(StartDirectory); }

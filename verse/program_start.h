@@ -4,8 +4,11 @@
 #include <string>
 #include <string_view>
 
-// The drive and directory current when the program started ("C:\" form).
-extern std::string StartDirectory;
+#include "dos/dir.h"
+
+// The drive and directory current when the program started, kept so that they are
+// given back exactly, whatever the directory's host name.
+extern dos::TSavedDir StartDirectory;
 // The program's own directory: the first argument as the full DOS path it names
 // (empty when there was none). Resolved once, so that a relative argument is not
 // entered twice.
@@ -17,7 +20,14 @@ void SaveStartDirectory();
 // current) and keeps its full path in ProgramDirectory. An empty argument changes
 // nothing.
 void EnterProgramDirectory(std::string_view argument);
+// Enters ProgramDirectory again (nothing when it is empty): by the place entered at
+// start when it still names that one, whatever its host name.
+void ReenterProgramDirectory();
 // Changes back to StartDirectory, drive included.
 void ReturnToStartDirectory();
 // Changes to dir, or ends the program with the run-time error.
 void ChangeDirectoryOrStop(std::string_view dir);
+// The current drive and directory, and the change back to them that ends the
+// program with the run-time error when it fails.
+dos::TSavedDir CurrentDirectory();
+void ReturnToDirectoryOrStop(const dos::TSavedDir& dir);

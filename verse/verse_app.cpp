@@ -62,9 +62,8 @@ TRect TVerseApp::VerseWindowBounds(TPoint screen) {
 }
 
 TVerseApp::TVerseApp() {
-  std::string entryDirectory;
-  dos::GetDir(0, entryDirectory);
-  ChangeDirectoryOrStop(ProgramDirectory);
+  const dos::TSavedDir entryDirectory = CurrentDirectory();
+  ReenterProgramDirectory();
   InitApplication();
   TView::ShadowAttr = 0;
 
@@ -83,7 +82,7 @@ TVerseApp::TVerseApp() {
   RegisterHelpFile();
   Clock = Insert(std::make_unique<TClockView>(ClockBounds(Size)));
   InsertVerseWindow();
-  ChangeDirectoryOrStop(entryDirectory);
+  ReturnToDirectoryOrStop(entryDirectory);
 }
 
 void TVerseApp::InsertVerseWindow() {

@@ -106,10 +106,11 @@ int GetDir(int drive, std::string& dir) {
   const char letter = static_cast<char>('A' + (d < 0 ? 0 : d));
   dir = std::string(1, letter) + ":\\";
   if (d < 0 || !DriveExists(letter)) return deInvalidDrive;
-  const auto& names = detail::CurDir(d);
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  const detail::TCurDir& cur = detail::CurDir(d);
+  if (cur.Here) dir += cur.Names.empty() ? "?" : "?\\";
+  for (std::size_t i = 0; i < cur.Names.size(); ++i) {
     if (i > 0) dir += '\\';
-    dir += names[i];
+    dir += cur.Names[i];
   }
   return deOk;
 }
@@ -121,9 +122,42 @@ int ChDir(std::string_view path) {
     if (path.size() == 2) return deOk;
   }
   TResolvedPath r;
-  if (int e = ResolvePath(path, r)) return e;
+  detail::TResolveExtra extra;
+  if (int e = detail::Resolve(path, r, false, &extra)) return e;
   if (!r.Exists || !r.IsDirectory) return dePathNotFound;
-  detail::CurDir(detail::DriveIndex(r.Drive)) = r.Names;
+  detail::CurDir(detail::DriveIndex(r.Drive)) = std::move(extra.Levels);
+  return deOk;
+}
+
+int SaveDir(TSavedDir& saved) {
+  saved = TSavedDir();
+  const int d = detail::CurDrive();
+  if (int e = GetDir(0, saved.DosPath)) return e;
+  const detail::TCurDir& cur = detail::CurDir(d);
+  saved.Drive = static_cast<char>('A' + d);
+  saved.Here = cur.Here;
+  saved.Names = cur.Names;
+  saved.HostNames = cur.HostNames;
+  return deOk;
+}
+
+int RestoreDir(const TSavedDir& saved) {
+  const bool byHost =
+      saved.Here || std::any_of(saved.HostNames.begin(), saved.HostNames.end(), [](const auto& n) { return !n.empty(); });
+  // What DOS can spell is entered by its name, as ChDir always did.
+  if (!byHost) return ChDir(saved.DosPath);
+  if (!SetCurDrive(saved.Drive)) return deInvalidDrive;
+  if (saved.Names.size() != saved.HostNames.size()) return dePathNotFound;
+  detail::TCurDir& cur = detail::CurDir(detail::DriveIndex(saved.Drive));
+  detail::TCurDir before = std::move(cur);
+  cur = {saved.Here, saved.Names, saved.HostNames};
+  TResolvedPath r;
+  detail::TResolveExtra extra;
+  if (detail::Resolve(".", r, false, &extra) != deOk || !r.IsDirectory) {
+    cur = std::move(before);
+    return dePathNotFound;
+  }
+  cur = std::move(extra.Levels);
   return deOk;
 }
 

@@ -1,5 +1,6 @@
 #include "dos/drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dos/cp437.h"
 #include "internal.h"
@@ -20,7 +23,7 @@ namespace {
 struct DriveTable {
   bool Loaded = false;
   std::array<std::string, 26> Roots;        // empty: no such drive
-  std::array<std::vector<std::string>, 26> CurDirs;
+  std::array<detail::TCurDir, 26> CurDirs;
   int CurDrive = 2;
   int LazyDrive = -1;                       // the default drive C, made when first used
   bool LazyMade = false;
@@ -66,38 +69,141 @@ bool MakeDirs(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Warnings kept for the end of the program, once LoadDriveTable asked for that.
+struct HeldWarnings {
+  bool Hold = false;
+  std::vector<std::string> Texts;
+};
+
+HeldWarnings& Held() {
+  static HeldWarnings held;
+  return held;
+}
+
+void WriteHeldWarnings() {
+  for (const std::string& text : Held().Texts) std::fprintf(stderr, "%s\n", text.c_str());
+  Held().Texts.clear();
+  std::fflush(stderr);
+}
+
+// $XDG_CONFIG_HOME/sorelt30/drives, or ~/.config/sorelt30/drives; empty when
+// neither names a folder.
+std::string DrivesFilePath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string config;
+  if (xdg != nullptr && xdg[0] == '/') {
+    config = StripTrailingSlashes(xdg);
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return {};
+    config = StripTrailingSlashes(home);
+    if (config != "/") config += '/';
+    config += ".config";
+  }
+  return (config == "/" ? "" : config) + "/sorelt30/drives";
+}
+
+// The drive table file's bytes; false when there is none. A file that cannot be
+// read is reported; something other than a file (a pipe, a folder) is never waited on.
+bool ReadDrivesFile(const std::string& path, std::string& bytes) {
+  constexpr std::size_t kLimit = 64 * 1024;  // far more than 26 entries need
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) detail::Warn(path + ": cannot be read, ignored");
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bytes.clear();
+  char buf[4096];
+  while (ok && bytes.size() < kLimit) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  if (!ok) {
+    detail::Warn(path + ": cannot be read, ignored");
+    return false;
+  }
+  if (bytes.size() > kLimit) bytes.resize(kLimit);
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// One entry "C=/path". `where` names its place in a warning.
+void AddEntry(DriveTable& t, std::array<bool, 26>& named, std::string_view entry, const std::string& where) {
+  const int drive = entry.size() >= 2 && entry[1] == '=' ? detail::DriveIndex(entry[0]) : -1;
+  const std::string_view path = entry.size() >= 2 ? entry.substr(2) : std::string_view();
+  // A NUL would cut the folder's name short without a word.
+  if (drive < 0 || path.empty() || path[0] != '/' || named[drive] || path.find('\0') != std::string_view::npos) {
+    detail::Warn(where + ": entry \"" + std::string(entry) + "\" ignored");
+    return;
+  }
+  named[drive] = true;
+  t.Roots[drive] = Canonical(StripTrailingSlashes(std::string(path)));
+}
+
 void ParseTable(DriveTable& t) {
   const char* env = std::getenv("SORELT_DRIVES");
   std::string_view table = env != nullptr ? env : "";
-  if (table.empty()) {
+  std::array<bool, 26> named{};
+  bool any = false;
+  if (!table.empty()) {
+    any = true;
+    while (!table.empty()) {
+      const auto semi = table.find(';');
+      const std::string_view entry = table.substr(0, semi);
+      table = semi == std::string_view::npos ? std::string_view() : table.substr(semi + 1);
+      if (!entry.empty()) AddEntry(t, named, entry, "SORELT_DRIVES");
+    }
+  } else if (const std::string file = DrivesFilePath(); !file.empty()) {
+    // One entry a line, for a table that a login hook run before the user's own
+    // profile must see too.
+    std::string bytes;
+    if (ReadDrivesFile(file, bytes)) {
+      std::string_view rest = bytes;
+      for (int line = 1; !rest.empty(); ++line) {
+        const auto nl = rest.find('\n');
+        const std::string_view entry = TrimBlanks(rest.substr(0, nl));
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        if (entry.empty() || entry[0] == '#') continue;
+        any = true;
+        AddEntry(t, named, entry, file + ":" + std::to_string(line));
+      }
+    }
+  }
+  if (!any) {
     if (const std::string data = DataHome(); !data.empty()) {
       t.Roots[2] = StripTrailingSlashes(data + "/sorelt30/drive_c");
       t.LazyDrive = 2;
     }
   }
-  std::array<bool, 26> named{};
-  while (!table.empty()) {
-    const auto semi = table.find(';');
-    std::string_view entry = table.substr(0, semi);
-    table = semi == std::string_view::npos ? std::string_view() : table.substr(semi + 1);
-    if (entry.empty()) continue;
-    const int drive = entry.size() >= 2 && entry[1] == '=' ? detail::DriveIndex(entry[0]) : -1;
-    const std::string_view path = entry.size() >= 2 ? entry.substr(2) : std::string_view();
-    if (drive < 0 || path.empty() || path[0] != '/' || named[drive]) {
-      std::fprintf(stderr, "SORELT_DRIVES: entry \"%.*s\" ignored\n", static_cast<int>(entry.size()),
-                   entry.data());
-      continue;
-    }
-    named[drive] = true;
-    t.Roots[drive] = Canonical(StripTrailingSlashes(std::string(path)));
-  }
   if (!named[25]) t.Roots[25].assign(1, '/');  // (assign: gcc 12 misreads = "/" here under -Wrestrict)
+}
+
+// A current directory that DOS cannot name from any drive's root stands for the
+// host's own current directory, which this process never changes.
+void PlaceHere(DriveTable& t) {
+  int best = t.Roots[2].empty() ? -1 : 2;
+  for (int d = 0; d < 26 && best < 0; ++d)
+    if (!t.Roots[d].empty()) best = d;
+  t.CurDrive = best < 0 ? 2 : best;
+  if (best >= 0) t.CurDirs[best].Here = true;
 }
 
 // The drive whose folder holds the host's current directory, and the rest of it.
 void PlaceCurrentDirectory(DriveTable& t) {
   char buf[PATH_MAX];
-  std::string cwd = getcwd(buf, sizeof buf) != nullptr ? Canonical(buf) : std::string();
+  // The host cannot tell the path of a folder that was removed or lies too deep.
+  const std::string cwd = getcwd(buf, sizeof buf) != nullptr && buf[0] == '/' ? Canonical(buf) : std::string();
   int best = -1;
   std::size_t bestLen = 0;
   for (int d = 0; d < 26; ++d) {
@@ -111,22 +217,22 @@ void PlaceCurrentDirectory(DriveTable& t) {
     }
   }
   if (best < 0) {
-    best = t.Roots[2].empty() ? -1 : 2;
-    for (int d = 0; d < 26 && best < 0; ++d)
-      if (!t.Roots[d].empty()) best = d;
-    t.CurDrive = best < 0 ? 2 : best;
+    PlaceHere(t);
     return;
   }
   t.CurDrive = best;
   std::string_view rest = std::string_view(cwd).substr(t.Roots[best] == "/" ? 1 : bestLen);
-  std::vector<std::string>& names = t.CurDirs[best];
+  detail::TCurDir& dir = t.CurDirs[best];
   while (!rest.empty()) {
     if (rest[0] == '/') {
       rest.remove_prefix(1);
       continue;
     }
     const auto slash = rest.find('/');
-    names.push_back(Utf8ToCp437(rest.substr(0, slash)));
+    const std::string_view name = rest.substr(0, slash);
+    const bool spelled = detail::DosCanSpell(name);
+    dir.Names.push_back(detail::SpellHostName(name));
+    dir.HostNames.emplace_back(spelled ? std::string_view() : name);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
 }
@@ -165,11 +271,30 @@ const std::string* Root(int drive, bool create) {
 
 int CurDrive() { return Loaded().CurDrive; }
 
-std::vector<std::string>& CurDir(int drive) { return Loaded().CurDirs[drive]; }
+TCurDir& CurDir(int drive) { return Loaded().CurDirs[drive]; }
+
+void Warn(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 0x7F) c = '?';  // nothing the terminal would obey
+  if (Held().Hold) {
+    Held().Texts.push_back(std::move(shown));
+  } else {
+    std::fprintf(stderr, "%s\n", shown.c_str());
+  }
+}
 
 }  // namespace detail
 
 void ResetDrives() { Table().Loaded = false; }
+
+void LoadDriveTable() {
+  if (!Held().Hold) {
+    Held().Hold = true;
+    std::atexit(WriteHeldWarnings);
+  }
+  Loaded();
+}
 
 char GetCurDrive() { return static_cast<char>('A' + detail::CurDrive()); }
 

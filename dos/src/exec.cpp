@@ -105,10 +105,9 @@ int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args
   std::string host;
   if (int e = FindProgram(dosProgramPath, host)) return e;
 
-  std::string curDir;
+  // The current directory as it is kept, also where DOS cannot spell it.
   TResolvedPath cur;
-  if (int e = GetDir(0, curDir)) return e;
-  if (int e = ResolvePath(curDir, cur)) return e;
+  if (int e = ResolvePath(".", cur)) return e;
   if (!cur.IsDirectory) return dePathNotFound;
 
   // Everything the child needs is made before fork: after it only system calls.

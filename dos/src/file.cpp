@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -104,20 +105,27 @@ void ForgetUnfinished(const std::string& host) {
   }
 }
 
-// Checks shared by Rewrite and Replace.
-int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed) {
-  if (int e = ResolvePath(path, r)) return e;
+// Checks shared by Rewrite and Replace. `target` is the host file that gets the
+// content: the file a symbolic link leads to, so that the link stays a link.
+int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed, std::string& target) {
+  detail::TResolveExtra extra;
+  if (int e = detail::Resolve(path, r, false, &extra)) return e;
   if (r.Names.empty() || r.IsDirectory) return deAccessDenied;
-  existed = r.Exists && stat(r.HostPath.c_str(), &st) == 0;
+  // A link that leads nowhere could create a file outside the drive.
+  if (extra.IsLink && !r.Exists) return deAccessDenied;
+  existed = r.Exists;
+  st = extra.St;
   if (existed && detail::IsReadOnlyMode(st.st_mode)) return deAccessDenied;
   // Only files: a pipe or a device in a file's place is never written to.
   if (existed && !S_ISREG(st.st_mode)) return deAccessDenied;
-  // A link that leads nowhere could create a file outside the drive.
-  struct stat link;
-  if (!existed && lstat(r.HostPath.c_str(), &link) == 0) return deAccessDenied;
+  target = r.HostPath;
+  if (extra.IsLink) {
+    char real[PATH_MAX];
+    if (realpath(r.HostPath.c_str(), real) == nullptr) return ErrnoToDos(errno, deAccessDenied);
+    target = real;
+  }
   return deOk;
 }
-
 }  // namespace
 
 TFile::~TFile() { Release(); }
@@ -170,11 +178,11 @@ void TFile::Forget() {
 int TFile::Reset(std::string_view path, int mode) {
   Close();
   TResolvedPath r;
-  if (int e = ResolvePath(path, r)) return e;
+  detail::TResolveExtra extra;
+  if (int e = detail::Resolve(path, r, false, &extra)) return e;
   if (!r.Exists) return deFileNotFound;
   if (r.IsDirectory) return deAccessDenied;
-  struct stat st;
-  if (stat(r.HostPath.c_str(), &st) != 0) return ErrnoToDos(errno, deDiskReadError);
+  struct stat st = extra.St;
   if (mode != fmRead && detail::IsReadOnlyMode(st.st_mode)) return deAccessDenied;
   // Only files: a pipe would block the program (no writer), a device never ends.
   if (!S_ISREG(st.st_mode)) return deAccessDenied;
@@ -200,8 +208,9 @@ int TFile::Rewrite(std::string_view path) {
   TResolvedPath r;
   struct stat st {};
   bool existed = false;
-  if (int e = ResolveForCreate(path, r, st, existed)) return e;
-  const int fd = open(r.HostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, detail::CreationMode(r.Names.back()));
+  std::string target;
+  if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
+  const int fd = open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, detail::CreationMode(r.Names.back()));
   if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
   if (existed) {
     const mode_t fixed = ExecFixedMode(st.st_mode, r.Names.back());
@@ -221,8 +230,10 @@ int TFile::Replace(std::string_view path) {
   TResolvedPath r;
   struct stat st {};
   bool existed = false;
-  if (int e = ResolveForCreate(path, r, st, existed)) return e;
-  std::string temp = ParentOf(r.HostPath) + "/.sorelt30-XXXXXX";
+  std::string target;
+  if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
+  // Beside the file it replaces: a rename never crosses file systems.
+  std::string temp = ParentOf(target) + "/.sorelt30-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
   flock(fd, LOCK_EX | LOCK_NB);  // in use: RemoveReplacementLeftovers leaves it alone
@@ -235,7 +246,7 @@ int TFile::Replace(std::string_view path) {
   Incomplete = false;
   TempHost = temp;
   RememberUnfinished(TempHost);
-  TargetHost = r.HostPath;
+  TargetHost = target;
   TargetExisted = existed;
   TargetMode = existed ? ExecFixedMode(st.st_mode, r.Names.back())
                        : detail::CreationMode(r.Names.back()) & ~CurrentUmask();

@@ -20,14 +20,38 @@ int DriveIndex(char letter);
 const std::string* Root(int drive, bool create = true);
 
 int CurDrive();
-// The current directory of a drive: CP437 names below its root.
-std::vector<std::string>& CurDir(int drive);
+// The current directory of a drive (TSavedDir without its drive and spelling).
+struct TCurDir {
+  bool Here = false;
+  std::vector<std::string> Names;
+  std::vector<std::string> HostNames;
+};
+TCurDir& CurDir(int drive);
 
-// As ResolvePath; with `wildcards` the last name may hold '*' and '?'.
-int Resolve(std::string_view dosPath, TResolvedPath& out, bool wildcards);
+// Whether DOS can spell a host name, so that matching its DOS name finds it again:
+// it has a CP437 form without a character that DOS paths forbid, and that form
+// turns back into the same host name.
+bool DosCanSpell(std::string_view hostName);
+// The DOS spelling of a host name; characters DOS cannot show or forbids become '?'.
+std::string SpellHostName(std::string_view hostName);
 
-// The on-disk name (UTF-8) in `hostDir` that the CP437 name matches, exact first.
-std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name);
+// The drive table's warnings, written at once or kept for the end of the program.
+void Warn(const std::string& text);
+
+// What a resolution learnt on its way, so that callers need not ask the host again.
+struct TResolveExtra {
+  struct stat St {};   // the last name's state, links followed; valid when it exists
+  bool IsLink = false;  // the last name is a symbolic link
+  TCurDir Levels;       // the levels, as a current directory keeps them
+};
+
+// As ResolvePath; with `wildcards` the last name may hold '*' and '?'. Each level
+// is looked up once (a link costs one more look).
+int Resolve(std::string_view dosPath, TResolvedPath& out, bool wildcards, TResolveExtra* extra = nullptr);
+
+// The on-disk name (UTF-8) in `hostDir` that the CP437 name matches, exact first,
+// with its lstat state in `st`.
+std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name, struct stat& st);
 
 // Case-insensitive equality of CP437 names.
 bool SameName(std::string_view a, std::string_view b);

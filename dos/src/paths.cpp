@@ -28,9 +28,8 @@ std::string JoinHost(const std::string& dir, const std::string& utf8Name) {
   return dir == "/" ? "/" + utf8Name : dir + "/" + utf8Name;
 }
 
-std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name) {
+std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name, struct stat& st) {
   const std::string exact = Cp437ToUtf8(cp437Name);
-  struct stat st;
   if (lstat(JoinHost(hostDir, exact).c_str(), &st) == 0) return exact;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
   if (!dir) return std::nullopt;
@@ -43,6 +42,8 @@ std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_vi
     // Several host names may differ only in case; take the same one every time.
     if (!best || name < *best) best = std::string(name);
   }
+  // It may have gone since it was listed.
+  if (best && lstat(JoinHost(hostDir, *best).c_str(), &st) != 0) best.reset();
   return best;
 }
 
@@ -64,9 +65,42 @@ bool ValidNameChar(unsigned char c, bool wildcards) {
   }
 }
 
+bool IsDirectory(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
-int Resolve(std::string_view path, TResolvedPath& out, bool wildcards) {
+bool DosCanSpell(std::string_view hostName) {
+  std::string dos;
+  if (!Utf8ToCp437Strict(hostName, dos) || dos.empty() || dos == "." || dos == "..") return false;
+  for (char c : dos)
+    if (IsSeparator(c) || !ValidNameChar(static_cast<unsigned char>(c), false)) return false;
+  return Cp437ToUtf8(dos) == hostName;
+}
+
+std::string SpellHostName(std::string_view hostName) {
+  // Character by character, so that only what DOS cannot spell becomes '?': a
+  // look-alike (β for ß) too, whose spelling would name another entry. A malformed
+  // byte is one character.
+  std::string dos, one;
+  for (std::size_t i = 0; i < hostName.size();) {
+    const auto lead = static_cast<unsigned char>(hostName[i]);
+    std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    if (i + n > hostName.size()) n = 1;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(hostName[i + k]) & 0xC0) != 0x80) n = 1;
+    const std::string_view seq = hostName.substr(i, n);
+    const bool spelled = Utf8ToCp437Strict(seq, one) && one.size() == 1 && Cp437ToUtf8(one) == seq &&
+                         !IsSeparator(one[0]) && ValidNameChar(static_cast<unsigned char>(one[0]), false);
+    dos += spelled ? one[0] : '?';
+    i += n;
+  }
+  return dos;
+}
+
+int Resolve(std::string_view path, TResolvedPath& out, bool wildcards, TResolveExtra* extra) {
   out = TResolvedPath();
   int drive = CurDrive();
   if (path.size() >= 2 && path[1] == ':') {
@@ -94,52 +128,77 @@ int Resolve(std::string_view path, TResolvedPath& out, bool wildcards) {
   const std::string* root = Root(drive);
   if (root == nullptr) return deInvalidDrive;
 
-  std::vector<std::string> names;
-  if (!rooted) names = CurDir(drive);
+  // A level with a host name is the one the current directory was found as; every
+  // other level is matched by its DOS name.
+  TCurDir levels;
+  if (!rooted) levels = CurDir(drive);
+  std::vector<std::string>& names = levels.Names;
+  std::vector<std::string>& hostNames = levels.HostNames;
   for (std::string& p : parts) {
     if (p == ".") continue;
     if (p == "..") {
-      if (!names.empty()) names.pop_back();
+      if (!names.empty()) {
+        names.pop_back();
+        hostNames.pop_back();
+      }
       continue;
     }
     names.push_back(std::move(p));
+    hostNames.emplace_back();
   }
 
-  std::string host = *root;
-  struct stat st;
-  bool exists = stat(host.c_str(), &st) == 0;
-  bool isDir = exists && S_ISDIR(st.st_mode);
+  // The host's own current directory is reached relatively, so that it is found
+  // whatever its path, even one too long to give.
+  std::string host = levels.Here ? std::string(".") : *root;
+  struct stat st {};
+  bool exists = true;
+  bool isDir = true;  // learnt from the first level's lookup, or checked below
+  bool isLink = false;
+  if (names.empty()) {
+    exists = stat(host.c_str(), &st) == 0;
+    isDir = exists && S_ISDIR(st.st_mode);
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!isDir) return dePathNotFound;
     const bool last = i + 1 == names.size();
-    const bool pattern = names[i].find_first_of("*?") != std::string::npos;
     std::optional<std::string> onDisk;
-    if (!pattern) onDisk = MatchEntry(host, names[i]);
+    if (!hostNames[i].empty()) {
+      if (lstat(JoinHost(host, hostNames[i]).c_str(), &st) == 0) onDisk = hostNames[i];
+    } else if (names[i].find_first_of("*?") == std::string::npos) {
+      onDisk = MatchEntry(host, names[i], st);
+      if (onDisk) Utf8ToCp437Strict(*onDisk, names[i]);
+    }
     if (onDisk) {
-      std::string dosName;
-      Utf8ToCp437Strict(*onDisk, dosName);
-      names[i] = dosName;
       host = JoinHost(host, *onDisk);
-      exists = stat(host.c_str(), &st) == 0;
+      isLink = S_ISLNK(st.st_mode);
+      exists = !isLink || stat(host.c_str(), &st) == 0;
       isDir = exists && S_ISDIR(st.st_mode);
       if (!last && !isDir) return dePathNotFound;
     } else {
+      // Nothing found in a folder that is not one: the path, not the name, is missing.
+      if (i == 0 && !IsDirectory(host)) return dePathNotFound;
       if (!last) return dePathNotFound;
-      host = JoinHost(host, Cp437ToUtf8(names[i]));
-      exists = isDir = false;
+      host = JoinHost(host, hostNames[i].empty() ? Cp437ToUtf8(names[i]) : hostNames[i]);
+      exists = isDir = isLink = false;
     }
   }
 
   out.Drive = static_cast<char>('A' + drive);
   out.DosPath = std::string(1, out.Drive) + ":\\";
+  if (levels.Here) out.DosPath += names.empty() ? "?" : "?\\";
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out.DosPath += '\\';
     out.DosPath += names[i];
   }
-  out.Names = std::move(names);
+  out.Names = names;
   out.HostPath = std::move(host);
   out.Exists = exists;
   out.IsDirectory = isDir;
+  if (extra != nullptr) {
+    extra->St = st;
+    extra->IsLink = isLink;
+    extra->Levels = std::move(levels);
+  }
   return deOk;
 }
 

@@ -89,6 +89,7 @@ TEST(DosDrives, ZIsTheHostRootUnlessTheTableNamesIt) {
 TEST(DosDrives, WithoutTheVariableDriveCIsMadeUnderTheDataDirectory) {
   dos_test::TTempDrives home("");
   TEnvGuard data("XDG_DATA_HOME", home.Base().c_str());
+  TEnvGuard config("XDG_CONFIG_HOME", home.Base().c_str());  // no drive table file there
   TEnvGuard env("SORELT_DRIVES", nullptr);
   const auto expected = home.Base() / "sorelt30" / "drive_c";
   EXPECT_FALSE(std::filesystem::exists(expected));

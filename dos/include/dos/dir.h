@@ -22,8 +22,27 @@ enum : std::uint8_t {
 };
 
 // The current directory of a drive with its letter, "C:\SORELT30" or "C:\".
-// deInvalidDrive (dir is then "X:\") for a drive that does not exist.
+// deInvalidDrive (dir is then "X:\") for a drive that does not exist. A level whose
+// host name DOS cannot spell shows with '?' for what it cannot, and the host's own
+// current directory on no drive as "C:\?" (see drives.h); '?' is never valid in a
+// path, so such a spelling cannot lead somewhere else. SaveDir keeps them exactly.
 int GetDir(int drive, std::string& dir);
+
+// The current drive and its current directory, kept so that they can be entered
+// again exactly, whatever the directory's host name.
+struct TSavedDir {
+  char Drive = 0;
+  std::string DosPath;                 // as GetDir spells it
+  bool Here = false;                   // below the host's own current directory
+  std::vector<std::string> Names;      // each level's DOS spelling
+  std::vector<std::string> HostNames;  // each level's host name where DOS cannot spell it, else empty
+};
+// deInvalidDrive when the current drive does not exist.
+int SaveDir(TSavedDir& saved);
+// Makes the saved drive current and enters its directory: one that DOS can spell
+// by its DOS path, as ChDir does, any other by its host names. dePathNotFound when
+// it has gone (the drive still becomes current), deInvalidDrive.
+int RestoreDir(const TSavedDir& saved);
 
 // A drive letter first ("D:\X", "D:X", "D:") makes that drive current, even when
 // the directory part then fails. An empty path changes nothing. The directory must

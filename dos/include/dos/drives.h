@@ -2,16 +2,24 @@
 //
 // Drive letters map to host folders. The table is the platform's own setting, read
 // once from SORELT_DRIVES ("C=/path;D=/other", letters in either case, absolute
-// paths). Without that variable drive C is a folder of its own,
+// paths) or, when that is not set or empty, from the file
+// $XDG_CONFIG_HOME/sorelt30/drives (or ~/.config/sorelt30/drives): the same
+// entries, one a line, surrounding blanks ignored, blank lines and lines starting
+// with '#' skipped. Without entries drive C is a folder of its own,
 // $XDG_DATA_HOME/sorelt30/drive_c (or ~/.local/share/sorelt30/drive_c), created
 // when first used. Drive Z is the host's root unless the table names Z, so every
 // host directory has a drive. A letter not in the table is a drive that does not
-// exist. A bad entry is reported once on stderr and skipped.
+// exist. A bad entry is reported once on stderr, naming the variable or the file
+// and line, and skipped.
 //
 // At start the current drive is the one whose root holds the host's current
 // directory (the longest match), and its current directory is the rest of that
-// path; every other drive starts at its root. The host process's own current
-// directory is never changed: every DOS path is resolved here.
+// path; every other drive starts at its root. A level whose host name DOS cannot
+// spell is kept by its host name. When no drive holds the host's current
+// directory, or the host cannot tell its path, drive C (or the first drive) is
+// current and its current directory is the host's own, spelled "C:\?". The host
+// process's own current directory is never changed: every DOS path is resolved
+// here.
 #pragma once
 
 #include <string>
@@ -21,6 +29,11 @@ namespace dos {
 // Forget the table, the current drive and the current directories; the next use
 // reads SORELT_DRIVES and the host's current directory again. For tests.
 void ResetDrives();
+
+// Reads and checks the table now. A program that takes the screen over calls it
+// first: the table's warnings are then kept, and written on stderr when the
+// program ends, after the screen has been given back, where the user can read them.
+void LoadDriveTable();
 
 // 'A'..'Z'.
 char GetCurDrive();

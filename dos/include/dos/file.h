@@ -40,6 +40,9 @@ class TFile {
   int Rewrite(std::string_view path);
   // Like Rewrite, but the content goes to a new file beside the old one, which
   // takes the old one's name in Close, and only when every write was complete.
+  // For a symbolic link that is the file the link leads to, so the link stays
+  // (deAccessDenied when that file's folder takes no new file). A file with other
+  // hard links becomes a file of its own: the other names keep the old content.
   int Replace(std::string_view path);
   // For a replacement: deDiskWriteError, and the old file stays, when a write was
   // short or failed.

@@ -8,11 +8,16 @@
 // that matches nothing keeps the case it was given. Names are UTF-8 on the host.
 // Codes below 32 and " * : < > ? | make the path invalid (dePathNotFound).
 //
-// The host path of a DOS path always lies inside its drive's folder: names never
-// hold a separator and ".." is resolved before the host sees it. Symbolic links
-// inside a drive folder are followed, like any other entry: they can only be
-// made by the user, and following them lets the user keep files elsewhere. A
-// link whose target is missing is never created through (deAccessDenied).
+// The host path of a DOS path always lies inside its drive's folder, or, relative
+// to a current directory on no drive (drives.h), inside that one: names never
+// hold a separator and ".." is resolved before the host sees it. Levels of the
+// current directory that DOS cannot spell are taken by their host names. Each
+// level is looked up once per call; nothing is remembered between calls, so a
+// change on disk is always seen. Symbolic links inside a drive folder are
+// followed, like any other entry: they can only be made by the user, and
+// following them lets the user keep files elsewhere. Writing a link writes the
+// file it leads to, and the link stays; a link whose target is missing is never
+// created through (deAccessDenied).
 #pragma once
 
 #include <string>

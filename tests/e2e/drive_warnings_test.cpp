@@ -1,0 +1,60 @@
+// The drive table's warnings as a user sees them: after the program has given the
+// screen back, on a terminal with an alternate screen and on one without.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "support/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TWarnedStart {
+  const char* Label;
+  const char* Program;
+  const char* Term;
+  const char* Shown;  // on the screen once the program runs
+  const char* Quit;
+};
+
+void PrintTo(const TWarnedStart& s, std::ostream* os) { *os << s.Label; }
+
+class DriveWarningsE2E : public ::testing::TestWithParam<TWarnedStart> {};
+
+TEST_P(DriveWarningsE2E, AreReadableAfterTheScreenIsGivenBack) {
+  std::string pattern = (fs::temp_directory_path() / "sorelt30-warn-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path base = fs::canonical(pattern);
+  fs::copy(SORELT_DIST_DIR, base);
+  PtyOptions o;
+  o.Argv = {GetParam().Program};
+  o.Env = {{"SORELT_DRIVES", "C=" + base.string() + ";Q=relative"}, {"TERM", GetParam().Term}};
+  o.Cwd = base.string();
+  std::string error;
+  auto session = PtySession::Start(o, &error);
+  ASSERT_NE(session, nullptr) << error;
+  ASSERT_TRUE(session->WaitForText(GetParam().Shown)) << session->ScreenText();
+  ASSERT_TRUE(session->Send(GetParam().Quit));
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitCode(), 0);
+  EXPECT_NE(session->ScreenText().find("SORELT_DRIVES: entry \"Q=relative\" ignored"), std::string::npos)
+      << session->ScreenText();
+  session.reset();
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, DriveWarningsE2E,
+    ::testing::Values(TWarnedStart{"Setup", SETUP_EXE, "xterm-256color", "Always Serving The Lord", "\x1b\x1bx"},
+                      TWarnedStart{"SetupWithoutAlternateScreen", SETUP_EXE, "vt100", "Always Serving The Lord",
+                                   "\x1b\x1bx"},
+                      TWarnedStart{"VerseWithoutAlternateScreen", SORELT30_EXE, "vt100",
+                                   "In the beginning God created", "\x1b" "c"}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
+}  // namespace

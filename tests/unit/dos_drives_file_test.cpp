@@ -1,0 +1,147 @@
+// The drive table from its file, when SORELT_DRIVES is not set, and the table's
+// warnings kept for the end of a program that takes the screen over.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "dos/drives.h"
+#include "support/dos_temp_drives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or, with nullptr, removes) environment variables for the test's lifetime.
+class TEnv {
+ public:
+  TEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+    for (const auto& [name, value] : vars) {
+      const char* old = std::getenv(name);
+      Saved.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+      if (value != nullptr) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    dos::ResetDrives();
+  }
+  ~TEnv() {
+    for (const auto& [name, value] : Saved) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    dos::ResetDrives();
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
+};
+
+class DosDrivesFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"c", "d", "e", "config/sorelt30", "home/.config/sorelt30", "data"})
+      fs::create_directories(Folders.Base() / d);
+  }
+  fs::path File() const { return Folders.Base() / "config" / "sorelt30" / "drives"; }
+  void Write(const fs::path& file, const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+  std::string Folder(const char* name) const { return (Folders.Base() / name).string(); }
+
+  dos_test::TTempDrives Folders{""};
+};
+
+TEST_F(DosDrivesFile, EntriesOneALineWithCommentsAndWarningsNamingTheLine) {
+  Write(File(), "# my drives\n"
+                "\n"
+                "C=" + Folder("c") + "\n"
+                "   \t\n"
+                "  d=" + Folder("d") + "  \r\n"
+                "Q\n"
+                "E=relative\n"
+                "C=" + Folder("e") + "\n" +
+                std::string("F=/tmp\0/x\n", 10));
+  const std::string config = Folder("config"), data = Folder("data");
+  TEnv env({{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(dos::DriveRoot('C'), Folder("c"));
+  EXPECT_EQ(dos::DriveRoot('D'), Folder("d"));
+  EXPECT_FALSE(dos::DriveExists('E'));
+  EXPECT_FALSE(dos::DriveExists('Q'));
+  EXPECT_EQ(dos::DriveRoot('Z'), "/");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, File().string() + ":6: entry \"Q\" ignored\n" + File().string() + ":7: entry \"E=relative\" ignored\n" +
+                     File().string() + ":8: entry \"C=" + Folder("e") + "\" ignored\n" + File().string() +
+                     ":9: entry \"F=/tmp?/x\" ignored\n");
+  EXPECT_FALSE(dos::DriveExists('F'));
+  EXPECT_FALSE(fs::exists(Folders.Base() / "data" / "sorelt30")) << "the default drive C was made";
+}
+
+TEST_F(DosDrivesFile, WhereTheTableComesFrom) {
+  Write(File(), "C=" + Folder("c") + "\n");
+  Write(Folders.Base() / "home" / ".config" / "sorelt30" / "drives", "C=" + Folder("d") + "\n");
+  using Text = std::optional<std::string>;  // nullopt: not set
+  const struct {
+    const char* Label;
+    Text Drives;  // SORELT_DRIVES
+    Text Config;  // XDG_CONFIG_HOME
+    std::string C;  // drive C's folder
+  } cases[] = {
+      {"the variable wins over the file", "C=" + Folder("e"), Folder("config"), Folder("e")},
+      {"an empty variable is not set", "", Folder("config"), Folder("c")},
+      {"the file under XDG_CONFIG_HOME", {}, Folder("config"), Folder("c")},
+      {"a relative XDG_CONFIG_HOME is ignored", {}, "config", Folder("d")},
+      {"the file under ~/.config", {}, {}, Folder("d")},
+      {"no file: the default drive C", {}, Folder("nowhere"), Folder("data") + "/sorelt30/drive_c"},
+  };
+  const std::string home = Folder("home"), data = Folder("data");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TEnv env({{"SORELT_DRIVES", c.Drives ? c.Drives->c_str() : nullptr},
+              {"XDG_CONFIG_HOME", c.Config ? c.Config->c_str() : nullptr},
+              {"HOME", home.c_str()},
+              {"XDG_DATA_HOME", data.c_str()}});
+    EXPECT_EQ(dos::DriveRoot('C'), c.C);
+  }
+}
+
+TEST_F(DosDrivesFile, AFileOfCommentsOnlyGivesTheDefaultAndAPipeIsNotWaitedOn) {
+  const std::string config = Folder("config"), data = Folder("data");
+  TEnv env({{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
+  Write(File(), "# nothing yet\n\n");
+  dos::ResetDrives();
+  EXPECT_EQ(dos::DriveRoot('C'), Folder("data") + "/sorelt30/drive_c");
+  fs::remove(File());
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  dos::ResetDrives();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(dos::DriveRoot('C'), Folder("data") + "/sorelt30/drive_c");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), File().string() + ": cannot be read, ignored\n");
+}
+
+// The warnings of a table loaded before the screen is taken over come after the
+// screen has been given back: here after everything else the program wrote.
+TEST(DosDrivesWarnings, ATableLoadedFirstTellsItsWarningsWhenTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SORELT_DRIVES", "C=/tmp;Q", 1);
+        dos::ResetDrives();
+        dos::LoadDriveTable();
+        std::fputs("the program's screen\n", stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^the program's screen\nSORELT_DRIVES: entry \"Q\" ignored\n$");
+}
+
+}  // namespace
