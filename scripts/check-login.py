@@ -50,13 +50,17 @@ def env_for(home, **extra):
     return env
 
 
-def make_home(name, readme_line=False, package_path=True):
+def make_home(name, readme_line=False, package_path=True, strict=False):
     home = os.path.join(WORK, name)
     os.makedirs(home)
     lines = ["# What /etc/profile does with the package installed: its PATH, then its hooks."]
     if package_path:
         lines.append('PATH="%s/usr/bin:$PATH"' % ROOT)
+    if strict:
+        lines.append("set -eu")
     lines.append('. "%s/etc/profile.d/sorelt30.sh"' % ROOT)
+    if strict:
+        lines.append("set +eu")
     if readme_line:
         # The README's line for an installation into ~/.local.
         os.makedirs(os.path.join(home, ".local/bin"))
@@ -302,6 +306,14 @@ def main():
     unchanged(nodrive, before, "a missing drive folder")
     if os.path.exists(absent):
         raise Failure("a login made the missing drive folder")
+
+    # Under set -eu, with autoexec failing (drive C not in the table): the login goes on.
+    strict = make_home("strict", strict=True)
+    before = snapshot(strict)
+    for shell in ("/bin/bash", "/bin/dash"):
+        login(strict, shell, 0, SORELT_DRIVES="D=" + strict)
+        cases += 1
+    unchanged(strict, before, "a failing autoexec under set -eu")
 
     print("check-login: %d login cases passed" % cases)
 

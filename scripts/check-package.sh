@@ -13,8 +13,7 @@ cd "$(dirname "$0")/.."
 top=$PWD
 bash scripts/deps.sh --package
 out=$(realpath -m "${1:-build-deb}")
-jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8
+jobs=${SORELT_JOBS:-$(nproc)}
 
 rm -rf "$out"
 mkdir -p "$out/src"
