@@ -49,7 +49,7 @@ for compiler in gcc clang; do
       echo "ok      $compiler $type ($((SECONDS - start)) s)"
     else
       echo "FAILED  $compiler $type (see $log)"
-      grep -E 'error|FAILED|missing|bytes|stripped' "$log" | head -20 || true
+      grep -E 'error:|FAILED:|is missing|bytes$|not stripped' "$log" | head -20 || true
       failed+=("$compiler-$type")
     fi
     # The folder is not needed once it has built; the log stays.
