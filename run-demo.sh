@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the verse program on a demo folder made
+# Installs what is missing, builds what the demo needs (the verse program and its
+# data files, not the tests), and runs the verse program on a demo folder made
 # once from the distribution folder. The program and its help file are copied on every
 # run, so a rebuilt program is the one shown; the verse data, the settings file and
 # the colours are copied only when missing, so each run shows the next verse and the
@@ -9,7 +10,7 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target Sorelt30 sorelt_data
 
 dist=build/dist
 demo=demo

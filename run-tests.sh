@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice (normally, and with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer) and runs every test
-# in both builds. Exits non-zero on any failure.
+# in both builds, warnings as errors. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
-jobs=$(nproc)
+# SORELT_JOBS caps the parallel jobs, e.g. on a shared machine.
+jobs=${SORELT_JOBS:-$(nproc)}
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORELT_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer build uses clang, which also builds the fuzz targets; each fuzzes
 # for a bounded time as a test of its own.
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DSORELT_SANITIZE=ON -DSORELT_FUZZ_SECONDS=20 >/dev/null
+  -DSORELT_SANITIZE=ON -DSORELT_FUZZ_SECONDS=20 -DSORELT_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build and the tests need are there: installs the
-# missing ones when run as root, otherwise names them and stops.
+# missing ones when run as root, otherwise names them and stops. With --package it
+# also makes sure of the tools that build and check the Debian package
+# (scripts/check-package.sh).
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv)
+if [ "${1-}" = "--package" ]; then
+  packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -15,7 +20,7 @@ fi
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
 else
   echo "Please install these Debian packages first (as root):" >&2
   echo "  apt-get install ${missing[*]}" >&2

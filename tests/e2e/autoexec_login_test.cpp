@@ -90,7 +90,7 @@ class AutoexecLogin : public ::testing::Test {
 TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
   const fs::path prefix = Base / "prefix";
   ASSERT_EQ(RunQuietly({CMAKE_EXE, "--install", SORELT_BINARY_DIR, "--prefix", prefix.string()}), 0);
-  const fs::path dist = prefix / "share/sorelt30";
+  const fs::path dist = prefix / "lib/sorelt30";
   for (const char* name : {"setup", "Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
     EXPECT_TRUE(fs::is_regular_file(dist / name)) << name;
   for (const char* name : {"autoexec", "sorelt30-setup", "sorelt-versedata", "sorelt-helpc"})

@@ -51,7 +51,10 @@ void ExpectFrame(TMemoryTerminal* t, int x0, int y0, int w, int h, std::string_v
   EXPECT_EQ(t->Attr(x0, y0), 0x7F);
   EXPECT_EQ(t->Text(x0 + 1, y0, 4), "\xCD\xCD\xCD\xCD");  // no close icon
   const int l = static_cast<int>(title.size());
-  EXPECT_EQ(t->Text(x0 + (w - l) / 2 - 1, y0, l + 2), " " + std::string(title) + " ");
+  std::string framed = " ";
+  framed += title;
+  framed += ' ';
+  EXPECT_EQ(t->Text(x0 + (w - l) / 2 - 1, y0, l + 2), framed);
 }
 
 TEST(InfoBoxes, AboutLayoutOn80x25) {

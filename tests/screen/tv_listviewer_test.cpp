@@ -173,7 +173,11 @@ class Area : public TScroller {
     TDrawBuffer b;
     for (int y = 0; y < Size.y; ++y) {
       b.MoveChar(0, ' ', static_cast<uchar>(GetColor(1)), Size.x);
-      b.MoveStr(0, "r" + std::to_string(y + Delta.y) + "c" + std::to_string(Delta.x), 0);
+      std::string label = "r";
+      label += std::to_string(y + Delta.y);
+      label += 'c';
+      label += std::to_string(Delta.x);
+      b.MoveStr(0, label, 0);
       WriteLine(0, y, Size.x, 1, b);
     }
   }

@@ -20,7 +20,10 @@ std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 // Text of `lines` words, each `width` long, so that each fills one line.
 std::string WordsOfWidth(std::size_t lines, std::size_t width) {
   std::string text;
-  for (std::size_t i = 0; i < lines; ++i) text += (i ? " " : "") + Repeat('a' + i, width);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (i) text += ' ';
+    text += Repeat('a' + i, width);
+  }
   return text;
 }
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the project with each of Debian's compilers (gcc and clang) in each usual
+# build type (Debug, Release, RelWithDebInfo, MinSizeRel), from a clean build folder,
+# warnings as errors, tests included, without running the tests: the test command
+# runs them. Each build must fill the distribution folder, and `cmake --install
+# --strip` of it must install only stripped programs and files under 2 MB. Exits
+# non-zero when any build fails, after trying all of them.
+#
+#   bash scripts/check-builds.sh [OUT]      (default OUT: build-types/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+out=${1:-build-types}
+jobs=${SORELT_JOBS:-$(nproc)}
+mkdir -p "$out"
+
+# Checks one build; its messages go to the log.
+check() {
+  local dir=$1 f size
+  CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DSORELT_WERROR=ON &&
+    cmake --build "$dir" -j "$jobs" || return 1
+  for f in setup Sorelt30.dat Sorelt30.ex_ Color.Pal Help.hlp Sorelt30.ini; do
+    [ -f "$dir/dist/$f" ] || { echo "dist/$f is missing"; return 1; }
+  done
+  cmake --install "$dir" --prefix "$dir/installed" --strip >/dev/null || return 1
+  while IFS= read -r -d '' f; do
+    size=$(stat -c %s "$f")
+    [ "$size" -lt 2000000 ] || { echo "$f is $size bytes"; return 1; }
+    if [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] &&
+       readelf -S "$f" | grep -qE '\.symtab|\.debug_'; then
+      echo "$f is not stripped"
+      return 1
+    fi
+  done < <(find "$dir/installed" -type f -print0)
+}
+
+failed=()
+for compiler in gcc clang; do
+  case $compiler in
+    gcc) cc=gcc cxx=g++ ;;
+    clang) cc=clang cxx=clang++ ;;
+  esac
+  for type in Debug Release RelWithDebInfo MinSizeRel; do
+    dir=$out/$compiler-$type
+    log=$out/$compiler-$type.log
+    rm -rf "$dir"
+    start=$SECONDS
+    if check "$dir" >"$log" 2>&1; then
+      echo "ok      $compiler $type ($((SECONDS - start)) s)"
+    else
+      echo "FAILED  $compiler $type (see $log)"
+      grep -E 'error:|FAILED:|is missing|bytes$|not stripped' "$log" | head -20 || true
+      failed+=("$compiler-$type")
+    fi
+    # The folder is not needed once it has built; the log stays.
+    rm -rf "$dir"
+  done
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "check-builds: failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "check-builds: all eight builds are fine"
