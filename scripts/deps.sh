@@ -4,7 +4,7 @@
 # also makes sure of the tools that build and check the Debian package
 # (scripts/check-package.sh).
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux)
 if [ "${1-}" = "--package" ]; then
   packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git)
 fi
