@@ -159,7 +159,7 @@ TEST_F(TerminalHandover, QuitAndTheCrashSignalsGiveTheTerminalBackAndEndByTheSig
 
 // A stop gives the terminal back and really stops; a continue takes it again and
 // draws the whole screen anew, at the size the terminal has then.
-class StopAndContinue : public TerminalHandover, public ::testing::WithParamInterface<const char*> {
+class JobControl : public TerminalHandover {
  protected:
   // Stops the program and checks the terminal is the shell's; `resize` changes the
   // terminal's size meanwhile.
@@ -188,14 +188,16 @@ class StopAndContinue : public TerminalHandover, public ::testing::WithParamInte
     EXPECT_EQ(s.Output().size(), stopped);
     EXPECT_EQ(ProcessState(s.Pid()), 'T');
   }
-  void Continue(PtySession& s, const std::string& shown, int row) {
+  void Continue(PtySession& s, bool alternate, const std::string& shown, int row) {
     ASSERT_TRUE(s.Signal(SIGCONT));
     ASSERT_TRUE(s.WaitForText(shown, 10000, row)) << s.ScreenText();
     EXPECT_TRUE(s.WaitUntil([&] { return RawMode(s.Pid()); }));
-    EXPECT_TRUE(s.AltScreen() || std::string(GetParam()) != "xterm-256color");
+    EXPECT_EQ(s.AltScreen(), alternate);
     EXPECT_NE(s.MouseMode(), 0);
   }
 };
+
+class StopAndContinue : public JobControl, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(StopAndContinue, VerseProgramWithAndWithoutABoxAndAResizeWhileStopped) {
   const std::string term = GetParam();
@@ -206,7 +208,7 @@ TEST_P(StopAndContinue, VerseProgramWithAndWithoutABoxAndAResizeWhileStopped) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     Stop(*s, alternate);
-    Continue(*s, "First verse.", 6);
+    Continue(*s, alternate, "First verse.", 6);
     EXPECT_TRUE(s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
   }
   // With the verse box open; the keys reach the program again, one at a time.
@@ -214,13 +216,13 @@ TEST_P(StopAndContinue, VerseProgramWithAndWithoutABoxAndAResizeWhileStopped) {
   s->Send(PtySession::SgrMouse(0, 10, 8, false));
   ASSERT_TRUE(s->WaitForText("Love The Lord Almighty God,")) << s->ScreenText();
   Stop(*s, alternate);
-  Continue(*s, "Love The Lord Almighty God,", -1);
+  Continue(*s, alternate, "Love The Lord Almighty God,", -1);
   s->Send("\x1b");
   ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("Love The Lord") == std::string::npos; }))
       << s->ScreenText();
   // A resize while stopped is seen once the program goes on.
   Stop(*s, alternate, 100);
-  Continue(*s, "Continue", 29);
+  Continue(*s, alternate, "Continue", 29);
   EXPECT_TRUE(s->WaitForText("First verse.", 10000, 6)) << s->ScreenText();
   s->Send(AltC);
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
@@ -237,7 +239,7 @@ TEST_P(StopAndContinue, InstallerDuringItsAboxAndRightAfterTheCopiesBegin) {
   // The About box is shown from within the construction, before the event loop.
   ASSERT_TRUE(s->WaitForText("Always Serving The Lord")) << s->ScreenText();
   Stop(*s, alternate);
-  Continue(*s, "Always Serving The Lord", -1);
+  Continue(*s, alternate, "Always Serving The Lord", -1);
   s->Send("\x1b");
   ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("Always Serving") == std::string::npos; }));
   s->Send("\x1bi");
@@ -248,7 +250,7 @@ TEST_P(StopAndContinue, InstallerDuringItsAboxAndRightAfterTheCopiesBegin) {
   s->Send("\r");
   ASSERT_TRUE(s->WaitUntil([&] { return s->Output().find("Please wait", mark) != std::string::npos; }, 10000));
   Stop(*s, alternate);
-  Continue(*s, "Setup is about to add the following line", -1);
+  Continue(*s, alternate, "Setup is about to add the following line", -1);
   EXPECT_EQ(s->ScreenText().find("Please wait"), std::string::npos);
   EXPECT_TRUE(fs::exists(Drive / "SORELT30" / "Sorelt30.exe"));
   s->Send("\x1b");
@@ -259,6 +261,82 @@ TEST_P(StopAndContinue, InstallerDuringItsAboxAndRightAfterTheCopiesBegin) {
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);
   ExpectTerminalGivenBack(*s);
+}
+
+TEST_F(JobControl, EveryTerminalTypeIsGivenBackOnAStopAndAtTheEnd) {
+  const struct {
+    const char* Term;
+    bool Alternate;
+  } terms[] = {{"vt220", false}, {"vt100", false}, {"screen", true}, {"tmux-256color", true}, {"xterm", true}};
+  for (const auto& t : terms) {
+    SCOPED_TRACE(t.Term);
+    WriteFile(Program / "Sorelt30.ini", StartIni);
+    auto s = StartVerse(t.Term);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(VerseShown(*s)) << s->ScreenText();
+    Stop(*s, t.Alternate);
+    Continue(*s, t.Alternate, "First verse.", 6);
+    s->Send(AltC);
+    ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
+    EXPECT_EQ(s->ExitCode(), 0);
+    ExpectTerminalGivenBack(*s);
+    if (!t.Alternate) {
+      EXPECT_TRUE(Blank(*s)) << s->ScreenText();
+    }
+  }
+}
+
+TEST_F(JobControl, AnEndWhileStoppedLeavesTheTerminalAsTheStopGaveItBack) {
+  // As a shell ends a stopped job: the signal, then a continue.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    WriteFile(Program / "Sorelt30.ini", StartIni);
+    auto s = StartVerse("linux");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(VerseShown(*s)) << s->ScreenText();
+    Stop(*s, false);
+    const std::size_t mark = s->Output().size();
+    ASSERT_TRUE(s->Signal(sig));
+    ASSERT_TRUE(s->Signal(SIGCONT));
+    ASSERT_TRUE(s->WaitForExit(10000));
+    EXPECT_EQ(s->TermSignal(), sig);
+    ExpectTerminalGivenBack(*s);
+    EXPECT_TRUE(Blank(*s)) << s->ScreenText() << s->Output().substr(mark);
+  }
+}
+
+// Started in the background of a shell with job control, the program stops with its
+// job before it changes anything, and takes the terminal once brought to the
+// foreground.
+TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
+  const fs::path go = Base / "go";
+  // bash gets the program and its argument, then the name of the file it waits for.
+  PtyOptions o;
+  o.Argv = {"/bin/bash", "-c", "set -m; \"$0\" \"$1\" & while [ ! -e \"$2\" ]; do sleep 0.05; done; fg %1 >/dev/null",
+            (Program / "Sorelt30.exe").string(), "\\SORELT30", go.string()};
+  o.Env = Env("xterm-256color");
+  o.Cwd = Drive.string();
+  auto s = PtySession::Start(o);
+  ASSERT_TRUE(s);
+  int child = 0;
+  ASSERT_TRUE(s->WaitUntil([&] {
+    std::ifstream in("/proc/" + std::to_string(s->Pid()) + "/task/" + std::to_string(s->Pid()) + "/children");
+    in >> child;
+    return child > 0 && ProcessState(child) == 'T';
+  })) << child;
+  s->Pump(500);
+  EXPECT_EQ(ProcessState(child), 'T');
+  EXPECT_EQ(s->Output().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_TRUE(s->TermiosRestored());
+  ExpectSettings(StartIni);
+  WriteFile(go, "");
+  ASSERT_TRUE(VerseShown(*s)) << s->ScreenText();
+  EXPECT_TRUE(RawMode(child));
+  s->Send(AltC);
+  ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  ExpectTerminalGivenBack(*s);
+  ExpectSettings(MovedOnIni);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StopAndContinue, ::testing::Values("xterm-256color", "linux"),

@@ -348,9 +348,14 @@ bool TCursesTerminal::Start() {
     Abandon();
     return false;
   }
-  // Started in the background: wait until the shell gives the terminal to us, rather
-  // than draw over it or stop at the first write.
-  while (InBackground(inFd_)) raise(SIGSTOP);
+  // Started in the background: the whole job stops, as the shell expects, until it is
+  // brought to the foreground. A job that cannot be stopped (no shell watches it)
+  // waits without spinning.
+  while (InBackground(inFd_)) {
+    kill(0, SIGTTOU);
+    struct timespec pause = {0, 100 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
   std::fflush(stdout);
   if (tcgetattr(inFd_, &gSavedTermios) != 0) {
     Abandon();
@@ -388,12 +393,12 @@ bool TCursesTerminal::Start() {
   gActive = this;
   AddTerminfoKeys();
   PrepareSignalBytes();
+  gGivenBack = 0;
+  gRepaint = 0;
   InstallSignals();
   dos::SetRunErrorHook(&TCursesTerminal::RunErrorRestore);
 
   tcsetattr(inFd_, TCSANOW, &gRawTermios);
-  gGivenBack = 0;
-  gRepaint = 0;
   WriteAll(gOutFd, gTakeBytes, gTakeLength);
   encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
   return true;
