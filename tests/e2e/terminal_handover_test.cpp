@@ -286,6 +286,28 @@ TEST_F(JobControl, EveryTerminalTypeIsGivenBackOnAStopAndAtTheEnd) {
   }
 }
 
+TEST_F(JobControl, StopsAndContinuesInQuickSuccessionEndTakenAndRepainted) {
+  auto s = StartVerse("xterm-256color");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(VerseShown(*s)) << s->ScreenText();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(s->Signal(SIGTSTP));
+    if (i % 3 == 0) s->Resize(80 + i % 2, 25);
+    ASSERT_TRUE(s->Signal(SIGCONT));
+    if (i % 4 == 0) s->Pump(1);
+  }
+  // The last word was a continue: the program runs, with the terminal its own.
+  ASSERT_TRUE(s->WaitUntil([&] { return ProcessState(s->Pid()) != 'T' && s->AltScreen() && RawMode(s->Pid()); }))
+      << ProcessState(s->Pid());
+  EXPECT_NE(s->MouseMode(), 0);
+  ASSERT_TRUE(s->WaitForText("First verse.", 10000, 6)) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
+  s->Send(AltC);
+  ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  ExpectTerminalGivenBack(*s);
+}
+
 TEST_F(JobControl, AnEndWhileStoppedLeavesTheTerminalAsTheStopGaveItBack) {
   // As a shell ends a stopped job: the signal, then a continue.
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {

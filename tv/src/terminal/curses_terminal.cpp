@@ -43,6 +43,7 @@ char gGiveBackBytes[1024];
 std::size_t gGiveBackLength = 0;
 char gTakeBytes[512];
 std::size_t gTakeLength = 0;
+std::size_t gRetakeLength = 0;  // the last bytes of gTakeBytes, without the screen switch
 int gTtyFd = -1;
 int gOutFd = -1;
 struct termios gSavedTermios;
@@ -132,7 +133,10 @@ void TakeAgain() {
   if (gOutFd < 0) return;
   if (gTtyFd >= 0 && InBackground(gTtyFd)) return;
   if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
-  WriteAll(gOutFd, gTakeBytes, gTakeLength);
+  if (gGivenBack)
+    WriteAll(gOutFd, gTakeBytes, gTakeLength);
+  else  // a continue without a stop of ours (SIGSTOP): still on the program's screen
+    WriteAll(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength);
   gGivenBack = 0;
   gRepaint = 1;
   Wake();
@@ -177,6 +181,13 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
 void OnStopSignal(int) {
   const int saved = errno;
   GiveBack();
+  // A continue that came meanwhile waits, blocked, and would be lost to the stop: it
+  // is left to take the terminal again once this handler returns.
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+    errno = saved;
+    return;
+  }
   // SIGSTOP, for the stop signals themselves are discarded in a process group that
   // no shell watches; the continue then runs OnContinue.
   raise(SIGSTOP);
@@ -474,16 +485,20 @@ void TCursesTerminal::PrepareSignalBytes() {
       give += m;
     }
   } else {
-    give += Capability("cnorm");
+    // The cursor is shown after the switch, for some terminals bring back with the
+    // main screen the cursor's look saved when they left it.
     give += rmcup;
+    give += Capability("cnorm");
   }
   if (give.size() > sizeof gGiveBackBytes) give.resize(sizeof gGiveBackBytes);
   std::memcpy(gGiveBackBytes, give.data(), give.size());
   gGiveBackLength = give.size();
 
-  std::string take = Capability("smcup");
-  take += caps_.Civis;
-  take += kMouseOn;
+  // The second screen only when it was left: entering it again would save the
+  // program's own cursor as the one to bring back at the end.
+  std::string take = caps_.Civis + kMouseOn;
+  gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
+  take = Capability("smcup") + take;
   if (take.size() > sizeof gTakeBytes) take.resize(sizeof gTakeBytes);
   std::memcpy(gTakeBytes, take.data(), take.size());
   gTakeLength = take.size();
