@@ -308,6 +308,30 @@ TEST_F(JobControl, StopsAndContinuesInQuickSuccessionEndTakenAndRepainted) {
   ExpectTerminalGivenBack(*s);
 }
 
+TEST_F(JobControl, AfterAStopItCannotCatchTheContinueTakesTheKeysAgain) {
+  auto s = StartVerse("xterm-256color");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(VerseShown(*s)) << s->ScreenText();
+  ASSERT_TRUE(s->Signal(SIGSTOP));
+  ASSERT_TRUE(s->WaitUntil([&] { return ProcessState(s->Pid()) == 'T'; }));
+  // As a shell does when it gets the terminal back from a stopped job.
+  struct termios cooked;
+  ASSERT_TRUE(ProgramTermios(s->Pid(), cooked));
+  cooked.c_lflag |= ICANON | ECHO;
+  const int fd = open(("/proc/" + std::to_string(s->Pid()) + "/fd/0").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &cooked), 0);
+  close(fd);
+  ASSERT_TRUE(s->Signal(SIGCONT));
+  ASSERT_TRUE(s->WaitUntil([&] { return RawMode(s->Pid()); }));
+  EXPECT_TRUE(s->AltScreen());
+  // Alt+C alone, without Enter, ends it.
+  s->Send(AltC);
+  ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  ExpectTerminalGivenBack(*s);
+}
+
 TEST_F(JobControl, AnEndWhileStoppedLeavesTheTerminalAsTheStopGaveItBack) {
   // As a shell ends a stopped job: the signal, then a continue.
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
