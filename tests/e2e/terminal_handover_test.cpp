@@ -231,7 +231,7 @@ TEST_P(StopAndContinue, VerseProgramWithAndWithoutABoxAndAResizeWhileStopped) {
   ExpectSettings(MovedOnIni);
 }
 
-TEST_P(StopAndContinue, InstallerDuringItsAboxAndRightAfterTheCopiesBegin) {
+TEST_P(StopAndContinue, InstallerDuringItsAboutBoxAndRightAfterTheCopiesBegin) {
   const std::string term = GetParam();
   const bool alternate = term == "xterm-256color";
   auto s = StartSetup(term);
