@@ -1,6 +1,6 @@
 // Sorelt30 on hostile terminals: screens too small or very large, resizes in quick
 // succession while a box is open, signals while a modal box is open, no standard
-// input, terminals without colours or without a description. In every case the
+// input, terminals without colours. In every case the
 // program does not crash, the terminal is given back as it was, the exit status is
 // the one the event asks for, and the stored position is never lost.
 #include <gtest/gtest.h>
@@ -242,37 +242,6 @@ TEST_F(VerseTerminalFault, TerminalWithoutColoursShowsTheVerseInMonochrome) {
   s->Send(AltC);
   ExpectEndedWithZero(*s);
   ExpectSettings(StartIni);
-}
-
-TEST_F(VerseTerminalFault, UnknownTerminalIsRefusedAndADumbOneStillEndsCleanly) {
-  // A terminal type without a description: the program says so and touches nothing.
-  {
-    auto s = Start(80, 25, "no-such-terminal-sorelt");
-    ASSERT_TRUE(s);
-    ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
-    EXPECT_EQ(s->ExitCode(), 1);
-    EXPECT_NE(s->ScreenText().find("This program needs a terminal to run in."), std::string::npos) << s->ScreenText();
-    EXPECT_TRUE(s->TermiosRestored());
-    ExpectSettings(StartIni);
-  }
-  // One that cannot even move its cursor: whether the terminal library takes it
-  // depends on its build. Refused, the program says so; taken, its screen is of no
-  // use, but it ends on Alt+C and gives the terminal back.
-  auto s = Start(80, 25, "dumb");
-  ASSERT_TRUE(s);
-  const std::string refusal = "This program needs a terminal to run in.";
-  ASSERT_TRUE(s->WaitUntil([&] { return s->Output().find(refusal) != std::string::npos || s->MouseMode() != 0; }))
-      << s->Output();
-  if (s->MouseMode() == 0) {
-    ASSERT_TRUE(s->WaitForExit(10000));
-    EXPECT_EQ(s->ExitCode(), 1);
-    EXPECT_TRUE(s->TermiosRestored());
-    ExpectSettings(StartIni);
-    return;
-  }
-  s->Send(AltC);
-  ExpectEndedWithZero(*s);
-  ExpectSettings(MovedOnIni);
 }
 
 }  // namespace

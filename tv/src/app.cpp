@@ -1,9 +1,12 @@
 #include "tv/app.h"
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "dos/runerror.h"
 #include "tv/clock.h"
@@ -27,6 +30,17 @@ std::unique_ptr<TTerminal>& NextTerminal() {
 }
 
 bool LowMemoryFlag = false;
+
+// The name the program was started by, without its folder or a DOS ".exe".
+std::string ProgramName() {
+  std::string name = program_invocation_short_name;
+  if (name.size() > 4) {
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".exe") name.resize(name.size() - 4);
+  }
+  return name;
+}
 
 void RestoreScreen() {
   if (TScreen::Terminal) TScreen::Terminal->Stop();
@@ -67,7 +81,11 @@ TProgram::~TProgram() {
 void TProgram::InitApplication() {
   Terminal_ = NextTerminal() ? std::move(NextTerminal()) : MakeCursesTerminal();
   if (!Terminal_ || !Terminal_->Start()) {
-    std::fprintf(stderr, "This program needs a terminal to run in.\n");
+    const std::string why = Terminal_ ? Terminal_->StartFailure() : std::string();
+    if (why.empty())
+      std::fprintf(stderr, "This program needs a terminal to run in.\n");
+    else
+      std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), why.c_str());
     std::exit(1);
   }
   Started_ = true;

@@ -2,6 +2,7 @@
 // The screen as the library sees it, and the terminal back ends that show it.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 #include "tv/event.h"
 
@@ -33,7 +34,11 @@ class TTerminal {
   virtual ~TTerminal() = default;
   // Takes the terminal over; false when it cannot (the caller reports it).
   virtual bool Start() = 0;
-  // Gives the terminal back exactly as it was found. Safe to call twice.
+  // Why Start failed, as the end of a line after the program's name; empty when the
+  // reason is that there is no terminal at all.
+  virtual std::string StartFailure() const { return {}; }
+  // Gives the terminal back: its modes as they were found, the main screen (a cleared
+  // one on a terminal without a second screen). Safe to call twice.
   virtual void Stop() = 0;
   virtual TPoint Size() const = 0;
   virtual int ScreenMode() const = 0;

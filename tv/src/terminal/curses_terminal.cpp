@@ -1,5 +1,9 @@
 // The real terminal: terminfo (from ncurses) for its strings, our own frames for
 // output (curses_output.cpp), our own decoder for input.
+//
+// Every giving back of the terminal goes through GiveBack and every taking of it
+// again through TakeAgain, below: the normal end, a run-time error report, the fatal
+// signals, a lost terminal and a job-control stop all leave it the same way.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -29,20 +33,44 @@ namespace {
 // Mouse reports: button presses, motion while a button is held, SGR encoding.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Cancels an escape sequence that a signal cut off in the middle of a frame, so that
+// the bytes that give the terminal back are read as they are meant.
+constexpr char kCancel[] = "\x18";
 
 // What the signal handlers need, prepared in Start so that they only call write(2),
-// tcsetattr(2) and raise(3).
-char gRestoreBytes[512];
-std::size_t gRestoreLength = 0;
+// tcgetpgrp(3), tcsetattr(3), sigaction(2) and raise(3).
+char gGiveBackBytes[1024];
+std::size_t gGiveBackLength = 0;
+char gTakeBytes[512];
+std::size_t gTakeLength = 0;
+std::size_t gRetakeLength = 0;  // the last bytes of gTakeBytes, without the screen switch
 int gTtyFd = -1;
 int gOutFd = -1;
 struct termios gSavedTermios;
+struct termios gRawTermios;
 bool gHaveTermios = false;
 int gWakePipe[2] = {-1, -1};
+// The terminal is the shell's again (a stop, or the program in the background).
+volatile sig_atomic_t gGivenBack = 0;
+// Taken again after a continue: everything must be drawn anew.
+volatile sig_atomic_t gRepaint = 0;
 
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gOldExitActions[3];
-struct sigaction gOldWinchAction;
+// The signals that end the program: the terminal is given back first, then the
+// action they had before the program took the terminal (the default, or a crash
+// reporter's) takes place.
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Job control: a stop gives the terminal back, a continue takes it again.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+struct TSignalSlot {
+  int Sig;
+  struct sigaction Old;
+  bool Caught;
+};
+TSignalSlot gSlots[] = {{SIGHUP, {}, false},  {SIGINT, {}, false},  {SIGQUIT, {}, false}, {SIGTERM, {}, false},
+                        {SIGSEGV, {}, false}, {SIGBUS, {}, false},  {SIGFPE, {}, false},  {SIGILL, {}, false},
+                        {SIGABRT, {}, false}, {SIGTSTP, {}, false}, {SIGTTIN, {}, false}, {SIGTTOU, {}, false},
+                        {SIGCONT, {}, false}, {SIGWINCH, {}, false}};
 
 class TCursesTerminal;
 TCursesTerminal* gActive = nullptr;
@@ -59,20 +87,122 @@ void WriteAll(int fd, const char* p, std::size_t n) {
   }
 }
 
-void RestoreFromSignal(int sig) {
-  dos::RemoveUnfinishedReplacements();
-  if (gOutFd >= 0) WriteAll(gOutFd, gRestoreBytes, gRestoreLength);
-  if (gHaveTermios && gTtyFd >= 0) tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered with the default action once this handler returns
-}
-
-void OnWinch(int) {
-  int saved = errno;
+void Wake() {
   if (gWakePipe[1] >= 0) {
     char c = 'w';
     [[maybe_unused]] ssize_t r = ::write(gWakePipe[1], &c, 1);
   }
+}
+
+// Another process group has the terminal (false when it is not our controlling
+// terminal at all, as for a program started with setsid).
+bool InBackground(int fd) {
+  const pid_t fg = tcgetpgrp(fd);
+  return fg >= 0 && fg != getpgrp();
+}
+
+// Character at a time, no echo, no flow control; Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+Z and
+// Ctrl+\ are keys for the program; Ctrl+C still interrupts.
+struct termios RawFrom(const struct termios& shell) {
+  struct termios t = shell;
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  t.c_lflag |= ISIG;
+  t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | ISTRIP));
+  // A read never waits (poll does): a stop flushes the input, and a read that then
+  // waited for the next key would keep the program from repainting after a continue.
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  return t;
+}
+
+// The terminal as it was found: mouse off, attributes and cursor back, the main
+// screen (or, without a second screen, a clean one), the shell's modes. Safe in a
+// signal handler; does nothing when the terminal is given back already.
+void GiveBack() {
+  if (gGivenBack) return;
+  gGivenBack = 1;
+  if (gOutFd >= 0) WriteAll(gOutFd, gGiveBackBytes, gGiveBackLength);
+  if (gHaveTermios && gTtyFd >= 0) tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
+}
+
+// The program's modes and screen again, after a continue. In the background the
+// shell keeps the terminal: the next continue in the foreground takes it.
+void TakeAgain() {
+  if (gOutFd < 0) return;
+  if (gTtyFd >= 0 && InBackground(gTtyFd)) return;
+  if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
+  if (gGivenBack)
+    WriteAll(gOutFd, gTakeBytes, gTakeLength);
+  else  // a continue without a stop of ours (SIGSTOP): still on the program's screen
+    WriteAll(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength);
+  gGivenBack = 0;
+  gRepaint = 1;
+  Wake();
+}
+
+void PutBackOldAction(int sig) {
+  for (TSignalSlot& s : gSlots)
+    if (s.Sig == sig && s.Caught) {
+      sigaction(sig, &s.Old, nullptr);
+      s.Caught = false;
+    }
+}
+
+// The one way out on a fatal signal or a lost terminal.
+void EndBySignal(int sig) {
+  dos::RemoveUnfinishedReplacements();
+  GiveBack();
+  PutBackOldAction(sig);
+}
+
+bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
+  EndBySignal(sig);
+  // A fault of the processor comes again when the instruction is retried, now to the
+  // old action and with its own details; any other signal is sent again, and arrives
+  // once this handler returns.
+  if (!(IsFault(sig) && info != nullptr && info->si_code > 0)) raise(sig);
+}
+
+// The terminal is gone (end of input, or an input error, without a hangup signal):
+// the program ends as on a hangup, even when hangups were ignored, for nothing can
+// reach it any more.
+[[noreturn]] void EndAsHungUp() {
+  EndBySignal(SIGHUP);
+  raise(SIGHUP);
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+void OnStopSignal(int) {
+  const int saved = errno;
+  GiveBack();
+  // A continue that came meanwhile waits, blocked, and would be lost to the stop: it
+  // is left to take the terminal again once this handler returns.
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+    errno = saved;
+    return;
+  }
+  // SIGSTOP, for the stop signals themselves are discarded in a process group that
+  // no shell watches; the continue then runs OnContinue.
+  raise(SIGSTOP);
+  errno = saved;
+}
+
+void OnContinue(int) {
+  const int saved = errno;
+  TakeAgain();
+  errno = saved;
+}
+
+void OnWinch(int) {
+  const int saved = errno;
+  Wake();
   errno = saved;
 }
 
@@ -100,12 +230,35 @@ std::string Capability(const char* name) {
   return out;
 }
 
+// TERM as it may be shown in a message: printable, and not too long.
+std::string Printable(const char* term) {
+  std::string out;
+  for (const char* p = term; *p; ++p) {
+    if (out.size() >= 60) {
+      out += "...";
+      break;
+    }
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7F && c != '"') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+constexpr char kSetTerm[] = "; set TERM to your terminal's type, for example TERM=xterm-256color";
+
 class TCursesTerminal final : public TTerminal {
  public:
   ~TCursesTerminal() override { Stop(); }
 
   bool Start() override;
   void Stop() override;
+  std::string StartFailure() const override { return failure_; }
   TPoint Size() const override { return {cols_, rows_}; }
   int ScreenMode() const override { return depth_ == TColorDepth::None ? apMonochrome : apColor; }
   void Flush(const TScreenBuffer& screen) override;
@@ -113,40 +266,42 @@ class TCursesTerminal final : public TTerminal {
   bool GetEvent(TEvent& event, int timeoutMs) override;
 
  private:
+  bool CheckTerminalType();
   void ReadCapabilities();
   void AddTerminfoKeys();
-  void PrepareSignalRestore();
+  void PrepareSignalBytes();
   void InstallSignals();
   void RemoveSignals();
   bool TakeResize(TEvent& event);
+  void Repaint();
   void Abandon();
   static void RunErrorRestore();
 
   bool started_ = false;
-  bool winchSet_ = false;
   int outFd_ = -1;
   bool ownOut_ = false;
   int inFd_ = 0;
-  bool inputOpen_ = true;
   int cols_ = 0;
   int rows_ = 0;
   TColorDepth depth_ = TColorDepth::None;
   TTermCaps caps_;
+  std::string failure_;
   std::unique_ptr<TFrameEncoder> encoder_;
   std::string frame_;    // the bytes of one flush, sent in one write
   TScreenBuffer shown_;  // what the terminal shows, to send only what changed
+  TScreenBuffer missed_;  // the last screen while the terminal was given back
+  bool haveMissed_ = false;
   int cursorX_ = 0;
   int cursorY_ = 0;
   bool cursorVisible_ = false;
   TInputDecoder decoder_;
   std::uint64_t lastInputMs_ = 0;
+  int emptyReads_ = 0;  // reads in a row that found nothing although poll said there was
 };
 
 // Undoes a Start that failed half-way.
 void TCursesTerminal::Abandon() {
   if (cur_term != nullptr) del_curterm(cur_term);
-  if (winchSet_) sigaction(SIGWINCH, &gOldWinchAction, nullptr);
-  winchSet_ = false;
   for (int& fd : gWakePipe) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -158,9 +313,38 @@ void TCursesTerminal::Abandon() {
   gHaveTermios = false;
 }
 
+// Whether TERM names a terminal that can show a full screen; otherwise failure_ says
+// what is wrong. Nothing on the terminal changes.
+bool TCursesTerminal::CheckTerminalType() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) {
+    failure_ = std::string("TERM is not set, so the type of the terminal is unknown") + kSetTerm;
+    return false;
+  }
+  if (*term == '\0') {
+    failure_ = std::string("TERM is empty, so the type of the terminal is unknown") + kSetTerm;
+    return false;
+  }
+  const std::string shown = Printable(term);
+  int err = 0;
+  if (setupterm(nullptr, outFd_, &err) != 0) {
+    if (err == 1)  // a hardcopy terminal
+      failure_ = "the terminal type \"" + shown + "\" cannot show full-screen programs" + kSetTerm;
+    else
+      failure_ = "the terminal type \"" + shown + "\" is not known on this system" + kSetTerm;
+    return false;
+  }
+  if (Capability("cup").empty()) {
+    failure_ = "the terminal type \"" + shown + "\" cannot show full-screen programs" + kSetTerm;
+    return false;
+  }
+  return true;
+}
+
 bool TCursesTerminal::Start() {
   if (started_) return true;
   if (gActive != nullptr) return false;
+  failure_.clear();
   inFd_ = STDIN_FILENO;
   if (!isatty(inFd_)) return false;
   if (isatty(STDOUT_FILENO)) {
@@ -171,11 +355,24 @@ bool TCursesTerminal::Start() {
     if (outFd_ < 0) return false;
     ownOut_ = true;
   }
+  if (!CheckTerminalType()) {
+    Abandon();
+    return false;
+  }
+  // Started in the background: the whole job stops, as the shell expects, until it is
+  // brought to the foreground. A job that cannot be stopped (no shell watches it)
+  // waits without spinning.
+  while (InBackground(inFd_)) {
+    kill(0, SIGTTOU);
+    struct timespec pause = {0, 100 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
   std::fflush(stdout);
   if (tcgetattr(inFd_, &gSavedTermios) != 0) {
     Abandon();
     return false;
   }
+  gRawTermios = RawFrom(gSavedTermios);
   gHaveTermios = true;
   gTtyFd = inFd_;
   gOutFd = outFd_;
@@ -189,45 +386,8 @@ bool TCursesTerminal::Start() {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnWinch;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &sa, &gOldWinchAction);
-  winchSet_ = true;
 
-  // Only the terminal's description: the frames are ours.
-  int err = 0;
-  if (setupterm(nullptr, outFd_, &err) != 0) {
-    Abandon();
-    return false;
-  }
   ReadCapabilities();
-  if (caps_.Cup.empty()) {  // not a screen we can draw on
-    Abandon();
-    return false;
-  }
-
-  // Character at a time, no echo, no flow control; Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+Z and
-  // Ctrl+\ are keys for the program; Ctrl+C still interrupts.
-  struct termios t = gSavedTermios;
-  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
-  t.c_lflag |= ISIG;
-  t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | ISTRIP));
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  t.c_cc[VSUSP] = _POSIX_VDISABLE;
-  t.c_cc[VQUIT] = _POSIX_VDISABLE;
-  tcsetattr(inFd_, TCSANOW, &t);
-
-  started_ = true;
-  gActive = this;
-  AddTerminfoKeys();
-  PrepareSignalRestore();
-  InstallSignals();
-  dos::SetRunErrorHook(&TCursesTerminal::RunErrorRestore);
-
   cols_ = 80;
   rows_ = 25;
   struct winsize ws;
@@ -240,10 +400,17 @@ bool TCursesTerminal::Start() {
   }
   shown_.Resize(cols_, rows_);
   cursorVisible_ = false;
-  std::string s = Capability("smcup");
-  s += caps_.Civis;
-  s += kMouseOn;
-  WriteAll(gOutFd, s.data(), s.size());
+  started_ = true;
+  gActive = this;
+  AddTerminfoKeys();
+  PrepareSignalBytes();
+  gGivenBack = 0;
+  gRepaint = 0;
+  InstallSignals();
+  dos::SetRunErrorHook(&TCursesTerminal::RunErrorRestore);
+
+  tcsetattr(inFd_, TCSANOW, &gRawTermios);
+  WriteAll(gOutFd, gTakeBytes, gTakeLength);
   encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
   return true;
 }
@@ -307,29 +474,76 @@ void TCursesTerminal::AddTerminfoKeys() {
   }
 }
 
-void TCursesTerminal::PrepareSignalRestore() {
-  std::string s = kMouseOff;
-  s += Capability("sgr0");
-  s += Capability("cnorm");
-  s += Capability("rmcup");
-  if (s.size() > sizeof gRestoreBytes) s.resize(sizeof gRestoreBytes);
-  std::memcpy(gRestoreBytes, s.data(), s.size());
-  gRestoreLength = s.size();
+void TCursesTerminal::PrepareSignalBytes() {
+  std::string give = kCancel;
+  give += kMouseOff;
+  give += Capability("sgr0");
+  const std::string rmcup = Capability("rmcup");
+  if (rmcup.empty()) {
+    // No second screen to go back to: the shell goes on on a clean screen, from the
+    // top left, in the terminal's own colours.
+    give += Capability("clear");
+    give += Capability("cnorm");
+    const std::string home = Capability("home");
+    if (!home.empty()) {
+      give += home;
+    } else if (const char* m = tiparm(caps_.Cup.c_str(), 0, 0)) {
+      give += m;
+    }
+  } else {
+    // The cursor is shown after the switch, for some terminals bring back with the
+    // main screen the cursor's look saved when they left it.
+    give += rmcup;
+    give += Capability("cnorm");
+  }
+  if (give.size() > sizeof gGiveBackBytes) give.resize(sizeof gGiveBackBytes);
+  std::memcpy(gGiveBackBytes, give.data(), give.size());
+  gGiveBackLength = give.size();
+
+  // The second screen only when it was left: entering it again would save the
+  // program's own cursor as the one to bring back at the end.
+  std::string take = caps_.Civis + kMouseOn;
+  gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
+  take = Capability("smcup") + take;
+  if (take.size() > sizeof gTakeBytes) take.resize(sizeof gTakeBytes);
+  std::memcpy(gTakeBytes, take.data(), take.size());
+  gTakeLength = take.size();
 }
 
 void TCursesTerminal::InstallSignals() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = RestoreFromSignal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : kExitSignals) sigaddset(&sa.sa_mask, sig);
-  for (int i = 0; i < 3; ++i) sigaction(kExitSignals[i], &sa, &gOldExitActions[i]);
+  for (const TSignalSlot& s : gSlots) sigaddset(&sa.sa_mask, s.Sig);
+  for (TSignalSlot& s : gSlots) {
+    s.Caught = false;
+    if (sigaction(s.Sig, nullptr, &s.Old) != 0) continue;
+    const bool jobOrFatal = s.Sig != SIGCONT && s.Sig != SIGWINCH;
+    // A signal ignored by whoever started the program stays ignored (nohup, a
+    // background job of a shell without job control).
+    if (jobOrFatal && !(s.Old.sa_flags & SA_SIGINFO) && s.Old.sa_handler == SIG_IGN) continue;
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = nullptr;
+    if (std::find(std::begin(kFatalSignals), std::end(kFatalSignals), s.Sig) != std::end(kFatalSignals)) {
+      sa.sa_flags |= SA_SIGINFO;
+      sa.sa_sigaction = OnFatalSignal;
+    } else if (std::find(std::begin(kStopSignals), std::end(kStopSignals), s.Sig) != std::end(kStopSignals)) {
+      sa.sa_handler = OnStopSignal;
+    } else if (s.Sig == SIGCONT) {
+      sa.sa_handler = OnContinue;
+    } else {
+      sa.sa_handler = OnWinch;
+    }
+    s.Caught = sigaction(s.Sig, &sa, nullptr) == 0;
+  }
 }
 
 void TCursesTerminal::RemoveSignals() {
-  for (int i = 0; i < 3; ++i) sigaction(kExitSignals[i], &gOldExitActions[i], nullptr);
-  sigaction(SIGWINCH, &gOldWinchAction, nullptr);
-  winchSet_ = false;
+  for (TSignalSlot& s : gSlots)
+    if (s.Caught) {
+      sigaction(s.Sig, &s.Old, nullptr);
+      s.Caught = false;
+    }
 }
 
 void TCursesTerminal::RunErrorRestore() {
@@ -339,15 +553,15 @@ void TCursesTerminal::RunErrorRestore() {
 void TCursesTerminal::Stop() {
   if (!started_) return;
   started_ = false;
-  // The same bytes as on a signal: mouse off, attributes and cursor back, main screen.
-  std::string s;
-  if (Capability("rmcup").empty()) {  // no second screen: the shell goes on below what is left
-    if (const char* m = tiparm(caps_.Cup.c_str(), rows_ - 1, 0)) s = m;
-  }
-  s.append(gRestoreBytes, gRestoreLength);
-  WriteAll(gOutFd, s.data(), s.size());
-  if (gHaveTermios) tcsetattr(inFd_, TCSAFLUSH, &gSavedTermios);
+  // No stop or continue between giving the terminal back and putting the old
+  // actions back: a continue would take it again.
+  sigset_t all, before;
+  sigemptyset(&all);
+  for (const TSignalSlot& s : gSlots) sigaddset(&all, s.Sig);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  GiveBack();
   RemoveSignals();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   dos::SetRunErrorHook(nullptr);
   encoder_.reset();
   if (cur_term != nullptr) del_curterm(cur_term);
@@ -364,6 +578,11 @@ void TCursesTerminal::Stop() {
 
 void TCursesTerminal::Flush(const TScreenBuffer& screen) {
   if (!started_) return;
+  if (gGivenBack) {  // the shell's screen: kept for the repaint after the continue
+    missed_ = screen;
+    haveMissed_ = true;
+    return;
+  }
   frame_.clear();
   encoder_->Encode(screen, shown_, cursorX_, cursorY_, cursorVisible_, frame_);
   if (!frame_.empty()) WriteAll(gOutFd, frame_.data(), frame_.size());
@@ -376,10 +595,20 @@ void TCursesTerminal::SetCursor(int x, int y, bool visible) {
   // Placed by the next Flush, which the library sends right after.
 }
 
+// Draws every cell again, after the terminal was taken back: whatever the shell left
+// on it, its attributes and the cursor are unknown; only the cursor's being hidden
+// is known, from the bytes that took it.
+void TCursesTerminal::Repaint() {
+  encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
+  const TScreenBuffer screen = haveMissed_ ? missed_ : shown_;
+  haveMissed_ = false;
+  missed_ = TScreenBuffer();
+  frame_.clear();
+  encoder_->Encode(screen, shown_, cursorX_, cursorY_, cursorVisible_, frame_);
+  if (!frame_.empty()) WriteAll(gOutFd, frame_.data(), frame_.size());
+}
+
 bool TCursesTerminal::TakeResize(TEvent& event) {
-  char drain[64];
-  while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
-  }
   struct winsize ws;
   if (ioctl(gOutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
   if (ws.ws_col == cols_ && ws.ws_row == rows_) return false;
@@ -424,26 +653,44 @@ bool TCursesTerminal::GetEvent(TEvent& event, int timeoutMs) {
     }
     struct pollfd fds[2];
     fds[0] = {gWakePipe[0], POLLIN, 0};
-    fds[1] = {inputOpen_ ? inFd_ : -1, POLLIN, 0};
+    fds[1] = {inFd_, POLLIN, 0};
     int r = poll(fds, 2, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (r > 0 && (fds[0].revents & POLLIN)) {
-      if (TakeResize(event)) return true;
+      char drain[64];
+      while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
+      }
+      const bool repaint = gRepaint != 0;
+      gRepaint = 0;
+      if (repaint) encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
+      if (TakeResize(event)) return true;  // the library draws everything anew
+      if (repaint && !gGivenBack) Repaint();
       continue;
     }
-    if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
       char buf[4096];
       ssize_t n = ::read(inFd_, buf, sizeof buf);
       if (n > 0) {
+        emptyReads_ = 0;
         lastInputMs_ = NowMs();
         decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), lastInputMs_);
         continue;
       }
-      if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputOpen_ = false;  // hung up
-      continue;
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      // Nothing to read after all (the input was flushed by a stop in between), unless
+      // the terminal hung up or keeps saying so: then it is the end of input.
+      if (n == 0 && !(fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && ++emptyReads_ < 3) continue;
+      if (InBackground(inFd_)) {
+        // Input refused to a background job that does not stop on it: wait, stopped,
+        // for the shell to give the terminal back.
+        GiveBack();
+        raise(SIGSTOP);
+        continue;
+      }
+      EndAsHungUp();  // end of input or an input error: the terminal is gone
     }
     if (r == 0) {
       now = NowMs();
