@@ -65,8 +65,12 @@ class WideScreenE2E : public ::testing::Test {
   // corners at columns 0 and W - 1, the colour strip's blanks to the last column.
   static void ExpectVerseScreen(PtySession& s) {
     const int w = s.Width(), h = s.Height();
-    ASSERT_TRUE(s.WaitUntil([&] { return s.Cell(w - 1, 4).Cp437 == 0xBB && s.Cell(w - 1, h - 11).Cp437 == 0xBC; }))
-        << w << "x" << h << "\n" << s.RowText(4);
+    // A frame this wide comes in many reads: wait for its last row's text too.
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return s.Cell(w - 1, 4).Cp437 == 0xBB && s.Cell(w - 1, h - 11).Cp437 == 0xBC &&
+             s.RowCp437(h - 1).substr(static_cast<std::size_t>(w / 2 - 6), 12) == "  Continue  " &&
+             FirstNonBanner(s, h - 2) == -1;
+    })) << w << "x" << h << "\n" << s.RowText(4);
     for (int y : {1, 3, h - 9, h - 2}) EXPECT_EQ(FirstNonBanner(s, y), -1) << "row " << y << " at " << w;
     EXPECT_EQ(s.Cell(0, 4).Cp437, 0xC9);
     EXPECT_EQ(s.Cell(0, h - 11).Cp437, 0xC8);
@@ -117,7 +121,9 @@ TEST_F(WideScreenE2E, InstallerFillsScreensWiderThanAThousandColumns) {
   for (const int width : {2100, 1100}) {
     SCOPED_TRACE(width);
     if (width != s->Width()) s->Resize(width, 30);
-    ASSERT_TRUE(s->WaitUntil([&] { return FirstNonBanner(*s, 10) == -1; })) << s->RowText(10);
+    ASSERT_TRUE(s->WaitUntil([&] {
+      return FirstNonBanner(*s, 10) == -1 && FirstNonBanner(*s, 28) == -1 && s->Cell(width - 1, 29).Attr() == 0x70;
+    })) << s->RowText(10);
     for (int y : {1, 28}) EXPECT_EQ(FirstNonBanner(*s, y), -1) << "row " << y;
     // Menu bar and status line span the whole width.
     for (int x : {30, 1023, 1024, width - 1}) {
