@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/paths.h"
+#include "installer/install_dialog.h"
 #include "installer/setup_app.h"
 #include "shared/banner.h"
 #include "shared/infobox.h"
@@ -23,6 +24,7 @@
 #include "tv/msgbox.h"
 #include "tv/palettes.h"
 #include "tv/stream.h"
+#include "verse/color_dialog.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
 #include "verse/verse_palettes.h"
@@ -204,6 +206,13 @@ TEST_F(ScreenSize, EveryBoxDrawsOnAnyScreenSize) {
          Desktop->ExecView(&w);
        },
        "No help available"},
+      {"colours dialog", [] { CustomizeColors(); }, "Colours"},
+      {"installation dialog",
+       [] {
+         TInstallData data;
+         ExecInstallDialog(data);
+       },
+       "SORELT30"},
   };
   for (const TPoint size : sizes) {
     for (const auto& b : boxes) {
