@@ -55,7 +55,7 @@ class MenuDragE2E : public ::testing::Test {
 };
 
 TEST_F(MenuDragE2E, VerseProgramDragFromATitleToTheEmptyBarEndsOnRelease) {
-  for (const int to : {24, 44, 70}) {
+  for (const int to : {25, 44, 70}) {
     SCOPED_TRACE(to);
     auto s = Start((Program / "Sorelt30.exe").string(), Base / "c", {"\\SORELT30"});
     ASSERT_TRUE(s);
