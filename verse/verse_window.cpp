@@ -1,5 +1,6 @@
 #include "verse/verse_window.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "tv/app.h"
@@ -19,7 +20,20 @@ TVerseWindow::TVerseWindow(const TRect& bounds) : TWindow(bounds, "\xF7 Holy Ver
   Flags = 0;
   TRect r = GetExtent();
   r.Grow(-1, -1);
-  Insert(std::make_unique<TVerseView>(r));
+  View = Insert(std::make_unique<TVerseView>(r));
+}
+
+void TVerseWindow::ChangeBounds(const TRect& bounds) {
+  // Growing the view by the window's change alone would go wrong once a screen too
+  // small for any interior had squeezed it to nothing: place it from the frame.
+  Lock();
+  TWindow::ChangeBounds(bounds);
+  TRect r = GetExtent();
+  r.Grow(-1, -1);
+  r.b.x = std::max(r.b.x, r.a.x);
+  r.b.y = std::max(r.b.y, r.a.y);
+  if (View && !(View->GetBounds() == r)) View->ChangeBounds(r);
+  Unlock();
 }
 
 void TVerseWindow::HandleEvent(TEvent& event) {

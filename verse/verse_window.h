@@ -13,6 +13,11 @@ class TVerseWindow : public TWindow {
   // Builds the window with its view inside the frame; the view loads the verse.
   explicit TVerseWindow(const TRect& bounds);
   void HandleEvent(TEvent& event) override;
+  // Keeps the view on the whole area inside the frame at every size.
+  void ChangeBounds(const TRect& bounds) override;
+
+ private:
+  TView* View = nullptr;
 };
 
 // The box with VerseBoxText and an OK button, run modally on the desktop.

@@ -1,7 +1,10 @@
 #include "tv/drawbuf.h"
 
+#include <algorithm>
+
 namespace {
-bool InRange(int i) { return i >= 0 && i < MaxViewWidth; }
+constexpr TCell Blank = 0x0720;  // ' ' in light grey on black
+
 void Put(TCell& cell, uchar c, uchar attr) {
   uchar ch = c != 0 ? c : CellChar(cell);
   uchar at = attr != 0 ? attr : CellAttr(cell);
@@ -9,55 +12,69 @@ void Put(TCell& cell, uchar c, uchar attr) {
 }
 }  // namespace
 
+int TDrawBuffer::Fit(int n) {
+  n = std::clamp(n, 0, MaxViewWidth);
+  if (n > Length()) Data.resize(static_cast<std::size_t>(n), Blank);
+  return n;
+}
+
+TCell& TDrawBuffer::operator[](int i) {
+  if (i < 0 || i >= MaxViewWidth) return Outside;
+  Fit(i + 1);
+  return Data[static_cast<std::size_t>(i)];
+}
+
 void TDrawBuffer::MoveChar(int indent, uchar c, uchar attr, int count) {
-  for (int i = 0; i < count; ++i)
-    if (InRange(indent + i)) Put(Data[static_cast<std::size_t>(indent + i)], c, attr);
+  if (count <= 0) return;
+  const long from = std::max(indent, 0);
+  const long to = std::min<long>(static_cast<long>(indent) + count, MaxViewWidth);
+  if (from >= to) return;
+  Fit(static_cast<int>(to));
+  for (long i = from; i < to; ++i) Put(Data[static_cast<std::size_t>(i)], c, attr);
 }
 
 void TDrawBuffer::MoveStr(int indent, std::string_view str, uchar attr) {
-  for (std::size_t i = 0; i < str.size(); ++i) {
-    int x = indent + static_cast<int>(i);
-    if (!InRange(x)) continue;
-    TCell& cell = Data[static_cast<std::size_t>(x)];
-    cell = MakeCell(static_cast<uchar>(str[i]), attr != 0 ? attr : CellAttr(cell));
-  }
+  MoveBuf(indent, str.data(), attr, static_cast<int>(std::min<std::size_t>(str.size(), MaxViewWidth + 1u)));
 }
 
 void TDrawBuffer::MoveCStr(int indent, std::string_view str, ushort attrs) {
-  int x = indent;
+  long x = indent;
   bool high = false;
   for (char ch : str) {
     if (ch == '~') {
       high = !high;
       continue;
     }
-    if (InRange(x)) {
+    if (x >= 0 && x < MaxViewWidth) {
       uchar attr = static_cast<uchar>(high ? (attrs >> 8) : (attrs & 0xFF));
-      Data[static_cast<std::size_t>(x)] = MakeCell(static_cast<uchar>(ch), attr);
+      (*this)[static_cast<int>(x)] = MakeCell(static_cast<uchar>(ch), attr);
     }
     ++x;
   }
 }
 
 void TDrawBuffer::MoveBuf(int indent, const void* source, uchar attr, int count) {
+  if (count <= 0) return;
   const auto* s = static_cast<const uchar*>(source);
-  for (int i = 0; i < count; ++i) {
-    int x = indent + i;
-    if (!InRange(x)) continue;
+  const long from = std::max(indent, 0);
+  const long to = std::min<long>(static_cast<long>(indent) + count, MaxViewWidth);
+  if (from >= to) return;
+  Fit(static_cast<int>(to));
+  for (long x = from; x < to; ++x) {
     TCell& cell = Data[static_cast<std::size_t>(x)];
-    cell = MakeCell(s[i], attr != 0 ? attr : CellAttr(cell));
+    cell = MakeCell(s[x - indent], attr != 0 ? attr : CellAttr(cell));
   }
 }
 
 void TDrawBuffer::PutAttribute(int indent, uchar attr) {
-  if (!InRange(indent)) return;
-  TCell& cell = Data[static_cast<std::size_t>(indent)];
+  if (indent < 0 || indent >= MaxViewWidth) return;
+  TCell& cell = (*this)[indent];
   cell = MakeCell(CellChar(cell), attr);
 }
 
 void TDrawBuffer::PutChar(int indent, uchar c) {
-  if (!InRange(indent)) return;
-  TCell& cell = Data[static_cast<std::size_t>(indent)];
+  if (indent < 0 || indent >= MaxViewWidth) return;
+  TCell& cell = (*this)[indent];
   cell = MakeCell(c, CellAttr(cell));
 }
 

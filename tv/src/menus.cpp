@@ -93,7 +93,10 @@ bool TMenuView::MouseInMenus(const TEvent& e) {
 }
 
 void TMenuView::TrackMouse(const TEvent& e, bool& mouseActive) {
+  // Off every item nothing is selected: over an empty part of the bar no submenu may
+  // open again, or the bar would reopen the one its submenu just left for it.
   TPoint mouse = MakeLocal(e.Mouse.Where);
+  Current = -1;
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     if (GetItemRect(static_cast<int>(i)).Contains(mouse)) {
       mouseActive = true;
@@ -115,6 +118,7 @@ void TMenuView::NextItem() {
 void TMenuView::PrevItem() {
   int n = static_cast<int>(Menu->Items.size());
   if (n == 0) return;
+  if (Current < 0) Current = 0;  // none selected: the last item is the one before
   for (int k = 0; k < n; ++k) {
     Current = (Current - 1 + n) % n;
     if (!IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])) return;

@@ -1,14 +1,18 @@
 #pragma once
 // A row of cells that a view fills and then writes to the screen.
-#include <array>
 #include <string_view>
+#include <vector>
 #include "tv/terminal.h"
 
-constexpr int MaxViewWidth = 1024;
+// The most cells a draw buffer holds: a row of the widest screen a terminal can
+// report, or a column of the tallest (both are 16-bit sizes).
+constexpr int MaxViewWidth = 65535;
 
+// The buffer grows to the cells a view uses, so a row of any screen width fits;
+// cells never written are blanks in light grey on black.
 class TDrawBuffer {
  public:
-  TDrawBuffer() { Data.fill(MakeCell(' ', 0x07)); }
+  TDrawBuffer() = default;
   // Fills count cells from indent on with c and attr; c = 0 keeps the characters,
   // attr = 0 keeps the attributes.
   void MoveChar(int indent, uchar c, uchar attr, int count);
@@ -20,11 +24,17 @@ class TDrawBuffer {
   void MoveBuf(int indent, const void* source, uchar attr, int count);
   void PutAttribute(int indent, uchar attr);
   void PutChar(int indent, uchar c);
+  // Makes the first n cells (at most MaxViewWidth) readable; returns how many are.
+  int Fit(int n);
+  int Length() const { return static_cast<int>(Data.size()); }
   TCell* Cells() { return Data.data(); }
   const TCell* Cells() const { return Data.data(); }
-  TCell& operator[](int i) { return Data[static_cast<std::size_t>(i)]; }
+  // A cell outside 0 .. MaxViewWidth - 1 is a scratch cell that is never shown.
+  TCell& operator[](int i);
 
-  std::array<TCell, MaxViewWidth> Data;
+ private:
+  std::vector<TCell> Data;
+  TCell Outside = 0;
 };
 
 // Length of a text with "~" marks, not counting the marks.

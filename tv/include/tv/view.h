@@ -1,5 +1,6 @@
 #pragma once
 // TView: the base of everything on the screen.
+#include <algorithm>
 #include <string_view>
 #include "tv/commands.h"
 #include "tv/drawbuf.h"
@@ -73,13 +74,17 @@ class TView {
   void DrawView();
   bool Exposed() const;
   void WriteBuf(int x, int y, int w, int h, const TCell* buf);
-  // A draw buffer may hold a row, or a column (w = 1), of at most MaxViewWidth cells.
-  void WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf) {
-    if (w > 0 && h > 0 && static_cast<long>(w) * h <= MaxViewWidth) WriteBuf(x, y, w, h, buf.Cells());
-    else if (h > 0) WriteBuf(x, y, std::min(w, MaxViewWidth), 1, buf.Cells());
+  // A draw buffer holds a row, or a column (w = 1), of at most MaxViewWidth cells;
+  // cells it was never given are blanks.
+  void WriteBuf(int x, int y, int w, int h, TDrawBuffer& buf) {
+    if (w <= 0 || h <= 0) return;
+    if (static_cast<long>(w) * h <= MaxViewWidth) WriteBuf(x, y, w, h, CellsFor(buf, w * h));
+    else WriteBuf(x, y, std::min(w, MaxViewWidth), 1, CellsFor(buf, w));
   }
   void WriteLine(int x, int y, int w, int h, const TCell* buf);
-  void WriteLine(int x, int y, int w, int h, const TDrawBuffer& buf) { WriteLine(x, y, w, h, buf.Cells()); }
+  void WriteLine(int x, int y, int w, int h, TDrawBuffer& buf) {
+    if (w > 0 && h > 0) WriteLine(x, y, w, h, CellsFor(buf, w));
+  }
   void WriteChar(int x, int y, uchar c, uchar color, int count);
   void WriteStr(int x, int y, std::string_view str, uchar color);
 
@@ -174,6 +179,10 @@ class TView {
 
  protected:
   virtual void DrawCursor();
+  static const TCell* CellsFor(TDrawBuffer& buf, int n) {
+    buf.Fit(n);
+    return buf.Cells();
+  }
   friend class TGroup;
 };
 

@@ -1,0 +1,139 @@
+// Both programs on pseudo-terminals wider than a thousand columns, at start and after
+// resizes: every row is drawn to its last column, and the programs go on and end
+// normally (the sanitizer build runs them too).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/banner.h"
+#include "support/pty_harness.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WideScreenE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Base = fs::temp_directory_path() / ("wide_screen_e2e_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Base);
+    Program = Base / "c" / "SORELT30";
+    fs::create_directories(Program);
+    fs::create_directories(Base / "src");
+    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
+    WriteFile(Program / "Sorelt30.dat", Scramble("A verse.\r\n\r\nBook 1:1$"));
+    WriteFile(Program / "Sorelt30.ini", "verse line = 0000000000\r\n");
+    for (const char* f : {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
+      fs::copy_file(fs::path(SORELT_DIST_DIR) / f, Base / "src" / f);
+  }
+  void TearDown() override { fs::remove_all(Base); }
+
+  std::unique_ptr<PtySession> Start(const std::string& exe, int w, int h, const fs::path& cwd,
+                                    std::vector<std::string> args = {}) {
+    PtyOptions o;
+    o.Width = w;
+    o.Height = h;
+    o.Argv = {exe};
+    for (auto& a : args) o.Argv.push_back(a);
+    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};
+    o.Cwd = cwd.string();
+    std::string error;
+    auto s = PtySession::Start(o, &error);
+    EXPECT_TRUE(s) << error;
+    return s;
+  }
+
+  // The first cell of row y, from column `from` on, that is not the banner in blue on
+  // light grey; -1 when there is none.
+  static int FirstNonBanner(const PtySession& s, int y, int from = 0) {
+    for (int x = from; x < s.Width(); ++x) {
+      const PtyCell c = s.Cell(x, y);
+      if (c.Cp437 != static_cast<unsigned char>(BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]) ||
+          c.Attr() != 0x71)
+        return x;
+    }
+    return -1;
+  }
+
+  // The verse program's screen at its present size: banner rows whole, the window's
+  // corners at columns 0 and W - 1, the colour strip's blanks to the last column.
+  static void ExpectVerseScreen(PtySession& s) {
+    const int w = s.Width(), h = s.Height();
+    // A frame this wide comes in many reads: wait for its last row's text too.
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return s.Cell(w - 1, 4).Cp437 == 0xBB && s.Cell(w - 1, h - 11).Cp437 == 0xBC &&
+             s.RowCp437(h - 1).substr(static_cast<std::size_t>(w / 2 - 6), 12) == "  Continue  " &&
+             FirstNonBanner(s, h - 2) == -1;
+    })) << w << "x" << h << "\n" << s.RowText(4);
+    for (int y : {1, 3, h - 9, h - 2}) EXPECT_EQ(FirstNonBanner(s, y), -1) << "row " << y << " at " << w;
+    EXPECT_EQ(s.Cell(0, 4).Cp437, 0xC9);
+    EXPECT_EQ(s.Cell(0, h - 11).Cp437, 0xC8);
+    EXPECT_EQ(s.Cell(w - 2, 4).Cp437, 0xCD);
+    EXPECT_EQ(s.Cell(w - 1, 5).Cp437, 0xBA);
+    for (int x : {85, w / 2 - 7, w / 2 + 6, w - 1}) {
+      EXPECT_EQ(s.Cell(x, h - 1).Cp437, ' ') << x;
+      EXPECT_EQ(s.Cell(x, h - 1).Attr(), 0x70) << x;
+    }
+    EXPECT_EQ(s.RowCp437(h - 1).substr(static_cast<std::size_t>(w / 2 - 6), 12), "  Continue  ");
+  }
+
+  fs::path Base, Program;
+};
+
+TEST_F(WideScreenE2E, VerseProgramFillsScreensWiderThanAThousandColumns) {
+  for (const int width : {1100, 2100}) {
+    SCOPED_TRACE(width);
+    auto s = Start((Program / "Sorelt30.exe").string(), width, 30, Base / "c", {"\\SORELT30"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForText("Continue", 10000, 29)) << s->RowText(29);
+    ExpectVerseScreen(*s);
+    s->Send("\x1b" "c");
+    ASSERT_TRUE(s->WaitForExit(10000));
+    EXPECT_EQ(s->ExitCode(), 0);
+  }
+}
+
+TEST_F(WideScreenE2E, VerseProgramRedrawsWholeAfterResizesToWideScreens) {
+  auto s = Start((Program / "Sorelt30.exe").string(), 80, 25, Base / "c", {"\\SORELT30"});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("Continue", 10000, 24));
+  for (const int width : {2100, 1100, 4000}) {
+    SCOPED_TRACE(width);
+    s->Resize(width, 30);
+    ExpectVerseScreen(*s);
+  }
+  s->Send("\x1b" "c");
+  ASSERT_TRUE(s->WaitForExit(10000));
+  EXPECT_EQ(s->ExitCode(), 0);
+}
+
+TEST_F(WideScreenE2E, InstallerFillsScreensWiderThanAThousandColumns) {
+  auto s = Start(SETUP_EXE, 2100, 30, Base / "src");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("Always Serving The Lord"));
+  s->Send("\r");
+  for (const int width : {2100, 1100}) {
+    SCOPED_TRACE(width);
+    if (width != s->Width()) s->Resize(width, 30);
+    ASSERT_TRUE(s->WaitUntil([&] {
+      return FirstNonBanner(*s, 10) == -1 && FirstNonBanner(*s, 28) == -1 && s->Cell(width - 1, 29).Attr() == 0x70;
+    })) << s->RowText(10);
+    for (int y : {1, 28}) EXPECT_EQ(FirstNonBanner(*s, y), -1) << "row " << y;
+    // Menu bar and status line span the whole width.
+    for (int x : {30, 1023, 1024, width - 1}) {
+      EXPECT_EQ(s->Cell(x, 0).Attr(), 0x70) << x;
+      EXPECT_EQ(s->Cell(x, 29).Attr(), 0x70) << x;
+    }
+  }
+  s->Send("\x1bx");
+  ASSERT_TRUE(s->WaitForExit(10000));
+  EXPECT_EQ(s->ExitCode(), 0);
+}
+
+}  // namespace
