@@ -115,6 +115,10 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
   bool haveTerm = false;
   for (const auto& [k, v] : env) haveTerm = haveTerm || k == "TERM";
   if (!haveTerm) env.emplace_back("TERM", "xterm-256color");
+  // A developer's own NO_COLOR must not change what the screens show.
+  bool haveNoColor = false;
+  for (const auto& [k, v] : env) haveNoColor = haveNoColor || k == "NO_COLOR";
+  if (!haveNoColor) env.emplace_back("NO_COLOR", "");
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     std::string key = entry.substr(0, entry.find('='));
