@@ -89,7 +89,8 @@ class TerminalHandover : public ::testing::Test {
     // A sanitizer's own fault handler would end the program with its report
     // instead of the signal.
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asan += (asan.empty() ? "" : ":") + std::string("handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0");
+    if (!asan.empty()) asan += ':';
+    asan += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
     return {{"SORELT_DRIVES", "C=" + Drive.string()}, {"TERM", term}, {"ASAN_OPTIONS", asan}};
   }
 

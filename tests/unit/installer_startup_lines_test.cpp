@@ -93,7 +93,7 @@ TEST(InstallerStartupLines, AfterAnUpdateTheLineRunsOnceAndIsFoundAgain) {
   const std::string text = "@ECHO OFF\nPATH C:\\DOS\r\nREM\r";
   for (std::size_t z = 0; z <= text.size() + 150; z += 7) {
     std::string withMark = text + std::string(150, 'k');
-    withMark.insert(std::min(z, withMark.size()), "\x1a");
+    withMark.insert(std::min(z, withMark.size()), 1, '\x1a');
     befores.push_back(withMark);
   }
   for (const std::string& before : befores) {

@@ -4,8 +4,10 @@
 // to scroll.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "support/test_files.h"
 #include "tools/helpc/helpc.h"
@@ -15,6 +17,13 @@
 #include "tv/stream.h"
 
 namespace {
+
+// Built with += : gcc 12 at -O3 wrongly reports an overlap in a chain of string +.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out += p;
+  return out;
+}
 
 TEST(HelpWidth, CompilerKnowsTheViewersWidth) {
   THelpWindow w(std::make_unique<THelpFile>(std::make_unique<TMemoryStream>()), 0);
@@ -28,12 +37,12 @@ TEST(HelpWidth, LineShownAsItStandsThatIsWiderThanTheViewerIsRefusedWithItsLineN
     std::string Line;  // the topic's third source line
     bool Ok;
   } cases[] = {
-      {"as wide as the viewer", " " + fits, true},
-      {"one wider", " " + fits + "x", false},
-      {"trailing blanks do not count", " " + fits + "   ", true},
-      {"a cross reference counts by its text", " " + fits.substr(4) + "{ab:T}", true},
-      {"a cross reference that makes it wider", " " + fits.substr(4) + "{abcdef:T}", false},
-      {"an escaped brace is one character", " " + fits.substr(1) + "{{", true},
+      {"as wide as the viewer", Cat({" ", fits}), true},
+      {"one wider", Cat({" ", fits, "x"}), false},
+      {"trailing blanks do not count", Cat({" ", fits, "   "}), true},
+      {"a cross reference counts by its text", Cat({" ", fits.substr(4), "{ab:T}"}), true},
+      {"a cross reference that makes it wider", Cat({" ", fits.substr(4), "{abcdef:T}"}), false},
+      {"an escaped brace is one character", Cat({" ", fits.substr(1), "{{"}), true},
       {"wrapped text breaks to fit", fits + " " + fits + fits, true},
   };
   for (const auto& c : cases) {
