@@ -592,6 +592,14 @@ def programs(build, dist):
                 progs.append(Program(f"Sorelt30 {label}", "ours", verse_argv, quit_key=ALT_C,
                                      prepare=verse_folder(v), expect=["Holy Verse"], clock=True,
                                      resize=False, idle=False, note=f"link variant: {label}"))
+        v = os.path.join(build, "bench", "Sorelt30-noflush")
+        if os.path.exists(v):
+            progs.append(Program("Sorelt30 without the flush", "ours", verse_argv, quit_key=ALT_C,
+                                 prepare=verse_folder(v), expect=["Holy Verse"], clock=True,
+                                 resize=False, idle=False,
+                                 note="for measurement only, not shipped: Sorelt30 whose settings file "
+                                      "is renamed into place unflushed (bench/no_flush.c), unsafe on a "
+                                      "power loss; shows what the flush costs the start"))
     setup = os.path.join(dist, "setup")
     if os.path.exists(setup):
         progs.append(Program("setup", "ours", lambda w: [setup], quit_key=ALT_X,
@@ -929,6 +937,13 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
     L.append("|---|---|")
     for name, st in args.replace.items():
         L.append(f"| {name} | {fmt(st, 3)} |")
+    L.append("")
+    for c, r in sizes:
+        a = med.get(("frame_ms", "Sorelt30", (c, r)))
+        b = med.get(("frame_ms", "Sorelt30 without the flush", (c, r)))
+        if a is not None and b is not None:
+            L.append(f"- In the start at {c} x {r}: first frame {a:.2f} ms, {b:.2f} ms without the flush "
+                     f"(medians of the same run): the flush takes {a - b:.2f} ms of it.")
     L.append("")
 
     L.append("## Goals\n")
