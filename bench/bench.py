@@ -983,7 +983,7 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
             goal(f"{name} idle CPU < 0.05 % ({s[0]} x {s[1]})", f"{cpu:.4f} %", cpu < 0.05)
             goal(f"{name} ≤ 2 wake-ups/s ({s[0]} x {s[1]})", f"{wk:.2f}", wk <= 2)
             goal(f"{name} clock tick ≤ 24 bytes ({s[0]} x {s[1]})", f"{tb:.1f}", tb <= 24)
-    for name in [p.name for p in ours if p.main == "start"]:
+    for name in [p.name for p in ours if p.main == "start" and "without the flush" not in p.name]:
         rr = ratio("rss_kb", name, "dialog --msgbox")
         if rr is not None:
             goal(f"{name} peak RSS ≤ 0.9 × dialog --msgbox (80 x 25)", f"{rr:.2f}", rr <= 0.9)

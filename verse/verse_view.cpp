@@ -24,48 +24,47 @@ class TVerseRow {
  public:
   TVerseRow(int width, int span, TCell blank)
       : Width(width), Span(span), Blank(blank), Cells(static_cast<std::size_t>(width), blank),
-        Known(static_cast<std::size_t>(width), 0) {}
+        Beyond(static_cast<std::size_t>(std::max(0, width - MaxViewWidth)), 0) {}
 
-  // The row as the view's plain drawing leaves it: blanks in the cells that one
-  // draw buffer reaches, the cells beyond as they were on the screen.
-  void Clear() {
-    std::fill(Cells.begin(), Cells.end(), Blank);
-    const int painted = std::min(Width, MaxViewWidth);
-    std::fill(Known.begin(), Known.begin() + painted, 1);
-    std::fill(Known.begin() + painted, Known.end(), 0);
-    High = 0;
-  }
+  bool Written() const { return Dirty > 0; }
 
   void Write(int x, TCell c) {
     const int end = std::min(x + Span, Width);
     // Cells from High on are blank already; only the ones before it need wiping.
     for (int i = x + 1; i < std::min(end, High); ++i) Cells[static_cast<std::size_t>(i)] = Blank;
-    for (int i = std::max(x, MaxViewWidth); i < end; ++i) Known[static_cast<std::size_t>(i)] = 1;
+    for (int i = std::max(x, MaxViewWidth); i < end; ++i) Beyond[static_cast<std::size_t>(i - MaxViewWidth)] = 1;
     Cells[static_cast<std::size_t>(x)] = c;
-    High = end >= High ? x + 1 : std::max(High, x + 1);
+    if (end >= High) High = x + 1;
+    Dirty = std::max(Dirty, x + 1);
   }
 
-  // Puts the known cells of the row on the screen, one draw buffer at a time.
-  void Put(TView& view, int y) const {
-    int x = 0;
-    while (x < Width) {
-      if (!Known[static_cast<std::size_t>(x)]) {
+  // Puts the row on the screen and starts the next one blank. The view's plain
+  // drawing reaches the cells of one draw buffer; further right only the cells the
+  // text wrote are put, the others stay as they were.
+  void Put(TView& view, int y) {
+    view.WriteLine(0, y, std::min(Width, MaxViewWidth), 1, Cells.data());
+    for (int x = MaxViewWidth; x < Width;) {
+      if (!Beyond[static_cast<std::size_t>(x - MaxViewWidth)]) {
         ++x;
         continue;
       }
       int end = x;
-      while (end < Width && end - x < MaxViewWidth && Known[static_cast<std::size_t>(end)]) ++end;
+      while (end < Width && end - x < MaxViewWidth && Beyond[static_cast<std::size_t>(end - MaxViewWidth)]) ++end;
       view.WriteLine(x, y, end - x, 1, Cells.data() + x);
       x = end;
     }
+    std::fill(Cells.begin(), Cells.begin() + Dirty, Blank);
+    std::fill(Beyond.begin(), Beyond.end(), 0);
+    High = Dirty = 0;
   }
 
  private:
   int Width, Span;
   TCell Blank;
   std::vector<TCell> Cells;
-  std::vector<std::uint8_t> Known;
-  int High = 0;  // the cells from here on are blank
+  std::vector<std::uint8_t> Beyond;  // which cells past one draw buffer the text wrote
+  int High = 0;   // the cells from here on are blank
+  int Dirty = 0;  // the cells from here on were never written
 };
 
 }  // namespace
@@ -89,19 +88,24 @@ void TVerseView::Draw() {
   }
   if (w <= 0 || Size.y <= 0) return;
   // The cells as a draw buffer makes them: an attribute of 0 keeps the buffer's own.
-  TDrawBuffer cell;
-  cell.MoveChar(0, ' ', TextColor, 1);
-  const TCell blank = cell[0];
+  TDrawBuffer blankLine;
+  blankLine.MoveChar(0, ' ', TextColor, w);
+  const TCell blank = blankLine[0];
   auto make = [&](std::uint8_t c) { return MakeCell(c, CellAttr(blank)); };
   // A character writes itself and blanks: the first W - 2 cells of a draw buffer.
   const int span = std::min(w - 2, MaxViewWidth);
 
   TVerseRow row(w, span, blank);
-  row.Clear();
-  int rowY = 0;  // the row being built; row 0 never holds text
-  auto finishRow = [&] {
+  int rowY = 0;        // the row being built; row 0 never holds text
+  int blankFrom = 0;   // the rows from here to rowY hold no text and are not put yet
+  auto putBlankRows = [&](int end) {
+    if (end > blankFrom) WriteLine(0, blankFrom, w, end - blankFrom, blankLine);
+  };
+  auto putRow = [&] {
+    if (!row.Written()) return;
+    putBlankRows(rowY);
     row.Put(*this, rowY);
-    row.Clear();
+    blankFrom = rowY + 1;
   };
   int x = 0;
   int y = 1;
@@ -118,11 +122,12 @@ void TVerseView::Draw() {
     // Rows only move down: once below the view, nothing more is shown.
     if (y >= Size.y) break;
     if (c == Cr || c == Lf || span <= 0) continue;
-    while (rowY < y) {
-      finishRow();
-      ++rowY;
+    if (y != rowY) {
+      putRow();
+      rowY = y;
     }
     row.Write(x, make(shown));
   }
-  for (; rowY < Size.y; ++rowY) finishRow();
+  putRow();
+  putBlankRows(Size.y);
 }
