@@ -238,7 +238,7 @@ class Program:
 
     def __init__(self, name, side, argv, *, quit_key, expect, steps=(), esc_exits=False,
                  prepare=None, clock=False, resize=True, idle=True, main="start",
-                 resized_expect=None, idle_steps=(), note=""):
+                 resized_expect=None, idle_steps=(), note="", sized=False):
         self.name, self.side = name, side
         self.argv = argv            # function(workdir) -> argv list
         self.quit_key = quit_key
@@ -253,6 +253,7 @@ class Program:
         self.resized_expect = resized_expect or []
         self.idle_steps = list(idle_steps)  # keys sent before the idle window
         self.note = note
+        self.sized = sized          # argv also takes the terminal's size
 
     def start(self, cols, rows, env):
         work = tempfile.mkdtemp(prefix="sorelt-bench-")
@@ -261,7 +262,8 @@ class Program:
         e["HOME"] = work
         e["XDG_DATA_HOME"] = os.path.join(work, "xdg")
         os.makedirs(e["XDG_DATA_HOME"], exist_ok=True)
-        s = Session(self.argv(work), e, cwd, cols, rows)
+        argv = self.argv(work, cols, rows) if self.sized else self.argv(work)
+        s = Session(argv, e, cwd, cols, rows)
         s.work = work
         return s
 
@@ -539,15 +541,26 @@ def programs(build, dist):
         progs.append(Program("floor+clock", "peer", lambda w: [floor, "--clock"], quit_key=b"q",
                              expect=["Floor", CLOCK], clock=True, resize=False,
                              note="the same with a clock that wakes on the second"))
+    verse = os.path.join(build, "bench", "bench_floor")
+    if os.path.exists(verse):
+        progs.append(Program("floor, same screen", "peer", lambda w: [verse, "--verse"], quit_key=b"q",
+                             expect=["Floor Verse", CLOCK, ("Floor", -1)], clock=True,
+                             resized_expect=["Floor Verse", ("Floor", -1), (r"\d\d:\d\d:\d\d *$", 0)],
+                             note="bare ncursesw (bench/floor.cpp --verse): the verse program's kind of "
+                                  "screen, a menu row with a clock, banner rows, a framed window of the "
+                                  "verse window's place with two lines of text, a status row"))
     msg = "Sorelt 3.0\n\nAlways Serving The Lord"
     for tool in ("dialog", "whiptail"):
         path = shutil.which(tool)
         if path:
+            # A box of the verse window's size: the full width, from the fifth row to
+            # the eleventh from the bottom.
             progs.append(Program(f"{tool} --msgbox", "peer",
-                                 lambda w, path=path: [path, "--msgbox", msg, "16", "45"],
-                                 quit_key=ENTER, expect=["Always Serving"], esc_exits=True,
-                                 resized_expect=[("Always Serving", 20, 40)],
-                                 note=f"Debian {tool} {version(tool)}, a 45 x 16 box"))
+                                 lambda w, c, r, path=path: [path, "--msgbox", msg, str(r - 14), str(c)],
+                                 quit_key=ENTER, expect=["Always Serving"], esc_exits=True, sized=True,
+                                 resized_expect=[("Always Serving", 4, 50)],
+                                 note=f"Debian {tool} {version(tool)}, a box of the verse window's size "
+                                      "(80 x 11, 200 x 46)"))
 
     def verse_folder(exe):
         def prepare(work):
@@ -579,6 +592,14 @@ def programs(build, dist):
                 progs.append(Program(f"Sorelt30 {label}", "ours", verse_argv, quit_key=ALT_C,
                                      prepare=verse_folder(v), expect=["Holy Verse"], clock=True,
                                      resize=False, idle=False, note=f"link variant: {label}"))
+        v = os.path.join(build, "bench", "Sorelt30-noflush")
+        if os.path.exists(v):
+            progs.append(Program("Sorelt30 without the flush", "ours", verse_argv, quit_key=ALT_C,
+                                 prepare=verse_folder(v), expect=["Holy Verse"], clock=True,
+                                 resize=False, idle=False,
+                                 note="for measurement only, not shipped: Sorelt30 whose settings file "
+                                      "is renamed into place unflushed (bench/no_flush.c), unsafe on a "
+                                      "power loss; shows what the flush costs the start"))
     setup = os.path.join(dist, "setup")
     if os.path.exists(setup):
         progs.append(Program("setup", "ours", lambda w: [setup], quit_key=ALT_X,
@@ -606,6 +627,110 @@ def programs(build, dist):
                                  resize=base, idle=base,
                                  resized_expect=[("Alt-X", -1), (r"\d\d:\d\d:\d\d *$", 0)], note=note))
     return progs
+
+
+LIMIT_SOURCE = """/* The physical limit of a first frame: one write of the frame that the verse
+   program sent at this size, then a wait for a key. Made by bench/bench.py. */
+#include <sys/ioctl.h>
+#include <unistd.h>
+%(frames)s
+int main(void) {
+  struct winsize ws;
+  const unsigned char *frame = frame0;
+  unsigned long size = sizeof frame0;
+  if (ioctl(1, TIOCGWINSZ, &ws) == 0) {
+%(choice)s  }
+  if (write(1, frame, size) < 0) return 1;
+  char key;
+  return read(0, &key, 1) < 0;
+}
+"""
+
+
+def capture_frames(prog, sizes, env):
+    """The bytes of the program's first frame at each size, as it sends them."""
+    frames = {}
+    for c, r in sizes:
+        s = prog.start(c, r, env)
+        try:
+            f = s.wait_frame(s.t0, 0, prog.expect)
+            if f is None or check(s.screen, prog.expect):
+                return None
+            frames[(c, r)] = s.output_since(0)
+            s.send(prog.quit_key)
+            s.wait_exit(now(), 3.0)
+        finally:
+            s.reap()
+            shutil.rmtree(s.work, ignore_errors=True)
+    return frames
+
+
+def build_limit(frames, build):
+    """Compiles the write-only limit from captured frames; returns its path and how
+    it was linked, or None."""
+    cc = shutil.which("cc") or shutil.which("gcc")
+    if not cc or not frames:
+        return None
+    decls, choice = [], []
+    for i, ((c, r), data) in enumerate(sorted(frames.items())):
+        body = ",".join(str(b) for b in data)
+        decls.append(f"static const unsigned char frame{i}[] = {{{body}}};")
+        choice.append(f"    if (ws.ws_col == {c} && ws.ws_row == {r}) {{ frame = frame{i}; size = sizeof frame{i}; }}\n")
+    src = os.path.join(build, "bench", "write_limit.c")
+    exe = os.path.join(build, "bench", "write_limit")
+    with open(src, "w") as f:
+        f.write(LIMIT_SOURCE % {"frames": "\n".join(decls), "choice": "".join(choice)})
+    for link in (["-static"], []):
+        if subprocess.run([cc, "-O2", *link, "-o", exe, src], capture_output=True).returncode == 0:
+            return exe, "static" if link else "dynamic"
+    return None
+
+
+def add_limit(progs, sizes, env, build, log):
+    """The write-only limit, made from the verse program's own first frames, so that
+    it always writes the same bytes as the verse program does."""
+    ours = next((p for p in progs if p.name == "Sorelt30"), None)
+    if ours is None:
+        return
+    frames = capture_frames(ours, sizes, env)
+    built = build_limit(frames, build)
+    if built is None:
+        log("bench: no write-only limit (no frames captured or no C compiler)")
+        return
+    exe, link = built
+    sizes_text = ", ".join(f"{len(d)} B at {c} x {r}" for (c, r), d in sorted(frames.items()))
+    progs.append(Program("write-only limit", "peer", lambda w: [exe], quit_key=ENTER,
+                         expect=["Holy Verse"], resize=False, idle=False,
+                         note=f"a {link} C program that writes Sorelt30's own captured first frame "
+                              f"({sizes_text}) in one write and waits for a key"))
+
+
+def replace_cost(rounds=5, per_round=20):
+    """What replacing a settings file of 25 bytes costs on the disk the programs run
+    from (a new file beside it, written, flushed, renamed over it): with fsync, with
+    fdatasync, and unflushed (which a power loss could leave empty). Alternating."""
+    work = tempfile.mkdtemp(prefix="sorelt-bench-")
+    target = os.path.join(work, "Sorelt30.ini")
+    with open(target, "wb") as f:
+        f.write(b"verse line = 0000000000\r\n")
+    ways = (("fsync", os.fsync), ("fdatasync", os.fdatasync), ("no flush", None))
+    times = {name: [] for name, _ in ways}
+    try:
+        for _ in range(rounds):
+            for name, flush in ways:
+                for _ in range(per_round):
+                    t = now()
+                    fd, temp = tempfile.mkstemp(dir=work, prefix=".sorelt30-")
+                    os.write(fd, b"verse line = 0000000042\r\n")
+                    if flush:
+                        flush(fd)
+                    os.fchmod(fd, 0o644)
+                    os.close(fd)
+                    os.rename(temp, target)
+                    times[name].append((now() - t) * 1e3)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return {name: stats(v) for name, v in times.items()}
 
 
 def interleave(progs):
@@ -640,12 +765,14 @@ def main():
     build = os.path.abspath(args.build)
     dist = os.path.join(build, "dist")
     env = base_env()
-    progs = interleave(programs(build, dist))
+    sizes = [(80, 25), (200, 60)]
+    log = lambda *a: print(*a, file=sys.stderr, flush=True)
+    found = programs(build, dist)
+    add_limit(found, sizes, env, build, log)
+    progs = interleave(found)
     if not progs:
         sys.exit("nothing to measure")
-    sizes = [(80, 25), (200, 60)]
     started = datetime.datetime.now().astimezone()
-    log = lambda *a: print(*a, file=sys.stderr, flush=True)
 
     main_runs = {(p.name, c, r): [] for p in progs for c, r in sizes}
     esc_runs = {p.name: [] for p in progs if p.esc_exits}
@@ -676,6 +803,7 @@ def main():
             for name, v in res.items():
                 idle_runs[(name, c, r)].append(v)
 
+    args.replace = replace_cost()
     args.load = f"{load_before} at the start, {loadavg()} at the end; nice {os.nice(0)}"
     report = write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs, started, build)
     out = args.out or os.path.join(args.source, "bench", "RESULTS.md")
@@ -801,6 +929,23 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
                 L.append(f"| {o.name} | {p.name} | " + " | ".join(cells) + " |")
         L.append("")
 
+    L.append("## Replacing the settings file\n")
+    L.append("Each start of Sorelt30 replaces \"Sorelt30.ini\" (25 bytes) by a new file that is "
+             "flushed and then renamed over it. Measured here from Python on the disk of the "
+             "benchmark's folders, 100 replacements each way, alternating:\n")
+    L.append("| Flush before the rename | ms per replacement |")
+    L.append("|---|---|")
+    for name, st in args.replace.items():
+        L.append(f"| {name} | {fmt(st, 3)} |")
+    L.append("")
+    for c, r in sizes:
+        a = med.get(("frame_ms", "Sorelt30", (c, r)))
+        b = med.get(("frame_ms", "Sorelt30 without the flush", (c, r)))
+        if a is not None and b is not None:
+            L.append(f"- In the start at {c} x {r}: first frame {a:.2f} ms, {b:.2f} ms without the flush "
+                     f"(medians of the same run): the flush takes {a - b:.2f} ms of it.")
+    L.append("")
+
     L.append("## Goals\n")
     L.append("| Goal | Figure | Verdict |")
     L.append("|---|---|---|")
@@ -821,6 +966,13 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
              None if f is None else f <= 1.2)
         goal(f"Sorelt30 first frame < dialog --msgbox ({s[0]} x {s[1]})", f"{d:.2f}" if d else "–",
              None if d is None else d < 1.0)
+    bounds = (("dialog --msgbox", 0.8), ("whiptail --msgbox", 0.8), ("floor, same screen", 1.0),
+              ("write-only limit", 2.0))
+    for s in sizes:
+        for peer, bound in bounds:
+            q = ratio("frame_ms", "Sorelt30", peer, s)
+            goal(f"Sorelt30 first frame ≤ {bound:.1f} × {peer} ({s[0]} x {s[1]})", f"{q:.2f}" if q else "–",
+                 None if q is None else q <= bound)
     for name in ("Sorelt30", "tvdemo"):
         for s in sizes:
             cpu = med.get(("idle_cpu_pct", name, s))
@@ -831,7 +983,7 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
             goal(f"{name} idle CPU < 0.05 % ({s[0]} x {s[1]})", f"{cpu:.4f} %", cpu < 0.05)
             goal(f"{name} ≤ 2 wake-ups/s ({s[0]} x {s[1]})", f"{wk:.2f}", wk <= 2)
             goal(f"{name} clock tick ≤ 24 bytes ({s[0]} x {s[1]})", f"{tb:.1f}", tb <= 24)
-    for name in [p.name for p in ours if p.main == "start"]:
+    for name in [p.name for p in ours if p.main == "start" and "without the flush" not in p.name]:
         rr = ratio("rss_kb", name, "dialog --msgbox")
         if rr is not None:
             goal(f"{name} peak RSS ≤ 0.9 × dialog --msgbox (80 x 25)", f"{rr:.2f}", rr <= 0.9)

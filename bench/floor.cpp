@@ -3,6 +3,10 @@
 // box with a line of text, and waits for a key (Esc is seen after 25 ms, not after
 // ncurses' default second). With --clock it also shows the time in the top right
 // corner, waking once a second, on the second, and sending only what changed.
+// With --verse it draws the kind of screen the verse program shows instead: a menu
+// row with the clock, banner rows, a framed window of the full width from the fifth
+// row to the eleventh from the bottom with a title and two lines of text, and a
+// status row of shades with a label; the clock wakes it as with --clock.
 #include <locale.h>
 #include <time.h>
 
@@ -55,13 +59,56 @@ void Draw(bool clock) {
   }
 }
 
+constexpr char kVerseBanner[] = "Floor 1.0  Thy word is a lamp unto my feet, and a light unto my path.  ";
+
+void DrawVerseScreen() {
+  const int w = COLS, h = LINES;
+  const int len = static_cast<int>(std::strlen(kVerseBanner));
+  attrset(COLOR_PAIR(20));
+  mvhline(0, 0, ' ', w);
+  mvaddstr(0, 3, "Customize   Info");
+  attrset(COLOR_PAIR(1));
+  for (int y = 1; y < h - 1; ++y) {
+    move(y, 0);
+    for (int x = 0; x < w; ++x) addch(static_cast<unsigned char>(kVerseBanner[(x + y) % len]));
+  }
+  // The window: rows 4 to h - 11, double frame, title in the middle of the top.
+  const int top = 4, bottom = h - 11;
+  attrset(COLOR_PAIR(21));
+  for (int y = top; y <= bottom; ++y) mvhline(y, 0, ' ', w);
+  mvhline_set(top, 1, WACS_D_HLINE, w - 2);
+  mvhline_set(bottom, 1, WACS_D_HLINE, w - 2);
+  mvvline_set(top + 1, 0, WACS_D_VLINE, bottom - top - 1);
+  mvvline_set(top + 1, w - 1, WACS_D_VLINE, bottom - top - 1);
+  mvadd_wch(top, 0, WACS_D_ULCORNER);
+  mvadd_wch(top, w - 1, WACS_D_URCORNER);
+  mvadd_wch(bottom, 0, WACS_D_LLCORNER);
+  mvadd_wch(bottom, w - 1, WACS_D_LRCORNER);
+  mvaddwstr(top, (w - 14) / 2, L" \u2248 Floor Verse \u2248 ");
+  mvaddstr(top + 2, 2, "In the beginning God created the heaven and the earth.");
+  mvaddstr(top + 4, 2, "Genesis 1:1");
+  // The status row: shades in the 16 colours, a label in the middle.
+  static const wchar_t shades[] = {L'\u2591', L'\u2592', L'\u2593', L'\u2593', L'\u2588'};
+  move(h - 1, 0);
+  for (int x = 0; x < w; ++x) {
+    cchar_t cc;
+    wchar_t t[2] = {shades[x % 5], 0};
+    setcchar(&cc, t, 0, static_cast<short>(2 + (x / 5) % 16), nullptr);
+    add_wch(&cc);
+  }
+  attrset(COLOR_PAIR(20));
+  mvaddstr(h - 1, (w - 10) / 2, "  Floor   ");
+}
+
+bool gVerse = false;
+
 void DrawClock() {
   time_t now = time(nullptr);
   struct tm tm;
   localtime_r(&now, &tm);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  attrset(COLOR_PAIR(1));
+  attrset(COLOR_PAIR(gVerse ? 20 : 1));
   mvaddstr(0, COLS - 9, buf);
 }
 
@@ -74,7 +121,9 @@ int MsToNextSecond() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool clock = argc > 1 && std::strcmp(argv[1], "--clock") == 0;
+  const bool verse = argc > 1 && std::strcmp(argv[1], "--verse") == 0;
+  gVerse = verse;
+  const bool clock = verse || (argc > 1 && std::strcmp(argv[1], "--clock") == 0);
   setlocale(LC_ALL, "");
   initscr();
   cbreak();
@@ -91,7 +140,15 @@ int main(int argc, char** argv) {
     init_pair(static_cast<short>(2 + c), static_cast<short>(ansi[c & 7] + (COLORS >= 16 ? (c & 8) : 0)), COLOR_BLACK);
   init_pair(18, COLOR_WHITE, COLOR_RED);
   init_pair(19, COLOR_BLACK, COLOR_GREEN);
-  Draw(clock);
+  init_pair(20, COLOR_BLACK, COLOR_WHITE);
+  init_pair(21, COLOR_WHITE, COLOR_BLUE);
+  auto draw = [&] {
+    if (verse)
+      DrawVerseScreen();
+    else
+      Draw(clock);
+  };
+  draw();
   if (clock) DrawClock();
   refresh();
   for (;;) {
@@ -105,7 +162,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (ch == KEY_RESIZE) {
-      Draw(clock);
+      draw();
       if (clock) DrawClock();
       refresh();
       continue;

@@ -41,12 +41,12 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build
 # One target at a time, so that a program that does not build yet only drops out.
 notes=()
 for target in bench_floor tvdemo tvdemo-srt tvdemo-static Sorelt30 sorelt_data Sorelt30-srt \
-              Sorelt30-static setup setup-srt setup-static; do
+              Sorelt30-static Sorelt30-noflush setup setup-srt setup-static; do
   if ! ninja -C "$build" -t query "$target" >/dev/null 2>&1; then
     notes+=("target $target does not exist in this tree")
     continue
   fi
-  if ! cmake --build "$build" --target "$target" >"$build/bench-$target.log" 2>&1; then
+  if ! cmake --build "$build" -j 8 --target "$target" >"$build/bench-$target.log" 2>&1; then
     tail -20 "$build/bench-$target.log" >&2
     notes+=("target $target did not build")
   fi

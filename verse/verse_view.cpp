@@ -1,5 +1,8 @@
 #include "verse/verse_view.h"
 
+#include <algorithm>
+#include <vector>
+
 const std::string_view ContactEmail = SORELT_CONTACT_EMAIL;
 
 TVerseView::TVerseView(const TRect& bounds) : TView(bounds) {
@@ -9,16 +12,69 @@ TVerseView::TVerseView(const TRect& bounds) : TView(bounds) {
   LoadVerse();
 }
 
+namespace {
+
+// One row of the view as the text leaves it. The text is laid out character by
+// character: each character is written as itself followed by blanks over the next
+// Span - 1 cells (clipped to the row), so a character that lands to the left of
+// earlier ones wipes them. Applying those writes to a row kept in memory and
+// putting the row on the screen once gives the same cells as writing each
+// character to the screen, at a fraction of the cost.
+class TVerseRow {
+ public:
+  TVerseRow(int width, int span, TCell blank)
+      : Width(width), Span(span), Blank(blank), Cells(static_cast<std::size_t>(width), blank),
+        Beyond(static_cast<std::size_t>(std::max(0, width - MaxViewWidth)), 0) {}
+
+  bool Written() const { return Dirty > 0; }
+
+  void Write(int x, TCell c) {
+    const int end = std::min(x + Span, Width);
+    // Cells from High on are blank already; only the ones before it need wiping.
+    for (int i = x + 1; i < std::min(end, High); ++i) Cells[static_cast<std::size_t>(i)] = Blank;
+    for (int i = std::max(x, MaxViewWidth); i < end; ++i) Beyond[static_cast<std::size_t>(i - MaxViewWidth)] = 1;
+    Cells[static_cast<std::size_t>(x)] = c;
+    if (end >= High) High = x + 1;
+    Dirty = std::max(Dirty, x + 1);
+  }
+
+  // Puts the row on the screen and starts the next one blank. The view's plain
+  // drawing reaches the cells of one draw buffer; further right only the cells the
+  // text wrote are put, the others stay as they were.
+  void Put(TView& view, int y) {
+    view.WriteLine(0, y, std::min(Width, MaxViewWidth), 1, Cells.data());
+    for (int x = MaxViewWidth; x < Width;) {
+      if (!Beyond[static_cast<std::size_t>(x - MaxViewWidth)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < Width && end - x < MaxViewWidth && Beyond[static_cast<std::size_t>(end - MaxViewWidth)]) ++end;
+      view.WriteLine(x, y, end - x, 1, Cells.data() + x);
+      x = end;
+    }
+    std::fill(Cells.begin(), Cells.begin() + Dirty, Blank);
+    std::fill(Beyond.begin(), Beyond.end(), 0);
+    High = Dirty = 0;
+  }
+
+ private:
+  int Width, Span;
+  TCell Blank;
+  std::vector<TCell> Cells;
+  std::vector<std::uint8_t> Beyond;  // which cells past one draw buffer the text wrote
+  int High = 0;   // the cells from here on are blank
+  int Dirty = 0;  // the cells from here on were never written
+};
+
+}  // namespace
+
 void TVerseView::Draw() {
   constexpr std::uint8_t Cr = 13, Lf = 10;
-  TView::Draw();
   TextColor = static_cast<uchar>(GetColor(1));
   const int w = Size.x;
-  TDrawBuffer line;
-  line.MoveChar(0, ' ', TextColor, w);
-  int x = 0;
-  int y = 1;
   if (LoadFailed) {
+    TView::Draw();
     auto panelRow = [&](int row, std::string_view text) {
       TDrawBuffer b;
       b.MoveChar(0, ' ', TextColor, w);
@@ -30,10 +86,32 @@ void TVerseView::Draw() {
     panelRow(4, std::string(" ") + std::string(ContactEmail));
     return;
   }
-  // Each character is written as itself followed by blanks over the rest of the row,
-  // so a character that lands to the left of earlier ones wipes them.
+  if (w <= 0 || Size.y <= 0) return;
+  // The cells as a draw buffer makes them: an attribute of 0 keeps the buffer's own.
+  TDrawBuffer blankLine;
+  blankLine.MoveChar(0, ' ', TextColor, w);
+  const TCell blank = blankLine[0];
+  auto make = [&](std::uint8_t c) { return MakeCell(c, CellAttr(blank)); };
+  // A character writes itself and blanks: the first W - 2 cells of a draw buffer.
+  const int span = std::min(w - 2, MaxViewWidth);
+
+  TVerseRow row(w, span, blank);
+  int rowY = 0;        // the row being built; row 0 never holds text
+  int blankFrom = 0;   // the rows from here to rowY hold no text and are not put yet
+  auto putBlankRows = [&](int end) {
+    if (end > blankFrom) WriteLine(0, blankFrom, w, end - blankFrom, blankLine);
+  };
+  auto putRow = [&] {
+    if (!row.Written()) return;
+    putBlankRows(rowY);
+    row.Put(*this, rowY);
+    blankFrom = rowY + 1;
+  };
+  int x = 0;
+  int y = 1;
+  std::uint8_t shown = ' ';  // a 0 repeats the character before it
   for (std::uint8_t c : VerseText) {
-    line.MoveChar(0, c, TextColor, 1);  // a 0 keeps the character the cell had
+    if (c != 0) shown = c;
     ++x;
     if (x == w) {
       x = 1;
@@ -41,6 +119,15 @@ void TVerseView::Draw() {
     }
     if (c == Cr) x = -1;
     if (c == Lf) ++y;
-    if (c != Cr && c != Lf && y < Size.y) WriteLine(x, y, w - 2, 1, line);
+    // Rows only move down: once below the view, nothing more is shown.
+    if (y >= Size.y) break;
+    if (c == Cr || c == Lf || span <= 0) continue;
+    if (y != rowY) {
+      putRow();
+      rowY = y;
+    }
+    row.Write(x, make(shown));
   }
+  putRow();
+  putBlankRows(Size.y);
 }
