@@ -23,8 +23,7 @@ namespace {
 class TVerseRow {
  public:
   TVerseRow(int width, int span, TCell blank)
-      : Width(width), Span(span), Blank(blank), Cells(static_cast<std::size_t>(width), blank),
-        Beyond(static_cast<std::size_t>(std::max(0, width - MaxViewWidth)), 0) {}
+      : Width(width), Span(span), Blank(blank), Cells(static_cast<std::size_t>(width), blank) {}
 
   bool Written() const { return Dirty > 0; }
 
@@ -32,29 +31,15 @@ class TVerseRow {
     const int end = std::min(x + Span, Width);
     // Cells from High on are blank already; only the ones before it need wiping.
     for (int i = x + 1; i < std::min(end, High); ++i) Cells[static_cast<std::size_t>(i)] = Blank;
-    for (int i = std::max(x, MaxViewWidth); i < end; ++i) Beyond[static_cast<std::size_t>(i - MaxViewWidth)] = 1;
     Cells[static_cast<std::size_t>(x)] = c;
     if (end >= High) High = x + 1;
     Dirty = std::max(Dirty, x + 1);
   }
 
-  // Puts the row on the screen and starts the next one blank. The view's plain
-  // drawing reaches the cells of one draw buffer; further right only the cells the
-  // text wrote are put, the others stay as they were.
+  // Puts the row on the screen and starts the next one blank.
   void Put(TView& view, int y) {
-    view.WriteLine(0, y, std::min(Width, MaxViewWidth), 1, Cells.data());
-    for (int x = MaxViewWidth; x < Width;) {
-      if (!Beyond[static_cast<std::size_t>(x - MaxViewWidth)]) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < Width && end - x < MaxViewWidth && Beyond[static_cast<std::size_t>(end - MaxViewWidth)]) ++end;
-      view.WriteLine(x, y, end - x, 1, Cells.data() + x);
-      x = end;
-    }
+    view.WriteLine(0, y, Width, 1, Cells.data());
     std::fill(Cells.begin(), Cells.begin() + Dirty, Blank);
-    std::fill(Beyond.begin(), Beyond.end(), 0);
     High = Dirty = 0;
   }
 
@@ -62,7 +47,6 @@ class TVerseRow {
   int Width, Span;
   TCell Blank;
   std::vector<TCell> Cells;
-  std::vector<std::uint8_t> Beyond;  // which cells past one draw buffer the text wrote
   int High = 0;   // the cells from here on are blank
   int Dirty = 0;  // the cells from here on were never written
 };
