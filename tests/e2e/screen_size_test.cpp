@@ -10,45 +10,15 @@
 #include <vector>
 
 #include "shared/banner.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
-#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class WideScreenE2E : public ::testing::Test {
+class WideScreenE2E : public TProgramFolderTest {
  protected:
-  void SetUp() override {
-    Base = fs::temp_directory_path() / ("wide_screen_e2e_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Base);
-    Program = Base / "c" / "SORELT30";
-    fs::create_directories(Program);
-    fs::create_directories(Base / "src");
-    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
-    WriteFile(Program / "Sorelt30.dat", Scramble("A verse.\r\n\r\nBook 1:1$"));
-    WriteFile(Program / "Sorelt30.ini", "verse line = 0000000000\r\n");
-    for (const char* f : {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
-      fs::copy_file(fs::path(SORELT_DIST_DIR) / f, Base / "src" / f);
-  }
-  void TearDown() override { fs::remove_all(Base); }
-
-  std::unique_ptr<PtySession> Start(const std::string& exe, int w, int h, const fs::path& cwd,
-                                    std::vector<std::string> args = {}) {
-    PtyOptions o;
-    o.Width = w;
-    o.Height = h;
-    o.Argv = {exe};
-    for (auto& a : args) o.Argv.push_back(a);
-    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};
-    o.Cwd = cwd.string();
-    std::string error;
-    auto s = PtySession::Start(o, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
-  }
-
   // The first cell of row y, from column `from` on, that is not the banner in blue on
   // light grey; -1 when there is none.
   static int FirstNonBanner(const PtySession& s, int y, int from = 0) {
@@ -83,13 +53,12 @@ class WideScreenE2E : public ::testing::Test {
     EXPECT_EQ(s.RowCp437(h - 1).substr(static_cast<std::size_t>(w / 2 - 6), 12), "  Continue  ");
   }
 
-  fs::path Base, Program;
 };
 
 TEST_F(WideScreenE2E, VerseProgramFillsScreensWiderThanAThousandColumns) {
   for (const int width : {1100, 2100}) {
     SCOPED_TRACE(width);
-    auto s = Start((Program / "Sorelt30.exe").string(), width, 30, Base / "c", {"\\SORELT30"});
+    auto s = StartVerse(width, 30);
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->WaitForText("Continue", 10000, 29)) << s->RowText(29);
     ExpectVerseScreen(*s);
@@ -100,7 +69,7 @@ TEST_F(WideScreenE2E, VerseProgramFillsScreensWiderThanAThousandColumns) {
 }
 
 TEST_F(WideScreenE2E, VerseProgramRedrawsWholeAfterResizesToWideScreens) {
-  auto s = Start((Program / "Sorelt30.exe").string(), 80, 25, Base / "c", {"\\SORELT30"});
+  auto s = StartVerse(80, 25);
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("Continue", 10000, 24));
   for (const int width : {2100, 1100, 4000}) {
@@ -114,7 +83,7 @@ TEST_F(WideScreenE2E, VerseProgramRedrawsWholeAfterResizesToWideScreens) {
 }
 
 TEST_F(WideScreenE2E, InstallerFillsScreensWiderThanAThousandColumns) {
-  auto s = Start(SETUP_EXE, 2100, 30, Base / "src");
+  auto s = StartSetup(2100, 30);
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("Always Serving The Lord"));
   s->Send("\r");

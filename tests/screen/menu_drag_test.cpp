@@ -17,6 +17,7 @@
 #include "support/bounded_terminal.h"
 #include "support/memory_screen.h"
 #include "support/test_files.h"
+#include "support/verse_folder.h"
 #include "tv/palettes.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
@@ -49,22 +50,8 @@ struct DragCase {
   std::vector<Step> Steps;
 };
 
-class MenuDrag : public ::testing::Test {
+class MenuDrag : public TVerseFolderTest {
  protected:
-  void SetUp() override {
-    AppPalettes[apColor] = TPalette::FromTable(StdAppColor);
-    Dir = std::filesystem::temp_directory_path() / ("menu_drag_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    WriteFile(Dir / "Sorelt30.ini", "verse line = 0000000000\r\n");
-    WriteFile(Dir / "Sorelt30.dat", Scramble("A verse.\r\n\r\nBook 1:1$"));
-    ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(Dir);
-    ProgramDirectory.clear();
-  }
-
   // Scripts the steps; each look checks which box is on the screen, and whether the
   // menu bar has been left. `boxes` are
   // texts of every submenu box of the program.
@@ -90,7 +77,6 @@ class MenuDrag : public ::testing::Test {
     }
   }
 
-  std::filesystem::path Dir;
   int Looks = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "shared/infobox.h"
 #include "support/bounded_terminal.h"
 #include "support/test_files.h"
+#include "support/verse_folder.h"
 #include "tv/desktop.h"
 #include "tv/helpfile.h"
 #include "tv/helpwin.h"
@@ -63,23 +64,7 @@ class TCells {
   std::string Report;
 };
 
-class ScreenSize : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AppPalettes[apColor] = TPalette::FromTable(StdAppColor);
-    Dir = std::filesystem::temp_directory_path() / ("screen_size_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    WriteFile(Dir / "Sorelt30.ini", "verse line = 0000000000\r\n");
-    WriteFile(Dir / "Sorelt30.dat", Scramble("A verse.\r\n\r\nBook 1:1$"));
-    ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(Dir);
-    ProgramDirectory.clear();
-  }
-  std::filesystem::path Dir;
-};
+class ScreenSize : public TVerseFolderTest {};
 
 // The verse program's whole screen, cell by cell, on a W x H screen (H of 18 or more,
 // so that the window has rows inside its frame).
