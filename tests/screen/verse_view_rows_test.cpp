@@ -226,9 +226,14 @@ TEST(VerseViewRows, AVerseOfCrLfLinesStartsAtRowOneColumnOne) {
     return s;
   };
   EXPECT_EQ(rowText(0), std::string(78, ' '));
-  EXPECT_EQ(rowText(1), " " + std::string(77, 'x'));
-  EXPECT_EQ(rowText(2), " yz" + std::string(75, ' '));
-  EXPECT_EQ(rowText(3), " In the beginning" + std::string(61, ' '));
+  // Padded with resize: gcc 12 at -O3 wrongly sees an overlap in "..." + std::string.
+  auto padded = [](std::string s, char fill) {
+    s.resize(78, fill);
+    return s;
+  };
+  EXPECT_EQ(rowText(1), padded(" ", 'x'));
+  EXPECT_EQ(rowText(2), padded(" yz", ' '));
+  EXPECT_EQ(rowText(3), padded(" In the beginning", ' '));
   EXPECT_EQ(rowText(4), std::string(78, ' '));
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 78; ++x) ASSERT_EQ(CellAttr(TScreen::Buffer.At(at.x + x, at.y + y)), 0x17) << x << "," << y;
