@@ -19,6 +19,18 @@ namespace {
 
 constexpr char kBanner[] = "Floor 1.0  A bare ncursesw program that fills the screen and waits.  ";
 
+// A row of shades in each of the 16 foreground colours.
+void ShadeRow(int y, int w) {
+  static const wchar_t shades[] = {L'\u2591', L'\u2592', L'\u2593', L'\u2593', L'\u2588'};
+  move(y, 0);
+  for (int x = 0; x < w; ++x) {
+    cchar_t cc;
+    wchar_t t[2] = {shades[x % 5], 0};
+    setcchar(&cc, t, 0, static_cast<short>(2 + (x / 5) % 16), nullptr);
+    add_wch(&cc);
+  }
+}
+
 void Draw(bool clock) {
   const int w = COLS, h = LINES;
   const int len = static_cast<int>(std::strlen(kBanner));
@@ -28,14 +40,7 @@ void Draw(bool clock) {
     for (int x = 0; x < w; ++x) addch(static_cast<unsigned char>(kBanner[(x + y) % len]));
   }
   // The colour strip: shades in each of the 16 foreground colours.
-  static const wchar_t shades[] = {L'\u2591', L'\u2592', L'\u2593', L'\u2593', L'\u2588'};
-  move(h - 1, 0);
-  for (int x = 0; x < w; ++x) {
-    cchar_t cc;
-    wchar_t t[2] = {shades[x % 5], 0};
-    setcchar(&cc, t, 0, static_cast<short>(2 + (x / 5) % 16), nullptr);
-    add_wch(&cc);
-  }
+  ShadeRow(h - 1, w);
   // A box in the middle with a title and a line of text.
   const int bw = 46, bh = 9;
   const int bx = (w - bw) / 2, by = (h - bh) / 2;
@@ -88,14 +93,7 @@ void DrawVerseScreen() {
   mvaddstr(top + 2, 2, "In the beginning God created the heaven and the earth.");
   mvaddstr(top + 4, 2, "Genesis 1:1");
   // The status row: shades in the 16 colours, a label in the middle.
-  static const wchar_t shades[] = {L'\u2591', L'\u2592', L'\u2593', L'\u2593', L'\u2588'};
-  move(h - 1, 0);
-  for (int x = 0; x < w; ++x) {
-    cchar_t cc;
-    wchar_t t[2] = {shades[x % 5], 0};
-    setcchar(&cc, t, 0, static_cast<short>(2 + (x / 5) % 16), nullptr);
-    add_wch(&cc);
-  }
+  ShadeRow(h - 1, w);
   attrset(COLOR_PAIR(20));
   mvaddstr(h - 1, (w - 10) / 2, "  Floor   ");
 }

@@ -38,12 +38,22 @@ std::uint16_t RunConfirmation(int height, int textBottom, std::string_view defau
   return Desktop->ExecView(d.get());
 }
 
+// The file's bytes from `place.At` on once the line is placed there.
+std::string BytesFromPlace(std::string_view content, const TStartLinePlace& place, std::string_view line) {
+  std::string out;
+  if (place.LineEndFirst) out += "\r\n";
+  out += line;
+  out += "\r\n";
+  if (place.KeepRest) out += content.substr(place.At);
+  return out;
+}
+
 // The new bytes go at `place.At`; when the disk takes them only in part, the file
 // gets back what it held from there on, as a line written in part would run as a
 // broken command at every start.
 bool WriteStartLine(const std::string& name, std::string_view content, std::string_view line) {
   const TStartLinePlace place = PlaceStartLine(content);
-  const std::string bytes = AddStartLine(content, line).substr(place.At);
+  const std::string bytes = BytesFromPlace(content, place, line);
   dos::TFile f;
   if (f.Reset(name, dos::fmReadWrite) != dos::deOk) return false;
   const auto at = static_cast<std::int64_t>(place.At);
@@ -110,10 +120,7 @@ TStartLinePlace PlaceStartLine(std::string_view content) {
 std::string AddStartLine(std::string_view content, std::string_view line) {
   const TStartLinePlace place = PlaceStartLine(content);
   std::string out(content.substr(0, place.At));
-  if (place.LineEndFirst) out += "\r\n";
-  out += line;
-  out += "\r\n";
-  if (place.KeepRest) out += content.substr(place.At);
+  out += BytesFromPlace(content, place, line);
   return out;
 }
 

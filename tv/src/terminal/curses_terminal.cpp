@@ -55,22 +55,32 @@ volatile sig_atomic_t gGivenBack = 0;
 // Taken again after a continue: everything must be drawn anew.
 volatile sig_atomic_t gRepaint = 0;
 
-// The signals that end the program: the terminal is given back first, then the
-// action they had before the program took the terminal (the default, or a crash
-// reporter's) takes place.
-constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Job control: a stop gives the terminal back, a continue takes it again.
-constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+// What a caught signal does.
+enum class TSignalKind {
+  // Ends the program: the terminal is given back first, then the action the signal
+  // had before the program took the terminal (the default, or a crash reporter's)
+  // takes place.
+  Fatal,
+  // Job control: a stop gives the terminal back, a continue takes it again.
+  Stop,
+  Continue,
+  Resize,
+};
 
 struct TSignalSlot {
   int Sig;
+  TSignalKind Kind;
   struct sigaction Old;
   bool Caught;
 };
-TSignalSlot gSlots[] = {{SIGHUP, {}, false},  {SIGINT, {}, false},  {SIGQUIT, {}, false}, {SIGTERM, {}, false},
-                        {SIGSEGV, {}, false}, {SIGBUS, {}, false},  {SIGFPE, {}, false},  {SIGILL, {}, false},
-                        {SIGABRT, {}, false}, {SIGTSTP, {}, false}, {SIGTTIN, {}, false}, {SIGTTOU, {}, false},
-                        {SIGCONT, {}, false}, {SIGWINCH, {}, false}};
+TSignalSlot gSlots[] = {
+    {SIGHUP, TSignalKind::Fatal, {}, false},   {SIGINT, TSignalKind::Fatal, {}, false},
+    {SIGQUIT, TSignalKind::Fatal, {}, false},  {SIGTERM, TSignalKind::Fatal, {}, false},
+    {SIGSEGV, TSignalKind::Fatal, {}, false},  {SIGBUS, TSignalKind::Fatal, {}, false},
+    {SIGFPE, TSignalKind::Fatal, {}, false},   {SIGILL, TSignalKind::Fatal, {}, false},
+    {SIGABRT, TSignalKind::Fatal, {}, false},  {SIGTSTP, TSignalKind::Stop, {}, false},
+    {SIGTTIN, TSignalKind::Stop, {}, false},   {SIGTTOU, TSignalKind::Stop, {}, false},
+    {SIGCONT, TSignalKind::Continue, {}, false}, {SIGWINCH, TSignalKind::Resize, {}, false}};
 
 class TCursesTerminal;
 TCursesTerminal* gActive = nullptr;
@@ -518,21 +528,20 @@ void TCursesTerminal::InstallSignals() {
   for (TSignalSlot& s : gSlots) {
     s.Caught = false;
     if (sigaction(s.Sig, nullptr, &s.Old) != 0) continue;
-    const bool jobOrFatal = s.Sig != SIGCONT && s.Sig != SIGWINCH;
+    const bool jobOrFatal = s.Kind == TSignalKind::Fatal || s.Kind == TSignalKind::Stop;
     // A signal ignored by whoever started the program stays ignored (nohup, a
     // background job of a shell without job control).
     if (jobOrFatal && !(s.Old.sa_flags & SA_SIGINFO) && s.Old.sa_handler == SIG_IGN) continue;
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = nullptr;
-    if (std::find(std::begin(kFatalSignals), std::end(kFatalSignals), s.Sig) != std::end(kFatalSignals)) {
-      sa.sa_flags |= SA_SIGINFO;
-      sa.sa_sigaction = OnFatalSignal;
-    } else if (std::find(std::begin(kStopSignals), std::end(kStopSignals), s.Sig) != std::end(kStopSignals)) {
-      sa.sa_handler = OnStopSignal;
-    } else if (s.Sig == SIGCONT) {
-      sa.sa_handler = OnContinue;
-    } else {
-      sa.sa_handler = OnWinch;
+    switch (s.Kind) {
+      case TSignalKind::Fatal:
+        sa.sa_flags |= SA_SIGINFO;
+        sa.sa_sigaction = OnFatalSignal;
+        break;
+      case TSignalKind::Stop: sa.sa_handler = OnStopSignal; break;
+      case TSignalKind::Continue: sa.sa_handler = OnContinue; break;
+      case TSignalKind::Resize: sa.sa_handler = OnWinch; break;
     }
     s.Caught = sigaction(s.Sig, &sa, nullptr) == 0;
   }
@@ -597,9 +606,9 @@ void TCursesTerminal::SetCursor(int x, int y, bool visible) {
 
 // Draws every cell again, after the terminal was taken back: whatever the shell left
 // on it, its attributes and the cursor are unknown; only the cursor's being hidden
-// is known, from the bytes that took it.
+// is known, from the bytes that took it. The caller has made the encoder anew, so
+// its frame holds every cell.
 void TCursesTerminal::Repaint() {
-  encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
   const TScreenBuffer screen = haveMissed_ ? missed_ : shown_;
   haveMissed_ = false;
   missed_ = TScreenBuffer();
