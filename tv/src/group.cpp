@@ -4,8 +4,6 @@
 
 #include "tv/screen.h"
 
-TView*& TopViewSlot();
-
 TGroup::TGroup(const TRect& bounds) : TView(bounds) {
   Options |= ofSelectable | ofBuffered;
   EventMask = 0xFFFF;

@@ -24,8 +24,7 @@ TView* TheTopView = nullptr;
 int DrawDepth = 0;
 }  // namespace
 
-// Lets ExecView set and restore the modal view that TopView reports.
-TView*& TopViewSlot() { return TheTopView; }
+TView*& TView::TopViewSlot() { return TheTopView; }
 
 TView::TView(const TRect& bounds) { SetBounds(bounds); }
 
