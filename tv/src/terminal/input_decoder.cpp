@@ -84,20 +84,20 @@ TInputDecoder::TInputDecoder() = default;
 
 void TInputDecoder::AddKey(std::string_view sequence, ushort keyCode, ushort controlKeyState) {
   if (sequence.size() < 2 || static_cast<uchar>(sequence[0]) != kEsc) return;
-  extra_.push_back({std::string(sequence), keyCode, controlKeyState});
+  ExtraKeys.push_back({std::string(sequence), keyCode, controlKeyState});
 }
 
 void TInputDecoder::Feed(std::string_view bytes, std::uint64_t nowMs) {
-  buf_.append(bytes);
+  Input.append(bytes);
   Decode(false, nowMs);
 }
 
 void TInputDecoder::Timeout(std::uint64_t nowMs) { Decode(true, nowMs); }
 
 bool TInputDecoder::Next(TEvent& event) {
-  if (out_.empty()) return false;
-  event = out_.front();
-  out_.pop_front();
+  if (Decoded.empty()) return false;
+  event = Decoded.front();
+  Decoded.pop_front();
   return true;
 }
 
@@ -106,12 +106,12 @@ void TInputDecoder::PushKey(ushort keyCode, ushort controlKeyState) {
   ev.What = evKeyDown;
   ev.KeyDown.KeyCode = keyCode;
   ev.KeyDown.ControlKeyState = controlKeyState;
-  out_.push_back(ev);
+  Decoded.push_back(ev);
 }
 
 void TInputDecoder::Decode(bool final, std::uint64_t nowMs) {
-  while (!buf_.empty()) {
-    uchar b = static_cast<uchar>(buf_[0]);
+  while (!Input.empty()) {
+    uchar b = static_cast<uchar>(Input[0]);
     std::size_t used = 1;
     if (b == kEsc) {
       if (DecodeEscape(final, nowMs, used) == TMatch::NeedMore) return;
@@ -126,12 +126,12 @@ void TInputDecoder::Decode(bool final, std::uint64_t nowMs) {
     } else {
       DecodeByte(b, false);
     }
-    buf_.erase(0, used);
+    Input.erase(0, used);
   }
 }
 
 TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowMs, std::size_t& used) {
-  if (buf_.size() == 1) {
+  if (Input.size() == 1) {
     if (!final) return TMatch::NeedMore;
     PushKey(kbEsc, 0);
     used = 1;
@@ -140,12 +140,12 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
   // The terminal's own key strings first; the longest that matches.
   const TKeyEntry* best = nullptr;
   bool longerPossible = false;
-  for (const TKeyEntry& e : extra_) {
-    if (buf_.size() >= e.Sequence.size()) {
-      if (buf_.compare(0, e.Sequence.size(), e.Sequence) == 0 &&
+  for (const TKeyEntry& e : ExtraKeys) {
+    if (Input.size() >= e.Sequence.size()) {
+      if (Input.compare(0, e.Sequence.size(), e.Sequence) == 0 &&
           (!best || e.Sequence.size() > best->Sequence.size()))
         best = &e;
-    } else if (e.Sequence.compare(0, buf_.size(), buf_) == 0) {
+    } else if (e.Sequence.compare(0, Input.size(), Input) == 0) {
       longerPossible = true;
     }
   }
@@ -154,7 +154,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
     used = best->Sequence.size();
     return TMatch::Done;
   }
-  uchar c1 = static_cast<uchar>(buf_[1]);
+  uchar c1 = static_cast<uchar>(Input[1]);
   if (c1 == '[' || c1 == 'O') {
     TMatch m = c1 == '[' ? DecodeCsi(nowMs, used) : DecodeSs3(used);
     if (m == TMatch::Done) return m;
@@ -178,21 +178,21 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
 
 TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t& used) {
   constexpr std::size_t kMaxLength = 64;
-  if (buf_.size() < 3) return TMatch::NeedMore;
-  uchar c2 = static_cast<uchar>(buf_[2]);
+  if (Input.size() < 3) return TMatch::NeedMore;
+  uchar c2 = static_cast<uchar>(Input[2]);
   if (c2 == '[') {  // Linux console F1..F5: ESC [ [ A .. ESC [ [ E
-    if (buf_.size() < 4) return TMatch::NeedMore;
-    uchar c3 = static_cast<uchar>(buf_[3]);
+    if (Input.size() < 4) return TMatch::NeedMore;
+    uchar c3 = static_cast<uchar>(Input[3]);
     if (c3 < 'A' || c3 > 'E') return TMatch::Invalid;
     PushKey(FunctionCode(c3 - 'A' + 1, 0), 0);
     used = 4;
     return TMatch::Done;
   }
   if (c2 == 'M') {  // legacy mouse: ESC [ M button x y, each offset by 32
-    if (buf_.size() < 6) return TMatch::NeedMore;
-    int cb = static_cast<uchar>(buf_[3]) - 32;
-    int x = static_cast<uchar>(buf_[4]) - 32;
-    int y = static_cast<uchar>(buf_[5]) - 32;
+    if (Input.size() < 6) return TMatch::NeedMore;
+    int cb = static_cast<uchar>(Input[3]) - 32;
+    int x = static_cast<uchar>(Input[4]) - 32;
+    int y = static_cast<uchar>(Input[5]) - 32;
     used = 6;
     if (cb >= 0 && x >= 1 && y >= 1 && !(cb & 64)) {
       int button = cb & 3;
@@ -206,9 +206,9 @@ TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t&
   int value = -1;
   std::size_t i = sgrMouse ? 3 : 2;
   for (;; ++i) {
-    if (i >= buf_.size()) return i > kMaxLength ? TMatch::Invalid : TMatch::NeedMore;
+    if (i >= Input.size()) return i > kMaxLength ? TMatch::Invalid : TMatch::NeedMore;
     if (i > kMaxLength) return TMatch::Invalid;
-    uchar c = static_cast<uchar>(buf_[i]);
+    uchar c = static_cast<uchar>(Input[i]);
     if (c >= '0' && c <= '9') {
       value = (value < 0 ? 0 : value) * 10 + (c - '0');
       if (value > 100000) value = 100000;
@@ -251,9 +251,9 @@ TInputDecoder::TMatch TInputDecoder::DecodeSs3(std::size_t& used) {
   int modifier = 0;
   std::size_t i = 2;
   for (;; ++i) {
-    if (i >= buf_.size()) return TMatch::NeedMore;
+    if (i >= Input.size()) return TMatch::NeedMore;
     if (i > 8) return TMatch::Invalid;
-    uchar c = static_cast<uchar>(buf_[i]);
+    uchar c = static_cast<uchar>(Input[i]);
     if (c >= '0' && c <= '9') {
       modifier = modifier * 10 + (c - '0');
       continue;
@@ -278,7 +278,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeSs3(std::size_t& used) {
 }
 
 TInputDecoder::TMatch TInputDecoder::DecodeUtf8(bool final, std::size_t& used) {
-  uchar b = static_cast<uchar>(buf_[0]);
+  uchar b = static_cast<uchar>(Input[0]);
   std::size_t length;
   char32_t u;
   if (b >= 0xC2 && b <= 0xDF) { length = 2; u = b & 0x1F; }
@@ -286,8 +286,8 @@ TInputDecoder::TMatch TInputDecoder::DecodeUtf8(bool final, std::size_t& used) {
   else if (b >= 0xF0 && b <= 0xF4) { length = 4; u = b & 0x07; }
   else return TMatch::Invalid;
   for (std::size_t i = 1; i < length; ++i) {
-    if (i >= buf_.size()) return final ? TMatch::Invalid : TMatch::NeedMore;
-    uchar c = static_cast<uchar>(buf_[i]);
+    if (i >= Input.size()) return final ? TMatch::Invalid : TMatch::NeedMore;
+    uchar c = static_cast<uchar>(Input[i]);
     if ((c & 0xC0) != 0x80) return TMatch::Invalid;
     u = (u << 6) | (c & 0x3F);
   }
@@ -337,34 +337,34 @@ void TInputDecoder::PushMouse(int button, bool release, bool motion, int x, int 
   TEvent ev;
   ev.Mouse.Where = {x, y};
   if (motion) {
-    held_ |= mask;
+    ButtonsDown |= mask;
     ev.What = evMouseMove;
     ev.Mouse.EventFlags = meMouseMoved;
-    ev.Mouse.Buttons = held_;
+    ev.Mouse.Buttons = ButtonsDown;
   } else if (release) {
     // The legacy report does not say which button went up: all of them did.
-    uchar released = (legacy || mask == 0) ? held_ : mask;
-    held_ &= static_cast<uchar>(~released);
+    uchar released = (legacy || mask == 0) ? ButtonsDown : mask;
+    ButtonsDown &= static_cast<uchar>(~released);
     ev.What = evMouseUp;
     ev.Mouse.Buttons = released;
   } else {
     if (mask == 0) return;
-    held_ |= mask;
+    ButtonsDown |= mask;
     ev.What = evMouseDown;
-    ev.Mouse.Buttons = held_;
-    if (held_ == mbLeftButton) {
-      if (haveLastClick_ && nowMs - lastClickMs_ <= static_cast<std::uint64_t>(DoubleClickMs) &&
-          lastClickAt_ == ev.Mouse.Where) {
+    ev.Mouse.Buttons = ButtonsDown;
+    if (ButtonsDown == mbLeftButton) {
+      if (HaveLastClick && nowMs - LastClickMs <= static_cast<std::uint64_t>(DoubleClickMs) &&
+          LastClickAt == ev.Mouse.Where) {
         ev.Mouse.EventFlags = meDoubleClick;
-        haveLastClick_ = false;  // a third press starts over
+        HaveLastClick = false;  // a third press starts over
       } else {
-        haveLastClick_ = true;
-        lastClickMs_ = nowMs;
-        lastClickAt_ = ev.Mouse.Where;
+        HaveLastClick = true;
+        LastClickMs = nowMs;
+        LastClickAt = ev.Mouse.Where;
       }
     } else {
-      haveLastClick_ = false;
+      HaveLastClick = false;
     }
   }
-  out_.push_back(ev);
+  Decoded.push_back(ev);
 }
