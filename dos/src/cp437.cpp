@@ -8,7 +8,7 @@ namespace dos {
 
 namespace {
 
-constexpr std::array<char32_t, 256> kTable = {
+constexpr std::array<char32_t, 256> Table = {
     // 0x00: shown as a blank, as on the PC screen.
     U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -52,7 +52,7 @@ const std::array<Pair, 255 - 95 + 4>& ReverseTable() {
     std::size_t n = 0;
     for (int c = 1; c < 256; ++c) {
       if (c >= 0x20 && c < 0x7F) continue;
-      t[n++] = {kTable[c], static_cast<unsigned char>(c)};
+      t[n++] = {Table[c], static_cast<unsigned char>(c)};
     }
     t[n++] = {U'\u03B2', 0xE1};  // beta for sharp s
     t[n++] = {U'\u2126', 0xEA};  // ohm sign for omega
@@ -141,7 +141,7 @@ bool Convert(std::string_view utf8, std::string& out, bool strict) {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(unsigned char c) { return kTable[c]; }
+char32_t Cp437ToUnicode(unsigned char c) { return Table[c]; }
 
 bool UnicodeToCp437(char32_t u, unsigned char& c) {
   if (u < 0x80) {
@@ -161,7 +161,7 @@ bool UnicodeToCp437(char32_t u, unsigned char& c) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 2);
-  for (char ch : cp437) AppendUtf8(out, kTable[static_cast<unsigned char>(ch)]);
+  for (char ch : cp437) AppendUtf8(out, Table[static_cast<unsigned char>(ch)]);
   return out;
 }
 

@@ -47,7 +47,7 @@ std::uint8_t AttrOf(const std::string& host, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) a |= faDirectory;
   if (detail::IsReadOnlyMode(st.st_mode)) a |= faReadOnly;
   unsigned char kept = 0;
-  if (getxattr(host.c_str(), detail::kAttrXattr, &kept, 1) == 1) {
+  if (getxattr(host.c_str(), detail::AttrXattr, &kept, 1) == 1) {
     a |= kept & (faHidden | faSysFile | faArchive);
   } else if (!S_ISDIR(st.st_mode)) {
     a |= faArchive;
@@ -282,7 +282,7 @@ int SetFAttr(std::string_view path, std::uint16_t attr) {
   }
   if (mode != (st.st_mode & 07777) && chmod(r.HostPath.c_str(), mode) != 0) return ErrnoToDos(errno, deAccessDenied);
   const unsigned char kept = static_cast<unsigned char>(attr & (faHidden | faSysFile | faArchive));
-  setxattr(r.HostPath.c_str(), detail::kAttrXattr, &kept, 1, 0);  // not every file system keeps them
+  setxattr(r.HostPath.c_str(), detail::AttrXattr, &kept, 1, 0);  // not every file system keeps them
   return deOk;
 }
 

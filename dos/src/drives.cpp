@@ -106,7 +106,7 @@ std::string DrivesFilePath() {
 // The drive table file's bytes; false when there is none. A file that cannot be
 // read is reported; something other than a file (a pipe, a folder) is never waited on.
 bool ReadDrivesFile(const std::string& path, std::string& bytes) {
-  constexpr std::size_t kLimit = 64 * 1024;  // far more than 26 entries need
+  constexpr std::size_t Limit = 64 * 1024;  // far more than 26 entries need
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) detail::Warn(path + ": cannot be read, ignored");
@@ -116,7 +116,7 @@ bool ReadDrivesFile(const std::string& path, std::string& bytes) {
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   bytes.clear();
   char buf[4096];
-  while (ok && bytes.size() < kLimit) {
+  while (ok && bytes.size() < Limit) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
@@ -128,7 +128,7 @@ bool ReadDrivesFile(const std::string& path, std::string& bytes) {
     detail::Warn(path + ": cannot be read, ignored");
     return false;
   }
-  if (bytes.size() > kLimit) bytes.resize(kLimit);
+  if (bytes.size() > Limit) bytes.resize(Limit);
   return true;
 }
 

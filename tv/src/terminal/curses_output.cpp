@@ -9,13 +9,13 @@
 namespace {
 
 // PC colour order (blue before red) to ANSI order (red before blue).
-constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int AnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Monochrome looks.
-constexpr int kReverse = 1;
-constexpr int kUnderline = 2;
-constexpr int kBold = 4;
-constexpr int kBlink = 8;
+constexpr int LookReverse = 1;
+constexpr int LookUnderline = 2;
+constexpr int LookBold = 4;
+constexpr int LookBlink = 8;
 
 std::string Param(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return {};
@@ -49,9 +49,9 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
   const bool ansi = !Caps.Setaf.empty();
   const int fgCount = Depth == TColorDepth::Sixteen ? 16 : 8;
   for (int i = 0; i < fgCount; ++i)
-    Foreground[i] = ansi ? Param(Caps.Setaf, kAnsiColor[i & 7] + (i & 8)) : Param(Caps.Setf, i);
+    Foreground[i] = ansi ? Param(Caps.Setaf, AnsiColor[i & 7] + (i & 8)) : Param(Caps.Setf, i);
   for (int i = 0; i < 8; ++i)
-    Background[i] = !Caps.Setab.empty() ? Param(Caps.Setab, kAnsiColor[i]) : Param(Caps.Setb, i);
+    Background[i] = !Caps.Setab.empty() ? Param(Caps.Setab, AnsiColor[i]) : Param(Caps.Setb, i);
 }
 
 void TFrameEncoder::Invalidate() {
@@ -71,11 +71,11 @@ TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) const {
   if (bg == 0 && (fg & 7) == 0) return {0, ' '};
   int key = 0;
   if (bg != 0 && (fg & 7) == 0)
-    key |= kReverse;
+    key |= LookReverse;
   else if ((fg & 7) == 1)
-    key |= kUnderline;
-  if (fg & 8) key |= kBold;
-  if (blink) key |= kBlink;
+    key |= LookUnderline;
+  if (fg & 8) key |= LookBold;
+  if (blink) key |= LookBlink;
   return {key, CellChar(cell)};
 }
 
@@ -110,10 +110,10 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
     out += Caps.Sgr0;
   else
     add = key & ~old;
-  if (add & kReverse) out += Caps.Rev;
-  if (add & kUnderline) out += Caps.Smul;
-  if (add & kBold) out += Caps.Bold;
-  if (add & kBlink) out += Caps.Blink;
+  if (add & LookReverse) out += Caps.Rev;
+  if (add & LookUnderline) out += Caps.Smul;
+  if (add & LookBold) out += Caps.Bold;
+  if (add & LookBlink) out += Caps.Blink;
 }
 
 void TFrameEncoder::MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out) {

@@ -31,11 +31,11 @@
 namespace {
 
 // Mouse reports: button presses, motion while a button is held, SGR encoding.
-constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // Cancels an escape sequence that a signal cut off in the middle of a frame, so that
 // the bytes that give the terminal back are read as they are meant.
-constexpr char kCancel[] = "\x18";
+constexpr char Cancel[] = "\x18";
 
 // What the signal handlers need, prepared in Start so that they only call write(2),
 // tcgetpgrp(3), tcsetattr(3), sigaction(2) and raise(3).
@@ -260,7 +260,7 @@ std::string Printable(const char* term) {
   return out;
 }
 
-constexpr char kSetTerm[] = "; set TERM to your terminal's type, for example TERM=xterm-256color";
+constexpr char SetTerm[] = "; set TERM to your terminal's type, for example TERM=xterm-256color";
 
 class TCursesTerminal final : public TTerminal {
  public:
@@ -328,24 +328,24 @@ void TCursesTerminal::Abandon() {
 bool TCursesTerminal::CheckTerminalType() {
   const char* term = std::getenv("TERM");
   if (term == nullptr) {
-    Failure = std::string("TERM is not set, so the type of the terminal is unknown") + kSetTerm;
+    Failure = std::string("TERM is not set, so the type of the terminal is unknown") + SetTerm;
     return false;
   }
   if (*term == '\0') {
-    Failure = std::string("TERM is empty, so the type of the terminal is unknown") + kSetTerm;
+    Failure = std::string("TERM is empty, so the type of the terminal is unknown") + SetTerm;
     return false;
   }
   const std::string shown = Printable(term);
   int err = 0;
   if (setupterm(nullptr, OutFd, &err) != 0) {
     if (err == 1)  // a hardcopy terminal
-      Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + kSetTerm;
+      Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + SetTerm;
     else
-      Failure = "the terminal type \"" + shown + "\" is not known on this system" + kSetTerm;
+      Failure = "the terminal type \"" + shown + "\" is not known on this system" + SetTerm;
     return false;
   }
   if (Capability("cup").empty()) {
-    Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + kSetTerm;
+    Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + SetTerm;
     return false;
   }
   return true;
@@ -485,8 +485,8 @@ void TCursesTerminal::AddTerminfoKeys() {
 }
 
 void TCursesTerminal::PrepareSignalBytes() {
-  std::string give = kCancel;
-  give += kMouseOff;
+  std::string give = Cancel;
+  give += MouseOff;
   give += Capability("sgr0");
   const std::string rmcup = Capability("rmcup");
   if (rmcup.empty()) {
@@ -512,7 +512,7 @@ void TCursesTerminal::PrepareSignalBytes() {
 
   // The second screen only when it was left: entering it again would save the
   // program's own cursor as the one to bring back at the end.
-  std::string take = Caps.Civis + kMouseOn;
+  std::string take = Caps.Civis + MouseOn;
   gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
   take = Capability("smcup") + take;
   if (take.size() > sizeof gTakeBytes) take.resize(sizeof gTakeBytes);

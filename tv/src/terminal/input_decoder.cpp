@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr uchar kEsc = 0x1B;
+constexpr uchar Esc = 0x1B;
 
 // The navigation keys and their PC codes: plain, with Ctrl, with Alt. Shift keeps the
 // plain code and only sets the shift state, as the PC BIOS does.
 enum TNavKey { nkUp, nkDown, nkLeft, nkRight, nkHome, nkEnd, nkPgUp, nkPgDn, nkIns, nkDel };
-constexpr ushort kNavCodes[][3] = {
+constexpr ushort NavCodes[][3] = {
     {0x4800, 0x8D00, 0x9800}, {0x5000, 0x9100, 0xA000}, {0x4B00, 0x7300, 0x9B00},
     {0x4D00, 0x7400, 0x9D00}, {0x4700, 0x7700, 0x9700}, {0x4F00, 0x7500, 0x9F00},
     {0x4900, 0x8400, 0x9900}, {0x5100, 0x7600, 0xA100}, {0x5200, 0x9200, 0xA200},
@@ -27,9 +27,9 @@ ushort ShiftState(int modifier) {
 }
 
 ushort NavCode(int key, ushort state) {
-  if (state & kbCtrlShift) return kNavCodes[key][1];
-  if (state & kbAltShift) return kNavCodes[key][2];
-  return kNavCodes[key][0];
+  if (state & kbCtrlShift) return NavCodes[key][1];
+  if (state & kbAltShift) return NavCodes[key][2];
+  return NavCodes[key][0];
 }
 
 // F1..F12 with their shifted, Ctrl and Alt codes.
@@ -83,7 +83,7 @@ bool IsLetter(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 TInputDecoder::TInputDecoder() = default;
 
 void TInputDecoder::AddKey(std::string_view sequence, ushort keyCode, ushort controlKeyState) {
-  if (sequence.size() < 2 || static_cast<uchar>(sequence[0]) != kEsc) return;
+  if (sequence.size() < 2 || static_cast<uchar>(sequence[0]) != Esc) return;
   ExtraKeys.push_back({std::string(sequence), keyCode, controlKeyState});
 }
 
@@ -113,7 +113,7 @@ void TInputDecoder::Decode(bool final, std::uint64_t nowMs) {
   while (!Input.empty()) {
     uchar b = static_cast<uchar>(Input[0]);
     std::size_t used = 1;
-    if (b == kEsc) {
+    if (b == Esc) {
       if (DecodeEscape(final, nowMs, used) == TMatch::NeedMore) return;
     } else if (b >= 0x80) {
       TMatch m = DecodeUtf8(final, used);
@@ -166,7 +166,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
     // Cut short by the delay: it was Alt+[ or Alt+O after all.
   }
   if (longerPossible && !final) return TMatch::NeedMore;
-  if (c1 == kEsc || c1 >= 0x80) {
+  if (c1 == Esc || c1 >= 0x80) {
     PushKey(kbEsc, 0);
     used = 1;
     return TMatch::Done;
@@ -177,7 +177,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
 }
 
 TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t& used) {
-  constexpr std::size_t kMaxLength = 64;
+  constexpr std::size_t MaxLength = 64;
   if (Input.size() < 3) return TMatch::NeedMore;
   uchar c2 = static_cast<uchar>(Input[2]);
   if (c2 == '[') {  // Linux console F1..F5: ESC [ [ A .. ESC [ [ E
@@ -206,8 +206,8 @@ TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t&
   int value = -1;
   std::size_t i = sgrMouse ? 3 : 2;
   for (;; ++i) {
-    if (i >= Input.size()) return i > kMaxLength ? TMatch::Invalid : TMatch::NeedMore;
-    if (i > kMaxLength) return TMatch::Invalid;
+    if (i >= Input.size()) return i > MaxLength ? TMatch::Invalid : TMatch::NeedMore;
+    if (i > MaxLength) return TMatch::Invalid;
     uchar c = static_cast<uchar>(Input[i]);
     if (c >= '0' && c <= '9') {
       value = (value < 0 ? 0 : value) * 10 + (c - '0');
@@ -304,7 +304,7 @@ void TInputDecoder::DecodeByte(uchar b, bool alt) {
     case 0x0D: case 0x0A: code = kbEnter; break;
     case 0x09: code = kbTab; break;
     case 0x08: case 0x7F: code = kbBack; break;
-    case kEsc: code = kbEsc; break;
+    case Esc: code = kbEsc; break;
     case 0x00: code = 0x0300; state = kbCtrlShift; break;
     case 0x1C: code = 0x2B1C; state = kbCtrlShift; break;
     case 0x1D: code = 0x1B1D; state = kbCtrlShift; break;
