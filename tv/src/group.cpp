@@ -256,11 +256,11 @@ ushort TGroup::Execute() {
 
 namespace {
 // Takes a modal view out of its group again however ExecView is left.
-struct ExecGuard {
+struct TExecGuard {
   TGroup* Group;
   TView* View;
   bool Inserted;
-  ~ExecGuard() {
+  ~TExecGuard() {
     if (Inserted) Group->Remove(View).release();
   }
 };
@@ -280,7 +280,7 @@ ushort TGroup::ExecView(TView* p) {
   SetCurrent(p, TSelectMode::enterSelect);
   ushort result;
   {
-    ExecGuard guard{this, p, false};
+    TExecGuard guard{this, p, false};
     if (!saveOwner) {
       InsertView(std::unique_ptr<TView>(p), nullptr);
       guard.Inserted = true;
