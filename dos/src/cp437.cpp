@@ -42,13 +42,13 @@ constexpr std::array<char32_t, 256> Table = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-using Pair = std::pair<char32_t, unsigned char>;
+using TCodePair = std::pair<char32_t, unsigned char>;
 
 // Unicode -> CP437 for the codes >= 0x80 of the table above and its pictures of
 // the control range, plus a few look-alikes that other code pages use for them.
-const std::array<Pair, 255 - 95 + 4>& ReverseTable() {
+const std::array<TCodePair, 255 - 95 + 4>& ReverseTable() {
   static const auto table = [] {
-    std::array<Pair, 255 - 95 + 4> t{};
+    std::array<TCodePair, 255 - 95 + 4> t{};
     std::size_t n = 0;
     for (int c = 1; c < 256; ++c) {
       if (c >= 0x20 && c < 0x7F) continue;
@@ -149,8 +149,8 @@ bool UnicodeToCp437(char32_t u, unsigned char& c) {
     return true;
   }
   const auto& t = ReverseTable();
-  auto it = std::lower_bound(t.begin(), t.end(), Pair{u, 0},
-                             [](const Pair& a, const Pair& b) { return a.first < b.first; });
+  auto it = std::lower_bound(t.begin(), t.end(), TCodePair{u, 0},
+                             [](const TCodePair& a, const TCodePair& b) { return a.first < b.first; });
   if (it != t.end() && it->first == u && it->second != 0) {
     c = it->second;
     return true;

@@ -26,7 +26,7 @@ std::int64_t HostDiskFree(const std::string& folder) {
   return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
-DiskFreeQuery gDiskFreeQuery = HostDiskFree;
+TDiskFreeQuery gDiskFreeQuery = HostDiskFree;
 
 // Drive number (0 current, 1 = A) to index, or -1.
 int DriveFromNumber(int drive) {
@@ -208,7 +208,7 @@ std::int32_t DiskFree(int drive) {
   return bytes > 2147483647 ? 2147483647 : static_cast<std::int32_t>(bytes);
 }
 
-void SetDiskFreeQuery(DiskFreeQuery query) { gDiskFreeQuery = query != nullptr ? query : HostDiskFree; }
+void SetDiskFreeQuery(TDiskFreeQuery query) { gDiskFreeQuery = query != nullptr ? query : HostDiskFree; }
 
 int FindFirst(std::string_view path, std::uint8_t attr, SearchRec& s) {
   s.Pending.clear();

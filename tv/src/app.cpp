@@ -29,7 +29,7 @@ std::unique_ptr<TTerminal>& NextTerminal() {
   return t;
 }
 
-bool LowMemoryFlag = false;
+bool gLowMemory = false;
 
 // The name the program was started by, without its folder or a DOS ".exe".
 std::string ProgramName() {
@@ -48,7 +48,7 @@ void RestoreScreen() {
 
 void OnOutOfMemory() {
   // Keep going: the boxes check LowMemory and are skipped.
-  LowMemoryFlag = true;
+  gLowMemory = true;
   std::set_new_handler(nullptr);
 }
 
@@ -63,8 +63,8 @@ int MsToNextSecond() {
 constexpr int MouseAutoDelayMs = 100;
 }  // namespace
 
-bool LowMemory() { return LowMemoryFlag; }
-void SetLowMemory(bool low) { LowMemoryFlag = low; }
+bool LowMemory() { return gLowMemory; }
+void SetLowMemory(bool low) { gLowMemory = low; }
 // No group keeps a cached image of its views (every draw writes through to the
 // screen buffer), so there is nothing to release; the caller's ReDraw repaints.
 void DoneMemory() {}

@@ -20,11 +20,11 @@ TPoint TView::ShadowSize = {2, 1};
 bool TView::ShowMarkers = false;
 
 namespace {
-TView* TheTopView = nullptr;
-int DrawDepth = 0;
+TView* gTopView = nullptr;
+int gDrawDepth = 0;
 }  // namespace
 
-TView*& TView::TopViewSlot() { return TheTopView; }
+TView*& TView::TopViewSlot() { return gTopView; }
 
 TView::TView(const TRect& bounds) { SetBounds(bounds); }
 
@@ -38,11 +38,11 @@ void TView::Draw() {
 
 void TView::DrawView() {
   if (TScreen::DrawDeferred || !Exposed()) return;
-  ++DrawDepth;
+  ++gDrawDepth;
   Draw();
   DrawCursor();
-  --DrawDepth;
-  if (DrawDepth == 0) TScreen::Flush();
+  --gDrawDepth;
+  if (gDrawDepth == 0) TScreen::Flush();
 }
 
 bool TView::Exposed() const {
@@ -316,7 +316,7 @@ ushort TView::GetHelpCtx() {
 }
 
 TView* TView::TopView() {
-  if (TheTopView) return TheTopView;
+  if (gTopView) return gTopView;
   TView* p = this;
   while (p && !(p->State & sfModal)) p = p->Owner;
   return p;
