@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kBanner[] = "Floor 1.0  A bare ncursesw program that fills the screen and waits.  ";
+constexpr char Banner[] = "Floor 1.0  A bare ncursesw program that fills the screen and waits.  ";
 
 // A row of shades in each of the 16 foreground colours.
 void ShadeRow(int y, int w) {
@@ -33,11 +33,11 @@ void ShadeRow(int y, int w) {
 
 void Draw(bool clock) {
   const int w = COLS, h = LINES;
-  const int len = static_cast<int>(std::strlen(kBanner));
+  const int len = static_cast<int>(std::strlen(Banner));
   attrset(COLOR_PAIR(1));
   for (int y = 0; y < h - 1; ++y) {
     move(y, 0);
-    for (int x = 0; x < w; ++x) addch(static_cast<unsigned char>(kBanner[(x + y) % len]));
+    for (int x = 0; x < w; ++x) addch(static_cast<unsigned char>(Banner[(x + y) % len]));
   }
   // The colour strip: shades in each of the 16 foreground colours.
   ShadeRow(h - 1, w);
@@ -64,18 +64,18 @@ void Draw(bool clock) {
   }
 }
 
-constexpr char kVerseBanner[] = "Floor 1.0  Thy word is a lamp unto my feet, and a light unto my path.  ";
+constexpr char VerseBanner[] = "Floor 1.0  Thy word is a lamp unto my feet, and a light unto my path.  ";
 
 void DrawVerseScreen() {
   const int w = COLS, h = LINES;
-  const int len = static_cast<int>(std::strlen(kVerseBanner));
+  const int len = static_cast<int>(std::strlen(VerseBanner));
   attrset(COLOR_PAIR(20));
   mvhline(0, 0, ' ', w);
   mvaddstr(0, 3, "Customize   Info");
   attrset(COLOR_PAIR(1));
   for (int y = 1; y < h - 1; ++y) {
     move(y, 0);
-    for (int x = 0; x < w; ++x) addch(static_cast<unsigned char>(kVerseBanner[(x + y) % len]));
+    for (int x = 0; x < w; ++x) addch(static_cast<unsigned char>(VerseBanner[(x + y) % len]));
   }
   // The window: rows 4 to h - 11, double frame, title in the middle of the top.
   const int top = 4, bottom = h - 11;

@@ -20,7 +20,7 @@
 
 namespace {
 
-TInstallWait InstallWait = dos::Delay;
+TInstallWait gInstallWait = dos::Delay;
 
 std::string RootPath(char drive) { return std::string(1, drive) + ":\\"; }
 
@@ -62,7 +62,7 @@ char UpCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 
 
 }  // namespace
 
-void SetInstallWait(TInstallWait wait) { InstallWait = wait != nullptr ? wait : dos::Delay; }
+void SetInstallWait(TInstallWait wait) { gInstallWait = wait != nullptr ? wait : dos::Delay; }
 
 int MakePath(char drive, std::string_view directory) {
   std::string d(directory);
@@ -187,5 +187,5 @@ void TSetupApp::Install() {
   UpdateStartupFile(target + "\\Sorelt30.exe \\" + directory, drive);
 
   TShownBox done(TRect(1, 1, 29, 6), "", TRect(3, 2, 25, 3), "Installation Complete.");
-  InstallWait(CompletionWaitMs);
+  gInstallWait(CompletionWaitMs);
 }

@@ -8,7 +8,7 @@ std::string ProgramDirectory;
 
 namespace {
 // Where EnterProgramDirectory went, kept as exactly as StartDirectory.
-dos::TSavedDir ProgramPlace;
+dos::TSavedDir gProgramPlace;
 }  // namespace
 
 dos::TSavedDir CurrentDirectory() {
@@ -31,14 +31,14 @@ void EnterProgramDirectory(std::string_view argument) {
   ProgramDirectory.clear();
   if (argument.empty()) return;
   ChangeDirectoryOrStop(argument);
-  ProgramPlace = CurrentDirectory();
-  ProgramDirectory = ProgramPlace.DosPath;
+  gProgramPlace = CurrentDirectory();
+  ProgramDirectory = gProgramPlace.DosPath;
 }
 
 void ReenterProgramDirectory() {
   if (ProgramDirectory.empty()) return;
-  if (ProgramDirectory == ProgramPlace.DosPath) {
-    ReturnToDirectoryOrStop(ProgramPlace);
+  if (ProgramDirectory == gProgramPlace.DosPath) {
+    ReturnToDirectoryOrStop(gProgramPlace);
   } else {
     ChangeDirectoryOrStop(ProgramDirectory);
   }

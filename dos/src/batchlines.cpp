@@ -3,12 +3,12 @@
 namespace dos {
 
 namespace {
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 }
 
 std::size_t BatchTextStart(std::string_view content) {
   const std::size_t end = BatchTextEnd(content);
-  return content.substr(0, end).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  return content.substr(0, end).starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
 }
 
 std::size_t BatchTextEnd(std::string_view content) {

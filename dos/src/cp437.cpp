@@ -8,7 +8,7 @@ namespace dos {
 
 namespace {
 
-constexpr std::array<char32_t, 256> kTable = {
+constexpr std::array<char32_t, 256> Table = {
     // 0x00: shown as a blank, as on the PC screen.
     U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -42,17 +42,17 @@ constexpr std::array<char32_t, 256> kTable = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-using Pair = std::pair<char32_t, unsigned char>;
+using TCodePair = std::pair<char32_t, unsigned char>;
 
 // Unicode -> CP437 for the codes >= 0x80 of the table above and its pictures of
 // the control range, plus a few look-alikes that other code pages use for them.
-const std::array<Pair, 255 - 95 + 4>& ReverseTable() {
+const std::array<TCodePair, 255 - 95 + 4>& ReverseTable() {
   static const auto table = [] {
-    std::array<Pair, 255 - 95 + 4> t{};
+    std::array<TCodePair, 255 - 95 + 4> t{};
     std::size_t n = 0;
     for (int c = 1; c < 256; ++c) {
       if (c >= 0x20 && c < 0x7F) continue;
-      t[n++] = {kTable[c], static_cast<unsigned char>(c)};
+      t[n++] = {Table[c], static_cast<unsigned char>(c)};
     }
     t[n++] = {U'\u03B2', 0xE1};  // beta for sharp s
     t[n++] = {U'\u2126', 0xEA};  // ohm sign for omega
@@ -141,7 +141,7 @@ bool Convert(std::string_view utf8, std::string& out, bool strict) {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(unsigned char c) { return kTable[c]; }
+char32_t Cp437ToUnicode(unsigned char c) { return Table[c]; }
 
 bool UnicodeToCp437(char32_t u, unsigned char& c) {
   if (u < 0x80) {
@@ -149,8 +149,8 @@ bool UnicodeToCp437(char32_t u, unsigned char& c) {
     return true;
   }
   const auto& t = ReverseTable();
-  auto it = std::lower_bound(t.begin(), t.end(), Pair{u, 0},
-                             [](const Pair& a, const Pair& b) { return a.first < b.first; });
+  auto it = std::lower_bound(t.begin(), t.end(), TCodePair{u, 0},
+                             [](const TCodePair& a, const TCodePair& b) { return a.first < b.first; });
   if (it != t.end() && it->first == u && it->second != 0) {
     c = it->second;
     return true;
@@ -161,7 +161,7 @@ bool UnicodeToCp437(char32_t u, unsigned char& c) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 2);
-  for (char ch : cp437) AppendUtf8(out, kTable[static_cast<unsigned char>(ch)]);
+  for (char ch : cp437) AppendUtf8(out, Table[static_cast<unsigned char>(ch)]);
   return out;
 }
 

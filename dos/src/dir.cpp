@@ -26,7 +26,7 @@ std::int64_t HostDiskFree(const std::string& folder) {
   return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
-DiskFreeQuery gDiskFreeQuery = HostDiskFree;
+TDiskFreeQuery gDiskFreeQuery = HostDiskFree;
 
 // Drive number (0 current, 1 = A) to index, or -1.
 int DriveFromNumber(int drive) {
@@ -47,7 +47,7 @@ std::uint8_t AttrOf(const std::string& host, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) a |= faDirectory;
   if (detail::IsReadOnlyMode(st.st_mode)) a |= faReadOnly;
   unsigned char kept = 0;
-  if (getxattr(host.c_str(), detail::kAttrXattr, &kept, 1) == 1) {
+  if (getxattr(host.c_str(), detail::AttrXattr, &kept, 1) == 1) {
     a |= kept & (faHidden | faSysFile | faArchive);
   } else if (!S_ISDIR(st.st_mode)) {
     a |= faArchive;
@@ -208,7 +208,7 @@ std::int32_t DiskFree(int drive) {
   return bytes > 2147483647 ? 2147483647 : static_cast<std::int32_t>(bytes);
 }
 
-void SetDiskFreeQuery(DiskFreeQuery query) { gDiskFreeQuery = query != nullptr ? query : HostDiskFree; }
+void SetDiskFreeQuery(TDiskFreeQuery query) { gDiskFreeQuery = query != nullptr ? query : HostDiskFree; }
 
 int FindFirst(std::string_view path, std::uint8_t attr, SearchRec& s) {
   s.Pending.clear();
@@ -282,7 +282,7 @@ int SetFAttr(std::string_view path, std::uint16_t attr) {
   }
   if (mode != (st.st_mode & 07777) && chmod(r.HostPath.c_str(), mode) != 0) return ErrnoToDos(errno, deAccessDenied);
   const unsigned char kept = static_cast<unsigned char>(attr & (faHidden | faSysFile | faArchive));
-  setxattr(r.HostPath.c_str(), detail::kAttrXattr, &kept, 1, 0);  // not every file system keeps them
+  setxattr(r.HostPath.c_str(), detail::AttrXattr, &kept, 1, 0);  // not every file system keeps them
   return deOk;
 }
 

@@ -20,7 +20,7 @@ namespace dos {
 
 namespace {
 
-struct DriveTable {
+struct TDriveTable {
   bool Loaded = false;
   std::array<std::string, 26> Roots;        // empty: no such drive
   std::array<detail::TCurDir, 26> CurDirs;
@@ -29,8 +29,8 @@ struct DriveTable {
   bool LazyMade = false;
 };
 
-DriveTable& Table() {
-  static DriveTable table;
+TDriveTable& Table() {
+  static TDriveTable table;
   return table;
 }
 
@@ -70,13 +70,13 @@ bool MakeDirs(const std::string& path) {
 }
 
 // Warnings kept for the end of the program, once LoadDriveTable asked for that.
-struct HeldWarnings {
+struct THeldWarnings {
   bool Hold = false;
   std::vector<std::string> Texts;
 };
 
-HeldWarnings& Held() {
-  static HeldWarnings held;
+THeldWarnings& Held() {
+  static THeldWarnings held;
   return held;
 }
 
@@ -106,7 +106,7 @@ std::string DrivesFilePath() {
 // The drive table file's bytes; false when there is none. A file that cannot be
 // read is reported; something other than a file (a pipe, a folder) is never waited on.
 bool ReadDrivesFile(const std::string& path, std::string& bytes) {
-  constexpr std::size_t kLimit = 64 * 1024;  // far more than 26 entries need
+  constexpr std::size_t Limit = 64 * 1024;  // far more than 26 entries need
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) detail::Warn(path + ": cannot be read, ignored");
@@ -116,7 +116,7 @@ bool ReadDrivesFile(const std::string& path, std::string& bytes) {
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   bytes.clear();
   char buf[4096];
-  while (ok && bytes.size() < kLimit) {
+  while (ok && bytes.size() < Limit) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
@@ -128,7 +128,7 @@ bool ReadDrivesFile(const std::string& path, std::string& bytes) {
     detail::Warn(path + ": cannot be read, ignored");
     return false;
   }
-  if (bytes.size() > kLimit) bytes.resize(kLimit);
+  if (bytes.size() > Limit) bytes.resize(Limit);
   return true;
 }
 
@@ -139,7 +139,7 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 // One entry "C=/path". `where` names its place in a warning.
-void AddEntry(DriveTable& t, std::array<bool, 26>& named, std::string_view entry, const std::string& where) {
+void AddEntry(TDriveTable& t, std::array<bool, 26>& named, std::string_view entry, const std::string& where) {
   const int drive = entry.size() >= 2 && entry[1] == '=' ? detail::DriveIndex(entry[0]) : -1;
   const std::string_view path = entry.size() >= 2 ? entry.substr(2) : std::string_view();
   // A NUL would cut the folder's name short without a word.
@@ -151,7 +151,7 @@ void AddEntry(DriveTable& t, std::array<bool, 26>& named, std::string_view entry
   t.Roots[drive] = Canonical(StripTrailingSlashes(std::string(path)));
 }
 
-void ParseTable(DriveTable& t) {
+void ParseTable(TDriveTable& t) {
   const char* env = std::getenv("SORELT_DRIVES");
   std::string_view table = env != nullptr ? env : "";
   std::array<bool, 26> named{};
@@ -191,7 +191,7 @@ void ParseTable(DriveTable& t) {
 
 // A current directory that DOS cannot name from any drive's root stands for the
 // host's own current directory, which this process never changes.
-void PlaceHere(DriveTable& t) {
+void PlaceHere(TDriveTable& t) {
   int best = t.Roots[2].empty() ? -1 : 2;
   for (int d = 0; d < 26 && best < 0; ++d)
     if (!t.Roots[d].empty()) best = d;
@@ -200,7 +200,7 @@ void PlaceHere(DriveTable& t) {
 }
 
 // The drive whose folder holds the host's current directory, and the rest of it.
-void PlaceCurrentDirectory(DriveTable& t) {
+void PlaceCurrentDirectory(TDriveTable& t) {
   char buf[PATH_MAX];
   // The host cannot tell the path of a folder that was removed or lies too deep.
   const std::string cwd = getcwd(buf, sizeof buf) != nullptr && buf[0] == '/' ? Canonical(buf) : std::string();
@@ -237,10 +237,10 @@ void PlaceCurrentDirectory(DriveTable& t) {
   }
 }
 
-DriveTable& Loaded() {
-  DriveTable& t = Table();
+TDriveTable& Loaded() {
+  TDriveTable& t = Table();
   if (!t.Loaded) {
-    t = DriveTable();
+    t = TDriveTable();
     t.Loaded = true;
     ParseTable(t);
     PlaceCurrentDirectory(t);
@@ -260,7 +260,7 @@ int DriveIndex(char letter) {
 
 const std::string* Root(int drive, bool create) {
   if (drive < 0 || drive >= 26) return nullptr;
-  DriveTable& t = Loaded();
+  TDriveTable& t = Loaded();
   if (t.Roots[drive].empty()) return nullptr;
   if (create && drive == t.LazyDrive && !t.LazyMade) {
     MakeDirs(t.Roots[drive]);

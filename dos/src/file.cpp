@@ -65,9 +65,9 @@ mode_t ExecFixedMode(mode_t mode, std::string_view name) {
 
 void MarkArchive(int fd) {
   unsigned char kept = 0;
-  if (fgetxattr(fd, detail::kAttrXattr, &kept, 1) == 1 && (kept & faArchive) == 0) {
+  if (fgetxattr(fd, detail::AttrXattr, &kept, 1) == 1 && (kept & faArchive) == 0) {
     kept |= faArchive;
-    fsetxattr(fd, detail::kAttrXattr, &kept, 1, 0);
+    fsetxattr(fd, detail::AttrXattr, &kept, 1, 0);
   }
 }
 
@@ -79,14 +79,14 @@ mode_t CurrentUmask() {
 
 // The temporary files of replacements in progress, in plain arrays so that a signal
 // handler can remove them without allocating or locking.
-constexpr int kMaxUnfinished = 8;
-constexpr std::size_t kUnfinishedPathMax = 4096;
-char gUnfinished[kMaxUnfinished][kUnfinishedPathMax];
-volatile std::sig_atomic_t gUnfinishedUsed[kMaxUnfinished];
+constexpr int MaxUnfinished = 8;
+constexpr std::size_t UnfinishedPathMax = 4096;
+char gUnfinished[MaxUnfinished][UnfinishedPathMax];
+volatile std::sig_atomic_t gUnfinishedUsed[MaxUnfinished];
 
 void RememberUnfinished(const std::string& host) {
-  if (host.size() >= kUnfinishedPathMax) return;
-  for (int i = 0; i < kMaxUnfinished; ++i) {
+  if (host.size() >= UnfinishedPathMax) return;
+  for (int i = 0; i < MaxUnfinished; ++i) {
     if (gUnfinishedUsed[i]) continue;
     std::memcpy(gUnfinished[i], host.c_str(), host.size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -97,7 +97,7 @@ void RememberUnfinished(const std::string& host) {
 
 void ForgetUnfinished(const std::string& host) {
   if (host.empty()) return;
-  for (int i = 0; i < kMaxUnfinished; ++i) {
+  for (int i = 0; i < MaxUnfinished; ++i) {
     if (gUnfinishedUsed[i] && std::strcmp(gUnfinished[i], host.c_str()) == 0) {
       gUnfinishedUsed[i] = 0;
       return;
@@ -160,7 +160,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 }
 
 void RemoveUnfinishedReplacements() noexcept {
-  for (int i = 0; i < kMaxUnfinished; ++i) {
+  for (int i = 0; i < MaxUnfinished; ++i) {
     if (!gUnfinishedUsed[i]) continue;
     unlink(gUnfinished[i]);
     gUnfinishedUsed[i] = 0;

@@ -72,6 +72,6 @@ mode_t CreationMode(std::string_view cp437Name);
 void IgnoreFileSizeSignal();
 
 // The hidden, system and archive bits kept in an extended attribute.
-constexpr const char* kAttrXattr = "user.sorelt30.dosattr";
+constexpr const char* AttrXattr = "user.sorelt30.dosattr";
 
 }  // namespace dos::detail

@@ -11,11 +11,11 @@
 namespace dos {
 
 namespace {
-RunErrorHook gHook = nullptr;
+TRunErrorHook gHook = nullptr;
 bool gInRunError = false;
 }  // namespace
 
-void SetRunErrorHook(RunErrorHook hook) { gHook = hook; }
+void SetRunErrorHook(TRunErrorHook hook) { gHook = hook; }
 
 void RunError(int code, std::string_view where) {
   // A failure inside the hook must not run it again.

@@ -7,7 +7,7 @@
 namespace dos {
 
 namespace {
-constexpr char kCtrlZ = 26;
+constexpr char CtrlZ = 26;
 }
 
 TTextFile::~TTextFile() {
@@ -67,7 +67,7 @@ int TTextFile::Append(std::string_view path, bool& endsWithLineEnd) {
   if (File.Seek(tailStart) != deOk || File.BlockRead(tail, tailLen) != tailLen) return fail(File.IOResult());
   std::int64_t end = size;
   for (std::size_t i = 0; i < tailLen; ++i) {
-    if (tail[i] == kCtrlZ) {
+    if (tail[i] == CtrlZ) {
       end = tailStart + static_cast<std::int64_t>(i);
       break;
     }
@@ -89,8 +89,8 @@ int TTextFile::Append(std::string_view path, bool& endsWithLineEnd) {
 int TTextFile::Peek() {
   if (Pos == Buf.size()) {
     if (AtEnd || !File.IsOpen() || Output) return -1;
-    Buf.resize(kBufSize);
-    const std::size_t n = File.BlockRead(Buf.data(), kBufSize);
+    Buf.resize(BufSize);
+    const std::size_t n = File.BlockRead(Buf.data(), BufSize);
     Buf.resize(n);
     Pos = 0;
     if (const int e = File.IOResult()) {
@@ -102,7 +102,7 @@ int TTextFile::Peek() {
       return -1;
     }
   }
-  if (Buf[Pos] == kCtrlZ) return -1;
+  if (Buf[Pos] == CtrlZ) return -1;
   return static_cast<unsigned char>(Buf[Pos]);
 }
 
@@ -118,7 +118,7 @@ int TTextFile::ReadLn(std::string& line) {
       if (Peek() == '\n') ++Pos;
       break;
     }
-    if (line.size() < kMaxLine) line += static_cast<char>(c);
+    if (line.size() < MaxLine) line += static_cast<char>(c);
   }
   return std::exchange(Pending, 0);
 }
@@ -139,7 +139,7 @@ int TTextFile::Write(std::string_view text) {
   if (!File.IsOpen()) return deFileNotOpen;
   if (!Output) return deFileNotOpenForOutput;
   Buf += text;
-  return Buf.size() >= kBufSize ? Flush() : deOk;
+  return Buf.size() >= BufSize ? Flush() : deOk;
 }
 
 int TTextFile::WriteLn(std::string_view text) {

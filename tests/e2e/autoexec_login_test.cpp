@@ -53,8 +53,8 @@ int RunQuietly(const std::vector<std::string>& args) {
 // The first line of each verse of a data file, as the terminal shows it.
 std::vector<std::string> FirstLines(const fs::path& data) {
   std::vector<std::string> records;
-  const versedata::Status s = versedata::DecodeFile(ReadHostFile(data), records);
-  EXPECT_TRUE(s.ok) << s.error;
+  const versedata::TStatus s = versedata::DecodeFile(ReadHostFile(data), records);
+  EXPECT_TRUE(s.Succeeded) << s.Error;
   std::vector<std::string> lines;
   for (const std::string& r : records) lines.push_back(dos::Cp437ToUtf8(r.substr(0, r.find("\r\n"))));
   return lines;

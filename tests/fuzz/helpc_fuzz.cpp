@@ -15,17 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)registered;
   std::string_view source(reinterpret_cast<const char*>(data), size);
   std::string file;
-  helpc::Status status = helpc::CompileHelp(source, file);
-  if (!status.ok) return 0;
-  std::vector<helpc::Topic> topics;
+  helpc::TStatus status = helpc::CompileHelp(source, file);
+  if (!status.Succeeded) return 0;
+  std::vector<helpc::TTopic> topics;
   helpc::ParseHelpSource(source, topics);
   THelpFile help(std::make_unique<TMemoryStream>(file));
-  for (const helpc::Topic& t : topics) {
-    auto topic = help.GetTopic(static_cast<ushort>(t.context));
+  for (const helpc::TTopic& t : topics) {
+    auto topic = help.GetTopic(static_cast<ushort>(t.Context));
     std::size_t text = 0;
-    for (const helpc::Paragraph& p : t.paragraphs) text += p.text.size();
+    for (const helpc::TParagraph& p : t.Paragraphs) text += p.Text.size();
     if (static_cast<std::size_t>(topic->TextSize()) != text) __builtin_trap();
-    const int width = helpc::kViewerWidth;
+    const int width = helpc::ViewerWidth;
     for (int i = 0; i < topic->NumLines(width); ++i)
       if (topic->GetLine(i, width).size() > static_cast<std::size_t>(width)) __builtin_trap();
   }

@@ -60,7 +60,7 @@ class HelpWindowTest : public ::testing::Test {
   }
   static std::string Compiled() {
     std::string file;
-    EXPECT_TRUE(helpc::CompileHelp(Source, file).ok);
+    EXPECT_TRUE(helpc::CompileHelp(Source, file).Succeeded);
     return file;
   }
   // Runs the window modally in the application until the script closes it.

@@ -12,8 +12,8 @@ namespace {
 
 std::string ReadDist(const std::string& name) {
   std::string s;
-  versedata::Status st = versedata::ReadFile(std::string(SORELT_DIST_DIR) + "/" + name, s);
-  EXPECT_TRUE(st.ok) << st.error;
+  versedata::TStatus st = versedata::ReadFile(std::string(SORELT_DIST_DIR) + "/" + name, s);
+  EXPECT_TRUE(st.Succeeded) << st.Error;
   return s;
 }
 
@@ -41,7 +41,7 @@ TEST(DistFiles, PaletteFileHoldsTheStandardColourPalette) {
 TEST(DistFiles, EveryVerseRecordDecodesWithinTheWindowLimits) {
   const std::string dat = ReadDist("Sorelt30.dat");
   ASSERT_FALSE(dat.empty());
-  EXPECT_LE(dat.size(), versedata::kMaxFileBytes);
+  EXPECT_LE(dat.size(), versedata::MaxFileBytes);
   // Walk the file as the program does: from each record's start, the terminator must
   // be among the first 500 decoded bytes.
   std::size_t start = 0, count = 0;
@@ -55,8 +55,8 @@ TEST(DistFiles, EveryVerseRecordDecodesWithinTheWindowLimits) {
       record += static_cast<char>(b);
     }
     ASSERT_TRUE(i < dat.size() && i < start + 500) << "record at " << start << " has no terminator";
-    versedata::Status s = versedata::CheckRecord(record);
-    EXPECT_TRUE(s.ok) << "record at " << start << ": " << s.error;
+    versedata::TStatus s = versedata::CheckRecord(record);
+    EXPECT_TRUE(s.Succeeded) << "record at " << start << ": " << s.Error;
     EXPECT_NE(record.find("\r\n\r\n"), std::string::npos) << "no reference line at " << start;
     start = i + 1;
     ++count;

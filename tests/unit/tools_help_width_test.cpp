@@ -27,11 +27,11 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
 
 TEST(HelpWidth, CompilerKnowsTheViewersWidth) {
   THelpWindow w(std::make_unique<THelpFile>(std::make_unique<TMemoryStream>()), 0);
-  EXPECT_EQ(w.Viewer->Size.x, helpc::kViewerWidth);
+  EXPECT_EQ(w.Viewer->Size.x, helpc::ViewerWidth);
 }
 
 TEST(HelpWidth, LineShownAsItStandsThatIsWiderThanTheViewerIsRefusedWithItsLineNumber) {
-  const std::string fits(helpc::kViewerWidth - 1, 'x');  // after the leading blank
+  const std::string fits(helpc::ViewerWidth - 1, 'x');  // after the leading blank
   const struct {
     const char* Name;
     std::string Line;  // the topic's third source line
@@ -48,11 +48,11 @@ TEST(HelpWidth, LineShownAsItStandsThatIsWiderThanTheViewerIsRefusedWithItsLineN
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string file;
-    const helpc::Status s = helpc::CompileHelp(".topic T=0\n Title\n" + c.Line + "\n", file);
-    EXPECT_EQ(s.ok, c.Ok) << s.error;
+    const helpc::TStatus s = helpc::CompileHelp(".topic T=0\n Title\n" + c.Line + "\n", file);
+    EXPECT_EQ(s.Succeeded, c.Ok) << s.Error;
     if (!c.Ok) {
-      EXPECT_TRUE(s.error.starts_with("line 3: ")) << s.error;
-      EXPECT_NE(s.error.find(std::to_string(helpc::kViewerWidth)), std::string::npos) << s.error;
+      EXPECT_TRUE(s.Error.starts_with("line 3: ")) << s.Error;
+      EXPECT_NE(s.Error.find(std::to_string(helpc::ViewerWidth)), std::string::npos) << s.Error;
     }
   }
 }

@@ -34,8 +34,8 @@ TEST(HelpCompiler, LayoutByteForByte) {
       ".topic Second=2\n"
       "Back to {First}.\n";
   std::string file;
-  Status s = CompileHelp(source, file);
-  ASSERT_TRUE(s.ok) << s.error;
+  TStatus s = CompileHelp(source, file);
+  ASSERT_TRUE(s.Succeeded) << s.Error;
 
   // Topic "First": an unwrapped paragraph (title and the empty line), a wrapped one,
   // then an unwrapped one; the trailing empty lines are dropped. "link" starts after
@@ -64,21 +64,21 @@ TEST(HelpCompiler, LayoutByteForByte) {
 }
 
 TEST(HelpCompiler, CrossReferenceOffsetCountsOverAllParagraphs) {
-  std::vector<Topic> topics;
-  Status s = ParseHelpSource(".topic A=1\n {x:A}\nplain {yy:B} and {zzz:A}\n.topic B=0\nb\n", topics);
-  ASSERT_TRUE(s.ok) << s.error;
-  ASSERT_EQ(topics[0].paragraphs.size(), 2u);
+  std::vector<TTopic> topics;
+  TStatus s = ParseHelpSource(".topic A=1\n {x:A}\nplain {yy:B} and {zzz:A}\n.topic B=0\nb\n", topics);
+  ASSERT_TRUE(s.Succeeded) << s.Error;
+  ASSERT_EQ(topics[0].Paragraphs.size(), 2u);
   std::string all;
-  for (const auto& p : topics[0].paragraphs) all += p.text;
+  for (const auto& p : topics[0].Paragraphs) all += p.Text;
   EXPECT_EQ(all, " x\rplain yy and zzz\r");
-  ASSERT_EQ(topics[0].refs.size(), 3u);
-  for (const CrossRef& r : topics[0].refs) {
-    const std::string shown = all.substr(r.offset - 1, r.length);
+  ASSERT_EQ(topics[0].Refs.size(), 3u);
+  for (const TCrossRef& r : topics[0].Refs) {
+    const std::string shown = all.substr(r.Offset - 1, r.Length);
     EXPECT_TRUE(shown == "x" || shown == "yy" || shown == "zzz") << shown;
   }
-  EXPECT_EQ(topics[0].refs[1].target, 0);
-  EXPECT_EQ(topics[0].refs[1].offset, 10);
-  EXPECT_EQ(topics[0].refs[2].target, 1);
+  EXPECT_EQ(topics[0].Refs[1].Target, 0);
+  EXPECT_EQ(topics[0].Refs[1].Offset, 10);
+  EXPECT_EQ(topics[0].Refs[2].Target, 1);
   // The index has entries up to the highest context; context 0 here is the second topic.
   const std::string file = WriteHelpFile(topics);
   const std::size_t index_at = static_cast<unsigned char>(file[8]) | static_cast<unsigned char>(file[9]) << 8;
@@ -110,9 +110,9 @@ TEST(HelpCompiler, SourceErrorsGiveTheirLine) {
   };
   for (const auto& [source, message] : cases) {
     std::string file;
-    Status s = CompileHelp(source, file);
-    EXPECT_FALSE(s.ok) << message;
-    EXPECT_EQ(s.error, message);
+    TStatus s = CompileHelp(source, file);
+    EXPECT_FALSE(s.Succeeded) << message;
+    EXPECT_EQ(s.Error, message);
   }
 }
 

@@ -29,12 +29,12 @@ std::string WordsOfWidth(std::size_t lines, std::size_t width) {
 
 TEST(VerseLayout, WrapsAtBlanksAndEndsWithEmptyLineAndReference) {
   std::string record;
-  Status s = LayoutRecord({"For God so loved the world, that he gave his only begotten Son, that "
+  TStatus s = LayoutRecord({"For God so loved the world, that he gave his only begotten Son, that "
                            "whosoever believeth in him  should not\nperish, but have everlasting "
                            "life.",
                            " John 3:16 "},
                           record);
-  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(s.Succeeded) << s.Error;
   EXPECT_EQ(record,
             "For God so loved the world, that he gave his only begotten Son, that\r\n"
             "whosoever believeth in him should not perish, but have everlasting life.\r\n"
@@ -44,14 +44,14 @@ TEST(VerseLayout, WrapsAtBlanksAndEndsWithEmptyLineAndReference) {
 
 TEST(VerseLayout, LineOf76FitsAnd77Breaks) {
   std::string record;
-  ASSERT_TRUE(LayoutRecord({Repeat('a', 38) + " " + Repeat('b', 37), "R 1:1"}, record).ok);
+  ASSERT_TRUE(LayoutRecord({Repeat('a', 38) + " " + Repeat('b', 37), "R 1:1"}, record).Succeeded);
   EXPECT_EQ(record, Repeat('a', 38) + " " + Repeat('b', 37) + "\r\n\r\nR 1:1");
-  ASSERT_TRUE(LayoutRecord({Repeat('a', 38) + " " + Repeat('b', 38), "R 1:1"}, record).ok);
+  ASSERT_TRUE(LayoutRecord({Repeat('a', 38) + " " + Repeat('b', 38), "R 1:1"}, record).Succeeded);
   EXPECT_EQ(record, Repeat('a', 38) + "\r\n" + Repeat('b', 38) + "\r\n\r\nR 1:1");
 
-  Status s = LayoutRecord({Repeat('a', 77), "R 1:2"}, record);
-  EXPECT_FALSE(s.ok);
-  EXPECT_NE(s.error.find("\"R 1:2\""), std::string::npos) << s.error;
+  TStatus s = LayoutRecord({Repeat('a', 77), "R 1:2"}, record);
+  EXPECT_FALSE(s.Succeeded);
+  EXPECT_NE(s.Error.find("\"R 1:2\""), std::string::npos) << s.Error;
 }
 
 TEST(VerseLayout, RowAndByteLimits) {
@@ -77,13 +77,13 @@ TEST(VerseLayout, RowAndByteLimits) {
   };
   for (const Case& c : cases) {
     std::string record;
-    Status s = LayoutRecord({c.text, c.reference}, record);
-    EXPECT_EQ(s.ok, c.ok) << c.reference << ": " << s.error;
+    TStatus s = LayoutRecord({c.text, c.reference}, record);
+    EXPECT_EQ(s.Succeeded, c.ok) << c.reference << ": " << s.Error;
     if (c.ok) {
-      EXPECT_TRUE(CheckRecord(record).ok);
-      EXPECT_LE(record.size(), kMaxRecordBytes);
+      EXPECT_TRUE(CheckRecord(record).Succeeded);
+      EXPECT_LE(record.size(), MaxRecordBytes);
     } else {
-      EXPECT_EQ(s.error.substr(0, c.message.size()), c.message);
+      EXPECT_EQ(s.Error.substr(0, c.message.size()), c.message);
     }
   }
   ASSERT_EQ(ref29.size(), 29u);
@@ -99,18 +99,18 @@ TEST(VerseLayout, CheckRecordRejectsWhatTheWindowCannotShow) {
       {"", "empty record"},
   };
   for (const auto& [record, message] : bad) {
-    Status s = CheckRecord(record);
-    EXPECT_FALSE(s.ok) << message;
-    EXPECT_EQ(s.error, message);
+    TStatus s = CheckRecord(record);
+    EXPECT_FALSE(s.Succeeded) << message;
+    EXPECT_EQ(s.Error, message);
   }
-  EXPECT_TRUE(CheckRecord("caf\x82 \x9B\r\n" + Repeat('x', 76)).ok);  // CP437 letters
+  EXPECT_TRUE(CheckRecord("caf\x82 \x9B\r\n" + Repeat('x', 76)).Succeeded);  // CP437 letters
 }
 
 TEST(VerseFile, EncodesEveryByteAndRoundTrips) {
   const std::vector<std::string> records = {"In the beginning\r\n\r\nGenesis 1:1",
                                             std::string("\xFF\x01 x", 4), "z"};
   std::string file;
-  ASSERT_TRUE(EncodeFile(records, file).ok);
+  ASSERT_TRUE(EncodeFile(records, file).Succeeded);
   ASSERT_EQ(file.size(), records[0].size() + records[1].size() + records[2].size() + 3);
   EXPECT_EQ(static_cast<std::uint8_t>(file[0]), EncodeByte('I'));
   EXPECT_EQ(static_cast<std::uint8_t>(file[0]), 'I' + ScrambleOffset);
@@ -128,7 +128,7 @@ TEST(VerseFile, EncodesEveryByteAndRoundTrips) {
   EXPECT_EQ(plain, records[0] + "$" + records[1] + "$" + records[2] + "$");
 
   std::vector<std::string> back;
-  ASSERT_TRUE(DecodeFile(file, back).ok);
+  ASSERT_TRUE(DecodeFile(file, back).Succeeded);
   EXPECT_EQ(back, records);
 }
 
@@ -137,25 +137,25 @@ TEST(VerseFile, SizeLimitIs32767Bytes) {
   std::vector<std::string> records(327, Repeat('x', 99));
   records.push_back(Repeat('y', 57) + "\r\nLast 1:1");  // 67 bytes: the file would be 32,768
   std::string file;
-  Status s = EncodeFile(records, file);
-  EXPECT_FALSE(s.ok);
-  EXPECT_EQ(s.error,
+  TStatus s = EncodeFile(records, file);
+  EXPECT_FALSE(s.Succeeded);
+  EXPECT_EQ(s.Error,
             "data file too large: 32768 bytes (at most 32767); the limit is passed at "
             "\"Last 1:1\"");
   records.back() = Repeat('y', 56) + "\r\nLast 1:1";  // 66 bytes: exactly 32,767
   s = EncodeFile(records, file);
-  EXPECT_TRUE(s.ok) << s.error;
-  EXPECT_EQ(file.size(), kMaxFileBytes);
+  EXPECT_TRUE(s.Succeeded) << s.Error;
+  EXPECT_EQ(file.size(), MaxFileBytes);
 }
 
 TEST(VerseFile, DecodeRejectsBytesAfterTheLastTerminator) {
   std::string file;
-  ASSERT_TRUE(EncodeFile({"abc"}, file).ok);
+  ASSERT_TRUE(EncodeFile({"abc"}, file).Succeeded);
   file += static_cast<char>(EncodeByte('q'));
   std::vector<std::string> records;
-  Status s = DecodeFile(file, records);
-  EXPECT_FALSE(s.ok);
-  EXPECT_EQ(s.error, "1 bytes after the last record have no terminator");
+  TStatus s = DecodeFile(file, records);
+  EXPECT_FALSE(s.Succeeded);
+  EXPECT_EQ(s.Error, "1 bytes after the last record have no terminator");
 }
 
 TEST(VerseText, ListingReadsBackAsTheSameRecords) {
@@ -164,8 +164,8 @@ TEST(VerseText, ListingReadsBackAsTheSameRecords) {
                             "in green pastures: he leadeth me beside the still waters.",
                             "Psalms 23:1-2"},
                            records[0])
-                  .ok);
-  ASSERT_TRUE(LayoutRecord({"Jesus wept.", "John 11:35"}, records[1]).ok);
+                  .Succeeded);
+  ASSERT_TRUE(LayoutRecord({"Jesus wept.", "John 11:35"}, records[1]).Succeeded);
   const std::string listing = FormatListing(records);
   EXPECT_EQ(listing,
             "The LORD is my shepherd; I shall not want. He maketh me to lie down in green\n"
@@ -175,31 +175,31 @@ TEST(VerseText, ListingReadsBackAsTheSameRecords) {
             "Jesus wept.\n"
             "John 11:35\n");
 
-  std::vector<Verse> verses;
-  ASSERT_TRUE(ParseVerseText(listing, verses).ok);
+  std::vector<TVerse> verses;
+  ASSERT_TRUE(ParseVerseText(listing, verses).Succeeded);
   ASSERT_EQ(verses.size(), 2u);
   for (std::size_t i = 0; i < verses.size(); ++i) {
     std::string again;
-    ASSERT_TRUE(LayoutRecord(verses[i], again).ok);
+    ASSERT_TRUE(LayoutRecord(verses[i], again).Succeeded);
     EXPECT_EQ(again, records[i]);
   }
 }
 
 TEST(VerseText, BlocksSeparatedByEmptyLines) {
-  std::vector<Verse> verses;
-  Status s = ParseVerseText("\r\nFirst line\r\nsecond line\r\nMy Own 1:1\r\n\r\n\r\n"
+  std::vector<TVerse> verses;
+  TStatus s = ParseVerseText("\r\nFirst line\r\nsecond line\r\nMy Own 1:1\r\n\r\n\r\n"
                             "Another\nOther 2:2",
                             verses);
-  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(s.Succeeded) << s.Error;
   ASSERT_EQ(verses.size(), 2u);
-  EXPECT_EQ(verses[0].text, "First line second line");
-  EXPECT_EQ(verses[0].reference, "My Own 1:1");
-  EXPECT_EQ(verses[1].text, "Another");
-  EXPECT_EQ(verses[1].reference, "Other 2:2");
+  EXPECT_EQ(verses[0].Text, "First line second line");
+  EXPECT_EQ(verses[0].Reference, "My Own 1:1");
+  EXPECT_EQ(verses[1].Text, "Another");
+  EXPECT_EQ(verses[1].Reference, "Other 2:2");
 
   s = ParseVerseText("Text\nRef 1:1\n\nLonely line\n", verses);
-  EXPECT_FALSE(s.ok);
-  EXPECT_EQ(s.error,
+  EXPECT_FALSE(s.Succeeded);
+  EXPECT_EQ(s.Error,
             "line 4: \"Lonely line\": a verse needs its text and then its reference on the "
             "last line");
 }
@@ -216,53 +216,53 @@ TEST(References, ParseAndQuery) {
       {"Song of Solomon 2:4", "Song of Solomon", "SongofSolomon2:4", 2, 4, 4},
   };
   for (const Case& c : good) {
-    Reference ref;
-    Status s = ParseReference(c.line, ref);
-    ASSERT_TRUE(s.ok) << c.line << ": " << s.error;
-    EXPECT_EQ(ref.book, c.book);
-    EXPECT_EQ(ref.chapter, c.chapter);
-    EXPECT_EQ(ref.first_verse, c.first);
-    EXPECT_EQ(ref.last_verse, c.last);
+    TReference ref;
+    TStatus s = ParseReference(c.line, ref);
+    ASSERT_TRUE(s.Succeeded) << c.line << ": " << s.Error;
+    EXPECT_EQ(ref.Book, c.book);
+    EXPECT_EQ(ref.Chapter, c.chapter);
+    EXPECT_EQ(ref.FirstVerse, c.first);
+    EXPECT_EQ(ref.LastVerse, c.last);
     EXPECT_EQ(BibleQuery(ref), c.query);
   }
   for (const char* bad : {"John", "John 3", "John 3:0", "John 3:5-2", "John 3:16;", "Jo;hn 3:1",
                           "John 3:", "John :3"}) {
-    Reference ref;
-    EXPECT_FALSE(ParseReference(bad, ref).ok) << bad;
+    TReference ref;
+    EXPECT_FALSE(ParseReference(bad, ref).Succeeded) << bad;
   }
 }
 
 TEST(References, ListSkipsCommentsAndRejectsDuplicates) {
-  std::vector<Reference> refs;
-  ASSERT_TRUE(ParseReferenceList("# verses\n\nJohn 3:16\r\nGenesis 1:1\n", refs).ok);
+  std::vector<TReference> refs;
+  ASSERT_TRUE(ParseReferenceList("# verses\n\nJohn 3:16\r\nGenesis 1:1\n", refs).Succeeded);
   ASSERT_EQ(refs.size(), 2u);
-  EXPECT_EQ(refs[1].text, "Genesis 1:1");
+  EXPECT_EQ(refs[1].Text, "Genesis 1:1");
 
-  Status s = ParseReferenceList("John 3:16\nGenesis 1:1\nJohn  3:16\n", refs);
-  EXPECT_FALSE(s.ok);
-  EXPECT_EQ(s.error, "line 3: \"John 3:16\" is listed twice");
+  TStatus s = ParseReferenceList("John 3:16\nGenesis 1:1\nJohn  3:16\n", refs);
+  EXPECT_FALSE(s.Succeeded);
+  EXPECT_EQ(s.Error, "line 3: \"John 3:16\" is listed twice");
   s = ParseReferenceList("John 3:16\nJohn3:16\n", refs);
-  EXPECT_FALSE(s.ok);
-  EXPECT_EQ(s.error.substr(0, 8), "line 2: ");
+  EXPECT_FALSE(s.Succeeded);
+  EXPECT_EQ(s.Error.substr(0, 8), "line 2: ");
 }
 
 TEST(References, BibleOutputIsCheckedAgainstTheReference) {
-  Reference psalm;
-  ASSERT_TRUE(ParseReference("Psalms 23:1-3", psalm).ok);
+  TReference psalm;
+  ASSERT_TRUE(ParseReference("Psalms 23:1-3", psalm).Succeeded);
   std::string text;
-  Status s = ParseBibleOutput(psalm,
+  TStatus s = ParseBibleOutput(psalm,
                               "Psa23:1 The LORD is my shepherd; I shall not want.\n"
                               "Psa23:2 He maketh me to lie down in green pastures.\n"
                               "Psa23:3 He restoreth my soul.\n",
                               text);
-  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(s.Succeeded) << s.Error;
   EXPECT_EQ(text,
             "The LORD is my shepherd; I shall not want. He maketh me to lie down in green "
             "pastures. He restoreth my soul.");
 
-  Reference cor;
-  ASSERT_TRUE(ParseReference("1 Corinthians 13:4", cor).ok);
-  EXPECT_TRUE(ParseBibleOutput(cor, "1Cor13:4 Charity suffereth long.\n", text).ok);
+  TReference cor;
+  ASSERT_TRUE(ParseReference("1 Corinthians 13:4", cor).Succeeded);
+  EXPECT_TRUE(ParseBibleOutput(cor, "1Cor13:4 Charity suffereth long.\n", text).Succeeded);
   EXPECT_EQ(text, "Charity suffereth long.");
 
   struct Bad {
@@ -282,11 +282,11 @@ TEST(References, BibleOutputIsCheckedAgainstTheReference) {
        "\"John 3:16\": the text is not plain ASCII"},
   };
   for (const Bad& b : bad) {
-    Reference ref;
-    ASSERT_TRUE(ParseReference(b.reference, ref).ok);
+    TReference ref;
+    ASSERT_TRUE(ParseReference(b.reference, ref).Succeeded);
     s = ParseBibleOutput(ref, b.output, text);
-    EXPECT_FALSE(s.ok) << b.reference;
-    EXPECT_EQ(s.error.substr(0, b.message.size()), b.message);
+    EXPECT_FALSE(s.Succeeded) << b.reference;
+    EXPECT_EQ(s.Error.substr(0, b.message.size()), b.message);
   }
 }
 
@@ -303,7 +303,7 @@ class VerseDataTool : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   void Write(const std::string& name, const std::string& text) const {
-    ASSERT_TRUE(WriteFile(Path(name), text).ok);
+    ASSERT_TRUE(WriteFile(Path(name), text).Succeeded);
   }
   int Run(const std::string& args) const {
     const std::string cmd = std::string(SORELT_BINARY_DIR) + "/tools/sorelt-versedata " + args +

@@ -22,8 +22,8 @@ std::string U32(std::uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
 
 std::string Compile(const std::string& source) {
   std::string file;
-  helpc::Status st = helpc::CompileHelp(source, file);
-  EXPECT_TRUE(st.ok) << st.error;
+  helpc::TStatus st = helpc::CompileHelp(source, file);
+  EXPECT_TRUE(st.Succeeded) << st.Error;
   return file;
 }
 
@@ -124,8 +124,8 @@ TEST_F(HelpFileTest, TheProgramsHelpSourceReadsBackFromADosFile) {
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string bytes = Compile(ss.str());
-  std::vector<helpc::Topic> topics;
-  ASSERT_TRUE(helpc::ParseHelpSource(ss.str(), topics).ok);
+  std::vector<helpc::TTopic> topics;
+  ASSERT_TRUE(helpc::ParseHelpSource(ss.str(), topics).Succeeded);
   ASSERT_GE(topics.size(), 2u);
 
   dos_test::TTempDrives drives("C");
@@ -136,15 +136,15 @@ TEST_F(HelpFileTest, TheProgramsHelpSourceReadsBackFromADosFile) {
   THelpFile hf(std::move(s));
   ASSERT_EQ(raw->Status, stOk);
   for (const auto& src : topics) {
-    SCOPED_TRACE(src.name);
-    auto t = hf.GetTopic(static_cast<ushort>(src.context));
-    ASSERT_EQ(t->Paragraphs().size(), src.paragraphs.size());
-    ASSERT_EQ(t->GetNumCrossRefs(), static_cast<int>(src.refs.size()));
-    for (std::size_t i = 0; i < src.refs.size(); ++i) {
+    SCOPED_TRACE(src.Name);
+    auto t = hf.GetTopic(static_cast<ushort>(src.Context));
+    ASSERT_EQ(t->Paragraphs().size(), src.Paragraphs.size());
+    ASSERT_EQ(t->GetNumCrossRefs(), static_cast<int>(src.Refs.size()));
+    for (std::size_t i = 0; i < src.Refs.size(); ++i) {
       int target = -1;
       const std::string shown = ShownRef(*t, static_cast<int>(i), 46, &target);
-      EXPECT_EQ(target, src.refs[i].target);
-      EXPECT_EQ(shown, AllText(*t).substr(src.refs[i].offset - 1u, src.refs[i].length));
+      EXPECT_EQ(target, src.Refs[i].Target);
+      EXPECT_EQ(shown, AllText(*t).substr(src.Refs[i].Offset - 1u, src.Refs[i].Length));
     }
   }
   EXPECT_EQ(drives.ReadFile('C', "SORELT30/Help.hlp"), bytes);  // only read

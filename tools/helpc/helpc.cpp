@@ -10,7 +10,7 @@
 //                        Consecutive wrapped lines form one paragraph: they are joined
 //                        with one blank, and the viewer fills them to its width.
 //    Text                A line starting with a blank is shown as it stands; it may be
-//                        at most kViewerWidth (46) characters wide, as shown.
+//                        at most ViewerWidth (46) characters wide, as shown.
 //   (empty line)         An empty line in the topic; it also ends a wrapped paragraph.
 //                        Consecutive unwrapped and empty lines form one paragraph.
 //   {text:NAME}          Inside a line: "text" is shown as a cross reference to the
@@ -71,15 +71,15 @@ std::string_view Trim(std::string_view s) {
 }
 
 // A cross reference found in a line, before its target is known.
-struct PendingRef {
-  std::string target;
-  std::size_t column = 0;  // 0-based, in the line's text after escapes
-  std::size_t length = 0;
+struct TPendingRef {
+  std::string Target;
+  std::size_t Column = 0;  // 0-based, in the line's text after escapes
+  std::size_t Length = 0;
 };
 
 // Turns one source line into its shown text and its cross references.
-Status ParseInline(std::string_view line, int line_no, std::string& text,
-                   std::vector<PendingRef>& refs) {
+TStatus ParseInline(std::string_view line, int lineNo, std::string& text,
+                   std::vector<TPendingRef>& refs) {
   text.clear();
   refs.clear();
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -91,26 +91,26 @@ Status ParseInline(std::string_view line, int line_no, std::string& text,
       text += '}';
       ++i;
     } else if (c == '}') {
-      return Status::Fail(LineError(line_no, "\"}\" without \"{\" (write \"}}\" for a brace)"));
+      return TStatus::Fail(LineError(lineNo, "\"}\" without \"{\" (write \"}}\" for a brace)"));
     } else if (c == '{') {
       const std::size_t close = line.find('}', i + 1);
       if (close == std::string_view::npos) {
-        return Status::Fail(LineError(line_no, "cross reference without \"}\""));
+        return TStatus::Fail(LineError(lineNo, "cross reference without \"}\""));
       }
       const std::string_view body = line.substr(i + 1, close - i - 1);
       if (body.find('{') != std::string_view::npos) {
-        return Status::Fail(LineError(line_no, "\"{\" inside a cross reference"));
+        return TStatus::Fail(LineError(lineNo, "\"{\" inside a cross reference"));
       }
       const std::size_t colon = body.rfind(':');
       const std::string_view shown = colon == std::string_view::npos ? body : body.substr(0, colon);
       const std::string_view target =
           Trim(colon == std::string_view::npos ? body : body.substr(colon + 1));
-      if (shown.empty()) return Status::Fail(LineError(line_no, "cross reference without text"));
+      if (shown.empty()) return TStatus::Fail(LineError(lineNo, "cross reference without text"));
       if (shown.size() > 255) {
-        return Status::Fail(LineError(line_no, "cross reference text longer than 255 characters"));
+        return TStatus::Fail(LineError(lineNo, "cross reference text longer than 255 characters"));
       }
       if (!IsName(target)) {
-        return Status::Fail(LineError(line_no, "bad cross reference target \"" +
+        return TStatus::Fail(LineError(lineNo, "bad cross reference target \"" +
                                                    std::string(target) + "\""));
       }
       refs.push_back({std::string(target), text.size(), shown.size()});
@@ -120,60 +120,60 @@ Status ParseInline(std::string_view line, int line_no, std::string& text,
       text += c;
     }
   }
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
-struct TopicBuilder {
-  Topic topic;
-  std::size_t size = 0;  // bytes of all paragraphs so far
-  struct Unresolved {
-    PendingRef ref;
-    std::size_t offset;  // 0-based in the topic
-    int line;
+struct TTopicBuilder {
+  TTopic Result;
+  std::size_t Size = 0;  // bytes of all paragraphs so far
+  struct TUnresolved {
+    TPendingRef Ref;
+    std::size_t Offset;  // 0-based in the topic
+    int Line;
   };
-  std::vector<Unresolved> refs;
-  int trailing_empty = 0;  // empty lines not yet added
+  std::vector<TUnresolved> Refs;
+  int TrailingEmpty = 0;  // empty lines not yet added
 };
 
 // Adds one line to the topic: to the last paragraph when `join` and the kinds match,
 // else as a new paragraph.
-void AddLine(TopicBuilder& b, bool wrap, bool join, const std::string& text,
-             const std::vector<PendingRef>& refs, int line_no) {
-  std::vector<Paragraph>& ps = b.topic.paragraphs;
-  if (join && !ps.empty() && ps.back().wrap == wrap) {
-    if (wrap) ps.back().text.back() = ' ';  // the CR ending the paragraph becomes the joining blank
-    ps.back().text += text + '\r';
+void AddLine(TTopicBuilder& b, bool wrap, bool join, const std::string& text,
+             const std::vector<TPendingRef>& refs, int lineNo) {
+  std::vector<TParagraph>& ps = b.Result.Paragraphs;
+  if (join && !ps.empty() && ps.back().Wrap == wrap) {
+    if (wrap) ps.back().Text.back() = ' ';  // the CR ending the paragraph becomes the joining blank
+    ps.back().Text += text + '\r';
   } else {
     ps.push_back({wrap, text + '\r'});
   }
-  for (const PendingRef& r : refs) b.refs.push_back({r, b.size + r.column, line_no});
-  b.size += text.size() + 1;
+  for (const TPendingRef& r : refs) b.Refs.push_back({r, b.Size + r.Column, lineNo});
+  b.Size += text.size() + 1;
 }
 
 }  // namespace
 
-Status ParseHelpSource(std::string_view source, std::vector<Topic>& topics) {
+TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
   topics.clear();
-  std::vector<TopicBuilder> builders;
-  std::map<std::string, int> context_of;   // name -> context
-  std::map<int, int> line_of_context;      // context -> line of its topic
-  std::map<std::string, int> line_of_name;
-  bool last_was_wrapped = false;           // the previous line continues a wrapped paragraph
+  std::vector<TTopicBuilder> builders;
+  std::map<std::string, int> contextOf;   // name -> context
+  std::map<int, int> lineOfContext;      // context -> line of its topic
+  std::map<std::string, int> lineOfName;
+  bool lastWasWrapped = false;           // the previous line continues a wrapped paragraph
 
-  int line_no = 0;
+  int lineNo = 0;
   std::size_t pos = 0;
   while (pos < source.size()) {
     std::size_t end = source.find('\n', pos);
     if (end == std::string_view::npos) end = source.size();
     std::string_view line = source.substr(pos, end - pos);
     pos = end + 1;
-    ++line_no;
+    ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     for (char c : line) {
       const auto u = static_cast<unsigned char>(c);
-      if (u == '\t') return Status::Fail(LineError(line_no, "tab character (use blanks)"));
+      if (u == '\t') return TStatus::Fail(LineError(lineNo, "tab character (use blanks)"));
       if (u < 32 || u > 126) {
-        return Status::Fail(LineError(line_no, "character " + std::to_string(u) +
+        return TStatus::Fail(LineError(lineNo, "character " + std::to_string(u) +
                                                    " is not printable ASCII"));
       }
     }
@@ -183,94 +183,94 @@ Status ParseHelpSource(std::string_view source, std::vector<Topic>& topics) {
     if (!line.empty() && line[0] == '.') {
       const std::string_view directive = line.substr(0, line.find(' '));
       if (directive != ".topic") {
-        return Status::Fail(LineError(line_no, "unknown directive \"" + std::string(directive) +
+        return TStatus::Fail(LineError(lineNo, "unknown directive \"" + std::string(directive) +
                                                    "\""));
       }
       const std::string_view rest = line.substr(directive.size());
       const std::size_t eq = rest.find('=');
       if (eq == std::string_view::npos) {
-        return Status::Fail(LineError(line_no, "expected \".topic NAME=CONTEXT\""));
+        return TStatus::Fail(LineError(lineNo, "expected \".topic NAME=CONTEXT\""));
       }
       const std::string name(Trim(rest.substr(0, eq)));
       const std::string_view number = Trim(rest.substr(eq + 1));
       if (!IsName(name)) {
-        return Status::Fail(LineError(line_no, "bad topic name \"" + name + "\""));
+        return TStatus::Fail(LineError(lineNo, "bad topic name \"" + name + "\""));
       }
       int context = 0;
       bool good = !number.empty() && number.size() <= 5;
       for (char c : number) {
         if (c < '0' || c > '9') good = false;
-        else if (context <= kMaxContext) context = context * 10 + (c - '0');  // no overflow on long numbers
+        else if (context <= MaxContext) context = context * 10 + (c - '0');  // no overflow on long numbers
       }
-      if (!good || context > kMaxContext) {
-        return Status::Fail(LineError(line_no, "bad context number \"" + std::string(number) +
-                                                   "\" (0 to " + std::to_string(kMaxContext) + ")"));
+      if (!good || context > MaxContext) {
+        return TStatus::Fail(LineError(lineNo, "bad context number \"" + std::string(number) +
+                                                   "\" (0 to " + std::to_string(MaxContext) + ")"));
       }
-      if (auto it = line_of_name.find(name); it != line_of_name.end()) {
-        return Status::Fail(LineError(line_no, "duplicate topic name \"" + name +
+      if (auto it = lineOfName.find(name); it != lineOfName.end()) {
+        return TStatus::Fail(LineError(lineNo, "duplicate topic name \"" + name +
                                                    "\" (first on line " +
                                                    std::to_string(it->second) + ")"));
       }
-      if (auto it = line_of_context.find(context); it != line_of_context.end()) {
-        return Status::Fail(LineError(line_no, "duplicate context " + std::to_string(context) +
+      if (auto it = lineOfContext.find(context); it != lineOfContext.end()) {
+        return TStatus::Fail(LineError(lineNo, "duplicate context " + std::to_string(context) +
                                                    " (first on line " +
                                                    std::to_string(it->second) + ")"));
       }
-      line_of_name[name] = line_no;
-      line_of_context[context] = line_no;
-      context_of[name] = context;
-      TopicBuilder b;
-      b.topic.name = name;
-      b.topic.context = context;
-      b.topic.line = line_no;
+      lineOfName[name] = lineNo;
+      lineOfContext[context] = lineNo;
+      contextOf[name] = context;
+      TTopicBuilder b;
+      b.Result.Name = name;
+      b.Result.Context = context;
+      b.Result.Line = lineNo;
       builders.push_back(std::move(b));
-      last_was_wrapped = false;
+      lastWasWrapped = false;
       continue;
     }
 
     if (builders.empty()) {
       if (line.empty()) continue;
-      return Status::Fail(LineError(line_no, "text before the first \".topic\""));
+      return TStatus::Fail(LineError(lineNo, "text before the first \".topic\""));
     }
-    TopicBuilder& b = builders.back();
+    TTopicBuilder& b = builders.back();
     if (line.empty()) {
-      ++b.trailing_empty;
-      last_was_wrapped = false;
+      ++b.TrailingEmpty;
+      lastWasWrapped = false;
       continue;
     }
     std::string text;
-    std::vector<PendingRef> refs;
-    if (Status s = ParseInline(line, line_no, text, refs); !s.ok) return s;
+    std::vector<TPendingRef> refs;
+    if (TStatus s = ParseInline(line, lineNo, text, refs); !s.Succeeded) return s;
     const bool wrap = line[0] != ' ';
-    if (!wrap && text.size() > static_cast<std::size_t>(kViewerWidth)) {
-      return Status::Fail(LineError(line_no, "line of " + std::to_string(text.size()) +
+    if (!wrap && text.size() > static_cast<std::size_t>(ViewerWidth)) {
+      return TStatus::Fail(LineError(lineNo, "line of " + std::to_string(text.size()) +
                                                  " characters is wider than the help window's " +
-                                                 std::to_string(kViewerWidth) + " columns"));
+                                                 std::to_string(ViewerWidth) + " columns"));
     }
-    for (; b.trailing_empty > 0; --b.trailing_empty) AddLine(b, false, true, "", {}, line_no);
-    AddLine(b, wrap, !wrap || last_was_wrapped, text, refs, line_no);
-    last_was_wrapped = wrap;
+    for (; b.TrailingEmpty > 0; --b.TrailingEmpty) AddLine(b, false, true, "", {}, lineNo);
+    AddLine(b, wrap, !wrap || lastWasWrapped, text, refs, lineNo);
+    lastWasWrapped = wrap;
   }
 
-  for (TopicBuilder& b : builders) {
-    if (b.size > 65535) {
-      return Status::Fail(LineError(b.topic.line, "topic \"" + b.topic.name +
+  for (TTopicBuilder& b : builders) {
+    if (b.Size > 65535) {
+      return TStatus::Fail(LineError(b.Result.Line, "topic \"" + b.Result.Name +
                                                       "\" is longer than 65535 bytes"));
     }
-    for (const TopicBuilder::Unresolved& u : b.refs) {
-      auto it = context_of.find(u.ref.target);
-      if (it == context_of.end()) {
-        return Status::Fail(LineError(u.line, "unknown cross reference target \"" +
-                                                  u.ref.target + "\""));
+    for (const TTopicBuilder::TUnresolved& u : b.Refs) {
+      auto it = contextOf.find(u.Ref.Target);
+      if (it == contextOf.end()) {
+        return TStatus::Fail(LineError(u.Line, "unknown cross reference target \"" +
+                                                  u.Ref.Target + "\""));
       }
-      b.topic.refs.push_back({static_cast<std::uint16_t>(it->second),
-                              static_cast<std::uint16_t>(u.offset + 1),
-                              static_cast<std::uint8_t>(u.ref.length)});
+      b.Result.Refs.push_back({static_cast<std::uint16_t>(it->second),
+                              static_cast<std::uint16_t>(u.Offset + 1),
+                              static_cast<std::uint8_t>(u.Ref.Length)});
     }
-    topics.push_back(std::move(b.topic));
+    topics.push_back(std::move(b.Result));
   }
-  if (topics.empty()) return Status::Fail("no topics");
-  return Status::Ok();
+  if (topics.empty()) return TStatus::Fail("no topics");
+  return TStatus::Ok();
 }
 
 namespace {
@@ -291,32 +291,32 @@ void Set32(std::string& out, std::size_t at, std::uint32_t v) {
 
 }  // namespace
 
-std::string WriteHelpFile(const std::vector<Topic>& topics) {
+std::string WriteHelpFile(const std::vector<TTopic>& topics) {
   std::string out;
-  Put32(out, kMagic);
+  Put32(out, Magic);
   Put32(out, 0);  // size, set at the end
   Put32(out, 0);  // index position, set below
   int highest = -1;
   std::map<int, std::uint32_t> position;
-  for (const Topic& t : topics) {
-    position[t.context] = static_cast<std::uint32_t>(out.size());
-    if (t.context > highest) highest = t.context;
-    Put16(out, kTopicType);
-    Put16(out, static_cast<unsigned>(t.paragraphs.size()));
-    for (const Paragraph& p : t.paragraphs) {
-      Put16(out, static_cast<unsigned>(p.text.size()));
-      out += static_cast<char>(p.wrap ? 1 : 0);
-      out += p.text;
+  for (const TTopic& t : topics) {
+    position[t.Context] = static_cast<std::uint32_t>(out.size());
+    if (t.Context > highest) highest = t.Context;
+    Put16(out, TopicType);
+    Put16(out, static_cast<unsigned>(t.Paragraphs.size()));
+    for (const TParagraph& p : t.Paragraphs) {
+      Put16(out, static_cast<unsigned>(p.Text.size()));
+      out += static_cast<char>(p.Wrap ? 1 : 0);
+      out += p.Text;
     }
-    Put16(out, static_cast<unsigned>(t.refs.size()));
-    for (const CrossRef& r : t.refs) {
-      Put16(out, r.target);
-      Put16(out, r.offset);
-      out += static_cast<char>(r.length);
+    Put16(out, static_cast<unsigned>(t.Refs.size()));
+    for (const TCrossRef& r : t.Refs) {
+      Put16(out, r.Target);
+      Put16(out, r.Offset);
+      out += static_cast<char>(r.Length);
     }
   }
   Set32(out, 8, static_cast<std::uint32_t>(out.size()));
-  Put16(out, kIndexType);
+  Put16(out, IndexType);
   Put16(out, static_cast<unsigned>(highest + 1));
   for (int c = 0; c <= highest; ++c) {
     auto it = position.find(c);
@@ -326,11 +326,11 @@ std::string WriteHelpFile(const std::vector<Topic>& topics) {
   return out;
 }
 
-Status CompileHelp(std::string_view source, std::string& file) {
-  std::vector<Topic> topics;
-  if (Status s = ParseHelpSource(source, topics); !s.ok) return s;
+TStatus CompileHelp(std::string_view source, std::string& file) {
+  std::vector<TTopic> topics;
+  if (TStatus s = ParseHelpSource(source, topics); !s.Succeeded) return s;
   file = WriteHelpFile(topics);
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
 }  // namespace helpc

@@ -8,48 +8,48 @@
 
 namespace helpc {
 
-constexpr std::uint32_t kMagic = 0x46484246;
-constexpr std::uint16_t kTopicType = 10000;
-constexpr std::uint16_t kIndexType = 10001;
-constexpr int kMaxContext = 65534;
+constexpr std::uint32_t Magic = 0x46484246;
+constexpr std::uint16_t TopicType = 10000;
+constexpr std::uint16_t IndexType = 10001;
+constexpr int MaxContext = 65534;
 // The columns of the help window's viewer as the window opens (50 wide, the viewer
 // two columns in from each side): a line shown as it stands may not be wider, so
 // that no topic needs the horizontal scroll bar.
-constexpr int kViewerWidth = 46;
+constexpr int ViewerWidth = 46;
 
-struct Paragraph {
-  bool wrap = false;
-  std::string text;  // lines end with CR (13)
+struct TParagraph {
+  bool Wrap = false;
+  std::string Text;  // lines end with CR (13)
 };
 
-struct CrossRef {
-  std::uint16_t target = 0;  // context of the target topic
-  std::uint16_t offset = 0;  // 1-based, over the text of all the topic's paragraphs
-  std::uint8_t length = 0;
+struct TCrossRef {
+  std::uint16_t Target = 0;  // context of the target topic
+  std::uint16_t Offset = 0;  // 1-based, over the text of all the topic's paragraphs
+  std::uint8_t Length = 0;
 };
 
-struct Topic {
-  std::string name;
-  int context = 0;
-  int line = 0;  // source line of its ".topic"
-  std::vector<Paragraph> paragraphs;
-  std::vector<CrossRef> refs;
+struct TTopic {
+  std::string Name;
+  int Context = 0;
+  int Line = 0;  // source line of its ".topic"
+  std::vector<TParagraph> Paragraphs;
+  std::vector<TCrossRef> Refs;
 };
 
-struct Status {
-  bool ok = true;
-  std::string error;  // "line N: ..." for faults in the source
-  static Status Ok() { return {}; }
-  static Status Fail(std::string message) { return {false, std::move(message)}; }
+struct TStatus {
+  bool Succeeded = true;
+  std::string Error;  // "line N: ..." for faults in the source
+  static TStatus Ok() { return {}; }
+  static TStatus Fail(std::string message) { return {false, std::move(message)}; }
 };
 
 // Parses a help source; cross references are resolved to contexts.
-Status ParseHelpSource(std::string_view source, std::vector<Topic>& topics);
+TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics);
 
 // The bytes of the help file for the topics.
-std::string WriteHelpFile(const std::vector<Topic>& topics);
+std::string WriteHelpFile(const std::vector<TTopic>& topics);
 
 // Both steps.
-Status CompileHelp(std::string_view source, std::string& file);
+TStatus CompileHelp(std::string_view source, std::string& file);
 
 }  // namespace helpc

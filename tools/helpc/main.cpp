@@ -25,25 +25,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sorelt-helpc SOURCE OUT\n");
     return 2;
   }
-  const std::string in_path = argv[1], out_path = argv[2];
-  File in(std::fopen(in_path.c_str(), "rb"), std::fclose);
-  if (!in) return Fail("cannot open " + in_path);
+  const std::string inPath = argv[1], outPath = argv[2];
+  File in(std::fopen(inPath.c_str(), "rb"), std::fclose);
+  if (!in) return Fail("cannot open " + inPath);
   std::string source;
   char buf[4096];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) source.append(buf, n);
-  if (std::ferror(in.get())) return Fail("cannot read " + in_path);
+  if (std::ferror(in.get())) return Fail("cannot read " + inPath);
 
   std::string file;
-  if (helpc::Status s = helpc::CompileHelp(source, file); !s.ok) {
+  if (helpc::TStatus s = helpc::CompileHelp(source, file); !s.Succeeded) {
     // "line N: ..." becomes "SOURCE:N: ..." as compilers write it.
-    const std::size_t colon = s.error.find(": ");
-    if (s.error.starts_with("line ") && colon != std::string::npos) {
-      return Fail(in_path + ":" + s.error.substr(5, colon - 5) + s.error.substr(colon));
+    const std::size_t colon = s.Error.find(": ");
+    if (s.Error.starts_with("line ") && colon != std::string::npos) {
+      return Fail(inPath + ":" + s.Error.substr(5, colon - 5) + s.Error.substr(colon));
     }
-    return Fail(in_path + ": " + s.error);
+    return Fail(inPath + ": " + s.Error);
   }
-  if (const std::string why = tools::ReplaceOutputFile(out_path, file); !why.empty())
-    return Fail("cannot write " + out_path + ": " + why);
+  if (const std::string why = tools::ReplaceOutputFile(outPath, file); !why.empty())
+    return Fail("cannot write " + outPath + ": " + why);
   return 0;
 }

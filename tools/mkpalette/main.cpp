@@ -11,10 +11,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sorelt-mkpalette OUT\n");
     return 2;
   }
-  static constexpr char kHeader[] = "Sorelt 3.0 Color Palette";
+  static constexpr char Header[] = "Sorelt 3.0 Color Palette";
   std::string bytes;
-  bytes += static_cast<char>(sizeof kHeader - 1);
-  bytes += kHeader;
+  bytes += static_cast<char>(sizeof Header - 1);
+  bytes += Header;
   bytes.append(reinterpret_cast<const char*>(StdAppColor), AppPaletteSize + 1);
   if (const std::string why = tools::ReplaceOutputFile(argv[1], bytes); !why.empty()) {
     std::fprintf(stderr, "sorelt-mkpalette: cannot write %s: %s\n", argv[1], why.c_str());

@@ -6,6 +6,6 @@
 
 namespace versedata {
 
-Status LookUpVerse(const std::string& bible_program, const Reference& ref, std::string& text);
+TStatus LookUpVerse(const std::string& bibleProgram, const TReference& ref, std::string& text);
 
 }  // namespace versedata

@@ -31,17 +31,17 @@ int Usage() {
   return 2;
 }
 
-int Build(const std::vector<versedata::Verse>& verses, const std::string& out) {
+int Build(const std::vector<versedata::TVerse>& verses, const std::string& out) {
   std::vector<std::string> records;
-  for (const versedata::Verse& v : verses) {
+  for (const versedata::TVerse& v : verses) {
     std::string record;
-    if (auto s = versedata::LayoutRecord(v, record); !s.ok) return Fail(s.error);
+    if (auto s = versedata::LayoutRecord(v, record); !s.Succeeded) return Fail(s.Error);
     records.push_back(std::move(record));
   }
   if (records.empty()) return Fail("no verses");
   std::string file;
-  if (auto s = versedata::EncodeFile(records, file); !s.ok) return Fail(s.error);
-  if (auto s = versedata::WriteFile(out, file); !s.ok) return Fail(s.error);
+  if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
+  if (auto s = versedata::WriteFile(out, file); !s.Succeeded) return Fail(s.Error);
   return 0;
 }
 
@@ -51,17 +51,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "--list") {
     std::string file;
-    if (auto s = versedata::ReadFile(args[1], file); !s.ok) return Fail(s.error);
+    if (auto s = versedata::ReadFile(args[1], file); !s.Succeeded) return Fail(s.Error);
     std::vector<std::string> records;
-    if (auto s = versedata::DecodeFile(file, records); !s.ok) return Fail(args[1] + ": " + s.error);
+    if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
     std::fputs(versedata::FormatListing(records).c_str(), stdout);
     return 0;
   }
   if (args.size() == 3 && args[0] == "--from-text") {
     std::string text;
-    if (auto s = versedata::ReadFile(args[1], text); !s.ok) return Fail(s.error);
-    std::vector<versedata::Verse> verses;
-    if (auto s = versedata::ParseVerseText(text, verses); !s.ok) return Fail(args[1] + ": " + s.error);
+    if (auto s = versedata::ReadFile(args[1], text); !s.Succeeded) return Fail(s.Error);
+    std::vector<versedata::TVerse> verses;
+    if (auto s = versedata::ParseVerseText(text, verses); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
     return Build(verses, args[2]);
   }
   std::string bible = "bible";
@@ -71,14 +71,14 @@ int main(int argc, char** argv) {
   }
   if (args.size() != 2 || args[0].starts_with("--")) return Usage();
   std::string list;
-  if (auto s = versedata::ReadFile(args[0], list); !s.ok) return Fail(s.error);
-  std::vector<versedata::Reference> refs;
-  if (auto s = versedata::ParseReferenceList(list, refs); !s.ok) return Fail(args[0] + ": " + s.error);
-  std::vector<versedata::Verse> verses;
-  for (const versedata::Reference& ref : refs) {
-    versedata::Verse v;
-    if (auto s = versedata::LookUpVerse(bible, ref, v.text); !s.ok) return Fail(s.error);
-    v.reference = ref.text;
+  if (auto s = versedata::ReadFile(args[0], list); !s.Succeeded) return Fail(s.Error);
+  std::vector<versedata::TReference> refs;
+  if (auto s = versedata::ParseReferenceList(list, refs); !s.Succeeded) return Fail(args[0] + ": " + s.Error);
+  std::vector<versedata::TVerse> verses;
+  for (const versedata::TReference& ref : refs) {
+    versedata::TVerse v;
+    if (auto s = versedata::LookUpVerse(bible, ref, v.Text); !s.Succeeded) return Fail(s.Error);
+    v.Reference = ref.Text;
     verses.push_back(std::move(v));
   }
   return Build(verses, args[1]);

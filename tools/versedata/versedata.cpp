@@ -85,7 +85,7 @@ bool IsAbbreviationOf(std::string_view abbr, std::string_view name) {
 
 }  // namespace
 
-Status WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines) {
+TStatus WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines) {
   lines.clear();
   std::string line;
   std::size_t i = 0;
@@ -96,7 +96,7 @@ Status WrapText(std::string_view text, std::size_t width, std::vector<std::strin
     if (start == i) break;
     std::string_view word = text.substr(start, i - start);
     if (word.size() > width) {
-      return Status::Fail("word " + Quoted(word) + " is longer than " + std::to_string(width) +
+      return TStatus::Fail("word " + Quoted(word) + " is longer than " + std::to_string(width) +
                           " characters");
     }
     if (line.empty()) {
@@ -110,76 +110,76 @@ Status WrapText(std::string_view text, std::size_t width, std::vector<std::strin
     }
   }
   if (!line.empty()) lines.push_back(std::move(line));
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
-Status CheckRecord(std::string_view record) {
-  if (record.empty()) return Status::Fail("empty record");
+TStatus CheckRecord(std::string_view record) {
+  if (record.empty()) return TStatus::Fail("empty record");
   std::size_t rows = 1, column = 0;
   for (std::size_t i = 0; i < record.size(); ++i) {
     const auto c = static_cast<unsigned char>(record[i]);
     if (c == '\r') {
       if (i + 1 >= record.size() || record[i + 1] != '\n') {
-        return Status::Fail("CR without LF at byte " + std::to_string(i + 1));
+        return TStatus::Fail("CR without LF at byte " + std::to_string(i + 1));
       }
       ++i;
       ++rows;
       column = 0;
       continue;
     }
-    if (c == '\n') return Status::Fail("LF without CR at byte " + std::to_string(i + 1));
-    if (c == static_cast<unsigned char>(kTerminator)) {
-      return Status::Fail("the text holds a \"$\" at byte " + std::to_string(i + 1));
+    if (c == '\n') return TStatus::Fail("LF without CR at byte " + std::to_string(i + 1));
+    if (c == static_cast<unsigned char>(Terminator)) {
+      return TStatus::Fail("the text holds a \"$\" at byte " + std::to_string(i + 1));
     }
     if (c < 32 || c == 127) {
-      return Status::Fail("control character " + std::to_string(c) + " at byte " +
+      return TStatus::Fail("control character " + std::to_string(c) + " at byte " +
                           std::to_string(i + 1));
     }
-    if (++column > kMaxLineWidth) {
-      return Status::Fail("line " + std::to_string(rows) + " is longer than " +
-                          std::to_string(kMaxLineWidth) + " characters");
+    if (++column > MaxLineWidth) {
+      return TStatus::Fail("line " + std::to_string(rows) + " is longer than " +
+                          std::to_string(MaxLineWidth) + " characters");
     }
   }
-  if (rows > kMaxRows) {
-    return Status::Fail("record too long: " + std::to_string(rows) + " rows (at most " +
-                        std::to_string(kMaxRows) + ")");
+  if (rows > MaxRows) {
+    return TStatus::Fail("record too long: " + std::to_string(rows) + " rows (at most " +
+                        std::to_string(MaxRows) + ")");
   }
-  if (record.size() > kMaxRecordBytes) {
-    return Status::Fail("record too long: " + std::to_string(record.size()) +
-                        " bytes (at most " + std::to_string(kMaxRecordBytes) + ")");
+  if (record.size() > MaxRecordBytes) {
+    return TStatus::Fail("record too long: " + std::to_string(record.size()) +
+                        " bytes (at most " + std::to_string(MaxRecordBytes) + ")");
   }
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
-Status LayoutRecord(const Verse& verse, std::string& record) {
-  const std::string reference = Trim(verse.reference);
+TStatus LayoutRecord(const TVerse& verse, std::string& record) {
+  const std::string reference = Trim(verse.Reference);
   const std::string who = reference.empty() ? std::string("(no reference)") : Quoted(reference);
-  if (reference.empty()) return Status::Fail("verse without a reference");
+  if (reference.empty()) return TStatus::Fail("verse without a reference");
   if (reference.find_first_of("\r\n") != std::string::npos) {
-    return Status::Fail(who + ": the reference must be one line");
+    return TStatus::Fail(who + ": the reference must be one line");
   }
   std::vector<std::string> lines;
-  if (Status s = WrapText(verse.text, kMaxLineWidth, lines); !s.ok) {
-    return Status::Fail(who + ": " + s.error);
+  if (TStatus s = WrapText(verse.Text, MaxLineWidth, lines); !s.Succeeded) {
+    return TStatus::Fail(who + ": " + s.Error);
   }
-  if (lines.empty()) return Status::Fail(who + ": no text");
+  if (lines.empty()) return TStatus::Fail(who + ": no text");
   record.clear();
   for (const std::string& line : lines) record += line + "\r\n";
   record += "\r\n" + reference;
-  if (Status s = CheckRecord(record); !s.ok) return Status::Fail(who + ": " + s.error);
-  return Status::Ok();
+  if (TStatus s = CheckRecord(record); !s.Succeeded) return TStatus::Fail(who + ": " + s.Error);
+  return TStatus::Ok();
 }
 
-Status EncodeFile(const std::vector<std::string>& records, std::string& file) {
+TStatus EncodeFile(const std::vector<std::string>& records, std::string& file) {
   file.clear();
   for (const std::string& record : records) {
-    if (record.find(kTerminator) != std::string::npos) {
-      return Status::Fail("a record holds a \"$\"");
+    if (record.find(Terminator) != std::string::npos) {
+      return TStatus::Fail("a record holds a \"$\"");
     }
     if (record.find('\0') != std::string::npos) {
-      return Status::Fail("a record holds a character 0, which cannot be stored");
+      return TStatus::Fail("a record holds a character 0, which cannot be stored");
     }
-    if (file.size() + record.size() + 1 > kMaxFileBytes) {
+    if (file.size() + record.size() + 1 > MaxFileBytes) {
       const std::size_t total = [&] {
         std::size_t n = 0;
         for (const std::string& r : records) n += r.size() + 1;
@@ -188,23 +188,23 @@ Status EncodeFile(const std::vector<std::string>& records, std::string& file) {
       const std::size_t cut = record.rfind('\n');
       const std::string last =
           cut == std::string::npos ? record : record.substr(cut + 1);
-      return Status::Fail("data file too large: " + std::to_string(total) +
-                          " bytes (at most " + std::to_string(kMaxFileBytes) +
+      return TStatus::Fail("data file too large: " + std::to_string(total) +
+                          " bytes (at most " + std::to_string(MaxFileBytes) +
                           "); the limit is passed at " + Quoted(last));
     }
     for (char c : record) file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c)));
-    file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(kTerminator)));
+    file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(Terminator)));
   }
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
-Status DecodeFile(std::string_view file, std::vector<std::string>& records) {
+TStatus DecodeFile(std::string_view file, std::vector<std::string>& records) {
   records.clear();
   std::string current;
   for (char stored : file) {
     auto b = static_cast<std::uint8_t>(stored);
     DecodeByte(b);
-    if (b == static_cast<std::uint8_t>(kTerminator)) {
+    if (b == static_cast<std::uint8_t>(Terminator)) {
       records.push_back(std::move(current));
       current.clear();
     } else {
@@ -212,10 +212,10 @@ Status DecodeFile(std::string_view file, std::vector<std::string>& records) {
     }
   }
   if (!current.empty()) {
-    return Status::Fail(std::to_string(current.size()) +
+    return TStatus::Fail(std::to_string(current.size()) +
                         " bytes after the last record have no terminator");
   }
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
 std::string FormatListing(const std::vector<std::string>& records) {
@@ -229,110 +229,110 @@ std::string FormatListing(const std::vector<std::string>& records) {
   return out;
 }
 
-Status ParseVerseText(std::string_view text, std::vector<Verse>& verses) {
+TStatus ParseVerseText(std::string_view text, std::vector<TVerse>& verses) {
   verses.clear();
   std::vector<std::string> block;
-  std::size_t block_line = 0, line_no = 0;
-  auto flush = [&]() -> Status {
-    if (block.empty()) return Status::Ok();
+  std::size_t blockLine = 0, lineNo = 0;
+  auto flush = [&]() -> TStatus {
+    if (block.empty()) return TStatus::Ok();
     if (block.size() < 2) {
-      return Status::Fail("line " + std::to_string(block_line) + ": " + Quoted(block[0]) +
+      return TStatus::Fail("line " + std::to_string(blockLine) + ": " + Quoted(block[0]) +
                           ": a verse needs its text and then its reference on the last line");
     }
-    Verse v;
-    v.reference = Trim(block.back());
+    TVerse v;
+    v.Reference = Trim(block.back());
     for (std::size_t i = 0; i + 1 < block.size(); ++i) {
-      if (i > 0) v.text += ' ';
-      v.text += block[i];
+      if (i > 0) v.Text += ' ';
+      v.Text += block[i];
     }
     verses.push_back(std::move(v));
     block.clear();
-    return Status::Ok();
+    return TStatus::Ok();
   };
   for (const std::string& line : SplitLines(text)) {
-    ++line_no;
+    ++lineNo;
     if (Trim(line).empty()) {
-      if (Status s = flush(); !s.ok) return s;
+      if (TStatus s = flush(); !s.Succeeded) return s;
       continue;
     }
-    if (block.empty()) block_line = line_no;
+    if (block.empty()) blockLine = lineNo;
     block.push_back(line);
   }
   return flush();
 }
 
-Status ParseReference(std::string_view line, Reference& ref) {
+TStatus ParseReference(std::string_view line, TReference& ref) {
   const std::string normal = Collapse(line);
   const std::string who = Quoted(normal);
   const std::size_t space = normal.rfind(' ');
   if (space == std::string::npos) {
-    return Status::Fail(who + ": a reference is \"Book C:V\" or \"Book C:V-W\"");
+    return TStatus::Fail(who + ": a reference is \"Book C:V\" or \"Book C:V-W\"");
   }
-  ref = Reference{};
-  ref.text = normal;
-  ref.book = normal.substr(0, space);
-  for (char c : ref.book) {
+  ref = TReference{};
+  ref.Text = normal;
+  ref.Book = normal.substr(0, space);
+  for (char c : ref.Book) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') {
-      return Status::Fail(who + ": unexpected character in the book name");
+      return TStatus::Fail(who + ": unexpected character in the book name");
     }
   }
   const std::string place = normal.substr(space + 1);
   const std::size_t colon = place.find(':');
-  if (colon == std::string::npos || !ParseNumber(place.substr(0, colon), ref.chapter)) {
-    return Status::Fail(who + ": expected chapter:verse after the book name");
+  if (colon == std::string::npos || !ParseNumber(place.substr(0, colon), ref.Chapter)) {
+    return TStatus::Fail(who + ": expected chapter:verse after the book name");
   }
   const std::string verses = place.substr(colon + 1);
   const std::size_t dash = verses.find('-');
-  if (!ParseNumber(verses.substr(0, dash), ref.first_verse)) {
-    return Status::Fail(who + ": bad verse number");
+  if (!ParseNumber(verses.substr(0, dash), ref.FirstVerse)) {
+    return TStatus::Fail(who + ": bad verse number");
   }
-  ref.last_verse = ref.first_verse;
+  ref.LastVerse = ref.FirstVerse;
   if (dash != std::string::npos &&
-      (!ParseNumber(verses.substr(dash + 1), ref.last_verse) || ref.last_verse < ref.first_verse)) {
-    return Status::Fail(who + ": bad verse range");
+      (!ParseNumber(verses.substr(dash + 1), ref.LastVerse) || ref.LastVerse < ref.FirstVerse)) {
+    return TStatus::Fail(who + ": bad verse range");
   }
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
-Status ParseReferenceList(std::string_view text, std::vector<Reference>& refs) {
+TStatus ParseReferenceList(std::string_view text, std::vector<TReference>& refs) {
   refs.clear();
   std::set<std::string> seen;
-  std::size_t line_no = 0;
+  std::size_t lineNo = 0;
   for (const std::string& line : SplitLines(text)) {
-    ++line_no;
+    ++lineNo;
     const std::string t = Trim(line);
     if (t.empty() || t[0] == '#') continue;
-    Reference ref;
-    if (Status s = ParseReference(t, ref); !s.ok) {
-      return Status::Fail("line " + std::to_string(line_no) + ": " + s.error);
+    TReference ref;
+    if (TStatus s = ParseReference(t, ref); !s.Succeeded) {
+      return TStatus::Fail("line " + std::to_string(lineNo) + ": " + s.Error);
     }
-    if (!seen.insert(ref.text).second) {
-      return Status::Fail("line " + std::to_string(line_no) + ": " + Quoted(ref.text) +
+    if (!seen.insert(ref.Text).second) {
+      return TStatus::Fail("line " + std::to_string(lineNo) + ": " + Quoted(ref.Text) +
                           " is listed twice");
     }
     refs.push_back(std::move(ref));
   }
-  return Status::Ok();
+  return TStatus::Ok();
 }
 
-std::string BibleQuery(const Reference& ref) {
+std::string BibleQuery(const TReference& ref) {
   std::string q;
-  for (char c : ref.book) {
+  for (char c : ref.Book) {
     if (c != ' ') q += c;
   }
-  q += std::to_string(ref.chapter) + ":" + std::to_string(ref.first_verse);
-  if (ref.last_verse != ref.first_verse) q += "-" + std::to_string(ref.last_verse);
+  q += std::to_string(ref.Chapter) + ":" + std::to_string(ref.FirstVerse);
+  if (ref.LastVerse != ref.FirstVerse) q += "-" + std::to_string(ref.LastVerse);
   return q;
 }
 
-Status ParseBibleOutput(const Reference& ref, std::string_view output, std::string& text) {
-  const std::string who = Quoted(ref.text);
+TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::string& text) {
+  const std::string who = Quoted(ref.Text);
   std::string book;
-  for (char c : ref.book) {
+  for (char c : ref.Book) {
     if (c != ' ') book += c;
   }
   text.clear();
-  int expected = ref.first_verse;
+  int expected = ref.FirstVerse;
   for (const std::string& raw : SplitLines(output)) {
     const std::string line = Trim(raw);
     if (line.empty()) continue;
@@ -346,42 +346,42 @@ Status ParseBibleOutput(const Reference& ref, std::string_view output, std::stri
         !ParseNumber(head.substr(digits, colon - digits), chapter) ||
         !ParseNumber(head.substr(colon + 1), verse) ||
         !IsAbbreviationOf(head.substr(0, digits), book)) {
-      return Status::Fail(who + ": reference not found (bible said: " + Quoted(line) + ")");
+      return TStatus::Fail(who + ": reference not found (bible said: " + Quoted(line) + ")");
     }
-    if (chapter != ref.chapter || verse != expected || verse > ref.last_verse) {
-      return Status::Fail(who + ": reference not found (bible gave " + head + " instead)");
+    if (chapter != ref.Chapter || verse != expected || verse > ref.LastVerse) {
+      return TStatus::Fail(who + ": reference not found (bible gave " + head + " instead)");
     }
-    const std::string verse_text = Trim(line.substr(space + 1));
-    for (char c : verse_text) {
+    const std::string verseText = Trim(line.substr(space + 1));
+    for (char c : verseText) {
       const auto u = static_cast<unsigned char>(c);
       if (u < 32 || u > 126) {
-        return Status::Fail(who + ": the text is not plain ASCII (character " +
+        return TStatus::Fail(who + ": the text is not plain ASCII (character " +
                             std::to_string(u) + ")");
       }
     }
     if (!text.empty()) text += ' ';
-    text += verse_text;
+    text += verseText;
     ++expected;
   }
-  if (expected != ref.last_verse + 1) return Status::Fail(who + ": reference not found");
-  return Status::Ok();
+  if (expected != ref.LastVerse + 1) return TStatus::Fail(who + ": reference not found");
+  return TStatus::Ok();
 }
 
-Status ReadFile(const std::string& path, std::string& contents) {
+TStatus ReadFile(const std::string& path, std::string& contents) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return Status::Fail("cannot open " + Quoted(path));
+  if (!f) return TStatus::Fail("cannot open " + Quoted(path));
   contents.clear();
   char buf[4096];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) contents.append(buf, n);
-  if (std::ferror(f.get())) return Status::Fail("cannot read " + Quoted(path));
-  return Status::Ok();
+  if (std::ferror(f.get())) return TStatus::Fail("cannot read " + Quoted(path));
+  return TStatus::Ok();
 }
 
-Status WriteFile(const std::string& path, std::string_view contents) {
+TStatus WriteFile(const std::string& path, std::string_view contents) {
   if (const std::string why = tools::ReplaceOutputFile(path, contents); !why.empty())
-    return Status::Fail("cannot write " + Quoted(path) + ": " + why);
-  return Status::Ok();
+    return TStatus::Fail("cannot write " + Quoted(path) + ": " + why);
+  return TStatus::Ok();
 }
 
 }  // namespace versedata

@@ -15,47 +15,47 @@
 
 namespace versedata {
 
-constexpr std::size_t kMaxLineWidth = 76;
-constexpr std::size_t kMaxRows = 8;
-constexpr std::size_t kMaxRecordBytes = 499;
-constexpr std::size_t kMaxFileBytes = 32767;
-constexpr char kTerminator = '$';
+constexpr std::size_t MaxLineWidth = 76;
+constexpr std::size_t MaxRows = 8;
+constexpr std::size_t MaxRecordBytes = 499;
+constexpr std::size_t MaxFileBytes = 32767;
+constexpr char Terminator = '$';
 
 // A verse before layout: its text (any run of blanks or line breaks counts as one
 // blank) and its reference, e.g. "John 3:16".
-struct Verse {
-  std::string text;
-  std::string reference;
+struct TVerse {
+  std::string Text;
+  std::string Reference;
 };
 
 // Result of an operation: ok, or a message for the user.
-struct Status {
-  bool ok = true;
-  std::string error;
-  static Status Ok() { return {}; }
-  static Status Fail(std::string message) { return {false, std::move(message)}; }
+struct TStatus {
+  bool Succeeded = true;
+  std::string Error;
+  static TStatus Ok() { return {}; }
+  static TStatus Fail(std::string message) { return {false, std::move(message)}; }
 };
 
 // Greedy word wrap at blanks into lines of at most `width` characters. Fails when a
 // single word is longer than the width.
-Status WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines);
+TStatus WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines);
 
 // Lays out one record (unscrambled, without terminator). Error messages name the
 // reference.
-Status LayoutRecord(const Verse& verse, std::string& record);
+TStatus LayoutRecord(const TVerse& verse, std::string& record);
 
 // Checks a laid-out record against the window's limits: only CP437 characters that
 // show as text (no control characters other than CR LF pairs, no 0), no "$", lines
 // of at most 76 characters, at most 8 rows, at most 499 bytes.
-Status CheckRecord(std::string_view record);
+TStatus CheckRecord(std::string_view record);
 
 // Scrambles the records, each followed by its terminator. Fails when the file would
 // exceed 32,767 bytes.
-Status EncodeFile(const std::vector<std::string>& records, std::string& file);
+TStatus EncodeFile(const std::vector<std::string>& records, std::string& file);
 
 // Unscrambles a data file and splits it into its records. Fails on bytes after the
 // last terminator.
-Status DecodeFile(std::string_view file, std::vector<std::string>& records);
+TStatus DecodeFile(std::string_view file, std::vector<std::string>& records);
 
 // Plain text of records: each record's lines without its empty lines, records
 // separated by one empty line. For records made by LayoutRecord this is the input
@@ -65,35 +65,35 @@ std::string FormatListing(const std::vector<std::string>& records);
 
 // Verses from plain text: blocks of non-empty lines separated by empty lines; the last
 // line of a block is the reference, the lines before it the text.
-Status ParseVerseText(std::string_view text, std::vector<Verse>& verses);
+TStatus ParseVerseText(std::string_view text, std::vector<TVerse>& verses);
 
 // A reference from the reference list: "Book C:V" or "Book C:V-W".
-struct Reference {
-  std::string text;   // as written, blanks normalised
-  std::string book;   // e.g. "1 John"
-  int chapter = 0;
-  int first_verse = 0;
-  int last_verse = 0;
+struct TReference {
+  std::string Text;   // as written, blanks normalised
+  std::string Book;   // e.g. "1 John"
+  int Chapter = 0;
+  int FirstVerse = 0;
+  int LastVerse = 0;
 };
 
-Status ParseReference(std::string_view line, Reference& ref);
+TStatus ParseReference(std::string_view line, TReference& ref);
 
 // The reference list: one reference a line; empty lines and lines starting with "#"
 // are skipped. Duplicates are an error.
-Status ParseReferenceList(std::string_view text, std::vector<Reference>& refs);
+TStatus ParseReferenceList(std::string_view text, std::vector<TReference>& refs);
 
 // The argument for the `bible` command: the book without blanks, then C:V or C:V-W.
-std::string BibleQuery(const Reference& ref);
+std::string BibleQuery(const TReference& ref);
 
 // Text of the reference from the output of `bible -f QUERY`, which prints one line per
 // verse, "Abbr C:V text" with the book abbreviated (e.g. "Psa23:1 The LORD ..."). The
 // command silently moves a reference that does not exist to a nearby one, so every
 // line is checked against the wanted chapter and verse.
-Status ParseBibleOutput(const Reference& ref, std::string_view output, std::string& text);
+TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::string& text);
 
 // Reads or writes a whole file; false with a message on failure. A failed write
 // leaves the file that was there as it was.
-Status ReadFile(const std::string& path, std::string& contents);
-Status WriteFile(const std::string& path, std::string_view contents);
+TStatus ReadFile(const std::string& path, std::string& contents);
+TStatus WriteFile(const std::string& path, std::string_view contents);
 
 }  // namespace versedata

@@ -29,7 +29,7 @@ std::unique_ptr<TTerminal>& NextTerminal() {
   return t;
 }
 
-bool LowMemoryFlag = false;
+bool gLowMemory = false;
 
 // The name the program was started by, without its folder or a DOS ".exe".
 std::string ProgramName() {
@@ -48,7 +48,7 @@ void RestoreScreen() {
 
 void OnOutOfMemory() {
   // Keep going: the boxes check LowMemory and are skipped.
-  LowMemoryFlag = true;
+  gLowMemory = true;
   std::set_new_handler(nullptr);
 }
 
@@ -63,8 +63,8 @@ int MsToNextSecond() {
 constexpr int MouseAutoDelayMs = 100;
 }  // namespace
 
-bool LowMemory() { return LowMemoryFlag; }
-void SetLowMemory(bool low) { LowMemoryFlag = low; }
+bool LowMemory() { return gLowMemory; }
+void SetLowMemory(bool low) { gLowMemory = low; }
 // No group keeps a cached image of its views (every draw writes through to the
 // screen buffer), so there is nothing to release; the caller's ReDraw repaints.
 void DoneMemory() {}
@@ -79,21 +79,21 @@ TProgram::~TProgram() {
 }
 
 void TProgram::InitApplication() {
-  Terminal_ = NextTerminal() ? std::move(NextTerminal()) : MakeCursesTerminal();
-  if (!Terminal_ || !Terminal_->Start()) {
-    const std::string why = Terminal_ ? Terminal_->StartFailure() : std::string();
+  Terminal = NextTerminal() ? std::move(NextTerminal()) : MakeCursesTerminal();
+  if (!Terminal || !Terminal->Start()) {
+    const std::string why = Terminal ? Terminal->StartFailure() : std::string();
     if (why.empty())
       std::fprintf(stderr, "This program needs a terminal to run in.\n");
     else
       std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), why.c_str());
     std::exit(1);
   }
-  Started_ = true;
+  Started = true;
   std::set_new_handler(OnOutOfMemory);
-  TScreen::Terminal = Terminal_.get();
-  TScreen::ScreenMode = Terminal_->ScreenMode();
+  TScreen::Terminal = Terminal.get();
+  TScreen::ScreenMode = Terminal->ScreenMode();
   dos::SetRunErrorHook(RestoreScreen);
-  TPoint size = Terminal_->Size();
+  TPoint size = Terminal->Size();
   TScreen::Buffer.Resize(size.x, size.y);
   // The first frame goes out whole, when the program first waits for input.
   TScreen::DrawDeferred = true;
@@ -104,23 +104,23 @@ void TProgram::InitApplication() {
   Options = 0;
 
   InitDesktop();
-  if (NewDesktop_) {
-    NewDesktop_->InitDesktopViews();
-    InsertView(std::move(NewDesktop_), nullptr);
+  if (NewDesktop) {
+    NewDesktop->InitDesktopViews();
+    InsertView(std::move(NewDesktop), nullptr);
   }
   InitStatusLine();
-  if (NewStatusLine_) InsertView(std::move(NewStatusLine_), nullptr);
+  if (NewStatusLine) InsertView(std::move(NewStatusLine), nullptr);
   InitMenuBar();
-  if (NewMenuBar_) InsertView(std::move(NewMenuBar_), nullptr);
+  if (NewMenuBar) InsertView(std::move(NewMenuBar), nullptr);
 }
 
 void TProgram::Done() {
-  if (!Started_) return;
-  Started_ = false;
+  if (!Started) return;
+  Started = false;
   Current = nullptr;
-  while (!SubViews_.empty()) {
-    std::unique_ptr<TView> v = std::move(SubViews_.back());
-    SubViews_.pop_back();
+  while (!SubViewList.empty()) {
+    std::unique_ptr<TView> v = std::move(SubViewList.back());
+    SubViewList.pop_back();
     v->Owner = nullptr;
   }
   Desktop = nullptr;
@@ -130,8 +130,8 @@ void TProgram::Done() {
   TScreen::Terminal = nullptr;
   TScreen::UpdateLock = 0;
   TScreen::DrawDeferred = false;
-  if (Terminal_) Terminal_->Stop();
-  Terminal_.reset();
+  if (Terminal) Terminal->Stop();
+  Terminal.reset();
 }
 
 void TProgram::InitScreen() {
@@ -161,18 +161,18 @@ void TProgram::InitStatusLine() {
 }
 
 void TProgram::SetDesktop(std::unique_ptr<TDesktop> d) {
-  NewDesktop_ = std::move(d);
-  Desktop = NewDesktop_.get();
+  NewDesktop = std::move(d);
+  Desktop = NewDesktop.get();
 }
 
 void TProgram::SetMenuBar(std::unique_ptr<TMenuBar> m) {
-  NewMenuBar_ = std::move(m);
-  MenuBar = NewMenuBar_.get();
+  NewMenuBar = std::move(m);
+  MenuBar = NewMenuBar.get();
 }
 
 void TProgram::SetStatusLine(std::unique_ptr<TStatusLine> s) {
-  NewStatusLine_ = std::move(s);
-  StatusLine = NewStatusLine_.get();
+  NewStatusLine = std::move(s);
+  StatusLine = NewStatusLine.get();
 }
 
 TPalette* TProgram::GetPalette() {
@@ -197,20 +197,20 @@ bool TProgram::WaitForEvent(TEvent& event) {
     ReDraw();
   }
   TScreen::Flush();
-  bool got = Terminal_ && Terminal_->GetEvent(event, 0);
+  bool got = Terminal && Terminal->GetEvent(event, 0);
   if (!got) {
     Idle();
     TScreen::Flush();
     int timeout = -1;
     if (TClockView::Count > 0) timeout = MsToNextSecond();
-    if (HeldButtons_) timeout = timeout < 0 ? MouseAutoDelayMs : std::min(timeout, MouseAutoDelayMs);
-    got = Terminal_ && Terminal_->GetEvent(event, timeout);
+    if (HeldButtons) timeout = timeout < 0 ? MouseAutoDelayMs : std::min(timeout, MouseAutoDelayMs);
+    got = Terminal && Terminal->GetEvent(event, timeout);
     if (!got) {
-      if (HeldButtons_) {
+      if (HeldButtons) {
         event = TEvent{};
         event.What = evMouseAuto;
-        event.Mouse.Where = LastMouse_;
-        event.Mouse.Buttons = HeldButtons_;
+        event.Mouse.Where = LastMouse;
+        event.Mouse.Buttons = HeldButtons;
         return true;
       }
       return false;
@@ -221,10 +221,10 @@ bool TProgram::WaitForEvent(TEvent& event) {
     return false;
   }
   if (event.What & evMouse) {
-    LastMouse_ = event.Mouse.Where;
-    if (event.What != evMouseUp) HeldButtons_ = event.Mouse.Buttons;
-    else if (event.Mouse.Buttons == 0) HeldButtons_ = 0;  // all released
-    else HeldButtons_ &= static_cast<uchar>(~event.Mouse.Buttons);
+    LastMouse = event.Mouse.Where;
+    if (event.What != evMouseUp) HeldButtons = event.Mouse.Buttons;
+    else if (event.Mouse.Buttons == 0) HeldButtons = 0;  // all released
+    else HeldButtons &= static_cast<uchar>(~event.Mouse.Buttons);
   }
   return true;
 }

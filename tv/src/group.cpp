@@ -4,8 +4,6 @@
 
 #include "tv/screen.h"
 
-TView*& TopViewSlot();
-
 TGroup::TGroup(const TRect& bounds) : TView(bounds) {
   Options |= ofSelectable | ofBuffered;
   EventMask = 0xFFFF;
@@ -14,22 +12,22 @@ TGroup::TGroup(const TRect& bounds) : TView(bounds) {
 TGroup::~TGroup() {
   Current = nullptr;
   // Front views first, as they may lie over the others.
-  while (!SubViews_.empty()) {
-    std::unique_ptr<TView> v = std::move(SubViews_.back());
-    SubViews_.pop_back();
+  while (!SubViewList.empty()) {
+    std::unique_ptr<TView> v = std::move(SubViewList.back());
+    SubViewList.pop_back();
     v->Owner = nullptr;
   }
 }
 
 int TGroup::IndexOf(const TView* p) const {
-  for (std::size_t i = 0; i < SubViews_.size(); ++i)
-    if (SubViews_[i].get() == p) return static_cast<int>(i);
+  for (std::size_t i = 0; i < SubViewList.size(); ++i)
+    if (SubViewList[i].get() == p) return static_cast<int>(i);
   return -1;
 }
 
 bool TGroup::Contains(const TView* p) const { return IndexOf(p) >= 0; }
 
-TView* TGroup::First() const { return SubViews_.empty() ? nullptr : SubViews_.back().get(); }
+TView* TGroup::First() const { return SubViewList.empty() ? nullptr : SubViewList.back().get(); }
 
 void TGroup::InsertView(std::unique_ptr<TView> p, TView* target) {
   if (!p) return;
@@ -40,8 +38,8 @@ void TGroup::InsertView(std::unique_ptr<TView> p, TView* target) {
   ushort saveState = raw->State;
   raw->State &= static_cast<ushort>(~sfVisible);
   int idx = target ? IndexOf(target) : -1;
-  if (target && idx >= 0) SubViews_.insert(SubViews_.begin() + idx + 1, std::move(p));
-  else SubViews_.push_back(std::move(p));
+  if (target && idx >= 0) SubViewList.insert(SubViewList.begin() + idx + 1, std::move(p));
+  else SubViewList.push_back(std::move(p));
   if (saveState & sfVisible) raw->SetState(sfVisible, true);
   if (saveState & sfActive) raw->SetState(sfActive, true);
 }
@@ -56,7 +54,7 @@ TView* TGroup::InsertBefore(std::unique_ptr<TView> p, TView* target) {
     if (raw->Options & ofCenterY) raw->Origin.y = (Size.y - raw->Size.y) / 2;
     ushort saveState = raw->State;
     raw->State &= static_cast<ushort>(~sfVisible);
-    SubViews_.insert(SubViews_.begin(), std::move(p));
+    SubViewList.insert(SubViewList.begin(), std::move(p));
     if (saveState & sfVisible) raw->SetState(sfVisible, true);
     return raw;
   }
@@ -78,8 +76,8 @@ std::unique_ptr<TView> TGroup::Remove(TView* p) {
     SetCurrent(nullptr, TSelectMode::normalSelect);
   }
   idx = IndexOf(p);
-  std::unique_ptr<TView> out = std::move(SubViews_[static_cast<std::size_t>(idx)]);
-  SubViews_.erase(SubViews_.begin() + idx);
+  std::unique_ptr<TView> out = std::move(SubViewList[static_cast<std::size_t>(idx)]);
+  SubViewList.erase(SubViewList.begin() + idx);
   p->Owner = nullptr;
   p->State = saveState;
   if (saveState & sfVisible) DrawView();
@@ -88,10 +86,10 @@ std::unique_ptr<TView> TGroup::Remove(TView* p) {
 
 void TGroup::BringToFront(TView* p) {
   int idx = IndexOf(p);
-  if (idx < 0 || idx + 1 == static_cast<int>(SubViews_.size())) return;
-  std::unique_ptr<TView> v = std::move(SubViews_[static_cast<std::size_t>(idx)]);
-  SubViews_.erase(SubViews_.begin() + idx);
-  SubViews_.push_back(std::move(v));
+  if (idx < 0 || idx + 1 == static_cast<int>(SubViewList.size())) return;
+  std::unique_ptr<TView> v = std::move(SubViewList[static_cast<std::size_t>(idx)]);
+  SubViewList.erase(SubViewList.begin() + idx);
+  SubViewList.push_back(std::move(v));
   if (p->State & sfVisible) DrawView();
 }
 
@@ -100,7 +98,7 @@ void TGroup::Draw() { Redraw(); }
 void TGroup::Redraw() {
   // Back to front; each view writes only the cells in which it is the front one.
   std::vector<TView*> views;
-  for (auto& v : SubViews_) views.push_back(v.get());
+  for (auto& v : SubViewList) views.push_back(v.get());
   for (TView* v : views)
     if (Contains(v) && (v->State & sfVisible)) v->Draw();
 }
@@ -117,13 +115,13 @@ void TGroup::Unlock() {
 void TGroup::ForEach(const std::function<void(TView*)>& action) {
   // Front to back, over a snapshot, skipping views removed meanwhile.
   std::vector<TView*> views;
-  for (auto it = SubViews_.rbegin(); it != SubViews_.rend(); ++it) views.push_back(it->get());
+  for (auto it = SubViewList.rbegin(); it != SubViewList.rend(); ++it) views.push_back(it->get());
   for (TView* v : views)
     if (Contains(v)) action(v);
 }
 
 TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) {
-  for (auto it = SubViews_.rbegin(); it != SubViews_.rend(); ++it)
+  for (auto it = SubViewList.rbegin(); it != SubViewList.rend(); ++it)
     if (test(it->get())) return it->get();
   return nullptr;
 }
@@ -169,14 +167,14 @@ void TGroup::SetState(ushort aState, bool enable) {
   TView::SetState(aState, enable);
   if (aState & (sfActive | sfDragging)) {
     Lock();
-    for (auto& v : SubViews_) v->SetState(aState, enable);
+    for (auto& v : SubViewList) v->SetState(aState, enable);
     Unlock();
   }
   if (aState & sfFocused) {
     if (Current) Current->SetState(sfFocused, enable);
   }
   if (aState & sfExposed) {
-    for (auto& v : SubViews_)
+    for (auto& v : SubViewList)
       if (v->State & sfVisible) v->SetState(sfExposed, enable);
   }
 }
@@ -208,8 +206,8 @@ void TGroup::ResetCurrent() {
 }
 
 TView* TGroup::FindNext(bool forwards) {
-  if (!Current || SubViews_.empty()) return nullptr;
-  int n = static_cast<int>(SubViews_.size());
+  if (!Current || SubViewList.empty()) return nullptr;
+  int n = static_cast<int>(SubViewList.size());
   int start = IndexOf(Current);
   if (start < 0) return nullptr;
   // Insertion order is the vector's order; the classic "forwards" runs against it.
@@ -217,7 +215,7 @@ TView* TGroup::FindNext(bool forwards) {
   int i = start;
   for (int k = 0; k < n; ++k) {
     i = (i + step + n) % n;
-    TView* p = SubViews_[static_cast<std::size_t>(i)].get();
+    TView* p = SubViewList[static_cast<std::size_t>(i)].get();
     if (p == Current) return nullptr;
     if ((p->State & (sfVisible | sfDisabled)) == sfVisible && (p->Options & ofSelectable)) return p;
   }
@@ -258,11 +256,11 @@ ushort TGroup::Execute() {
 
 namespace {
 // Takes a modal view out of its group again however ExecView is left.
-struct ExecGuard {
+struct TExecGuard {
   TGroup* Group;
   TView* View;
   bool Inserted;
-  ~ExecGuard() {
+  ~TExecGuard() {
     if (Inserted) Group->Remove(View).release();
   }
 };
@@ -282,7 +280,7 @@ ushort TGroup::ExecView(TView* p) {
   SetCurrent(p, TSelectMode::enterSelect);
   ushort result;
   {
-    ExecGuard guard{this, p, false};
+    TExecGuard guard{this, p, false};
     if (!saveOwner) {
       InsertView(std::unique_ptr<TView>(p), nullptr);
       guard.Inserted = true;
@@ -303,7 +301,7 @@ bool TGroup::Valid(ushort command) {
     if (Current && (Current->Options & ofValidate)) return Current->Valid(command);
     return true;
   }
-  for (auto& v : SubViews_)
+  for (auto& v : SubViewList)
     if (!v->Valid(command)) return false;
   return true;
 }
@@ -319,7 +317,7 @@ void TGroup::ChangeBounds(const TRect& bounds) {
   SetBounds(bounds);
   if (d.x != 0 || d.y != 0) {
     Lock();
-    for (auto& v : SubViews_) {
+    for (auto& v : SubViewList) {
       TRect r;
       v->CalcBounds(r, d);
       v->ChangeBounds(r);
@@ -331,13 +329,13 @@ void TGroup::ChangeBounds(const TRect& bounds) {
 
 std::size_t TGroup::DataSize() {
   std::size_t n = 0;
-  for (auto& v : SubViews_) n += v->DataSize();
+  for (auto& v : SubViewList) n += v->DataSize();
   return n;
 }
 
 void TGroup::GetData(void* rec) {
   auto* p = static_cast<unsigned char*>(rec);
-  for (auto& v : SubViews_) {
+  for (auto& v : SubViewList) {
     v->GetData(p);
     p += v->DataSize();
   }
@@ -345,12 +343,12 @@ void TGroup::GetData(void* rec) {
 
 void TGroup::SetData(const void* rec) {
   const auto* p = static_cast<const unsigned char*>(rec);
-  for (auto& v : SubViews_) {
+  for (auto& v : SubViewList) {
     v->SetData(p);
     p += v->DataSize();
   }
 }
 
 void TGroup::Awaken() {
-  for (auto& v : SubViews_) v->Awaken();
+  for (auto& v : SubViewList) v->Awaken();
 }

@@ -169,8 +169,8 @@ void THelpIndex::Add(int context, long position) {
 // ---- THelpFile ----
 
 THelpFile::THelpFile(std::unique_ptr<TStream> stream)
-    : Stream_(std::move(stream)), Index_(std::make_unique<THelpIndex>()) {
-  TStream& s = *Stream_;
+    : FileStream(std::move(stream)), TopicIndex(std::make_unique<THelpIndex>()) {
+  TStream& s = *FileStream;
   if (s.Status != stOk) return;  // not opened: the caller sees the stream's status
   s.Seek(0);
   const long size = s.GetSize();
@@ -182,7 +182,7 @@ THelpFile::THelpFile(std::unique_ptr<TStream> stream)
       s.Seek(indexPos);
       std::unique_ptr<TStreamable> obj = s.Get();
       if (s.Status == stOk && obj && obj->TypeNumber() == HelpIndexType) {
-        Index_.reset(static_cast<THelpIndex*>(obj.release()));
+        TopicIndex.reset(static_cast<THelpIndex*>(obj.release()));
       }
     }
   }
@@ -200,8 +200,8 @@ std::unique_ptr<THelpTopic> THelpFile::InvalidTopic() {
 }
 
 std::unique_ptr<THelpTopic> THelpFile::GetTopic(ushort context) {
-  TStream& s = *Stream_;
-  const long pos = Index_->Position(context);
+  TStream& s = *FileStream;
+  const long pos = TopicIndex->Position(context);
   if (pos <= 0 || s.Status == stInitError) return InvalidTopic();
   s.Reset();
   s.Seek(pos);

@@ -15,16 +15,16 @@ THelpViewer::THelpViewer(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar
 }
 
 void THelpViewer::LoadTopic(int context) {
-  Topic_ = HFile ? HFile->GetTopic(static_cast<ushort>(context)) : THelpFile::InvalidTopic();
-  Selected = Topic_->GetNumCrossRefs() > 0 ? 1 : 0;
+  CurrentTopic = HFile ? HFile->GetTopic(static_cast<ushort>(context)) : THelpFile::InvalidTopic();
+  Selected = CurrentTopic->GetNumCrossRefs() > 0 ? 1 : 0;
   UpdateLimit();
 }
 
 void THelpViewer::UpdateLimit() {
   const int width = std::max(Size.x, 1);
-  const int lines = Topic_->NumLines(width);
+  const int lines = CurrentTopic->NumLines(width);
   int longest = 0;
-  for (int i = 0; i < lines; ++i) longest = std::max(longest, static_cast<int>(Topic_->GetLine(i, width).size()));
+  for (int i = 0; i < lines; ++i) longest = std::max(longest, static_cast<int>(CurrentTopic->GetLine(i, width).size()));
   SetLimit(longest, lines);
 }
 
@@ -49,14 +49,14 @@ void THelpViewer::Draw() {
   const uchar keyword = static_cast<uchar>(GetColor(2));
   const uchar selected = static_cast<uchar>(GetColor(3));
   const int width = std::max(Size.x, 1);
-  const int lines = Topic_->NumLines(width);
-  const auto& refs = Topic_->CrossRefList();
+  const int lines = CurrentTopic->NumLines(width);
+  const auto& refs = CurrentTopic->CrossRefList();
   for (int y = 0; y < Size.y; ++y) {
     TDrawBuffer b;
     b.MoveChar(0, ' ', normal, Size.x);
     const int line = Delta.y + y;
     if (line >= 0 && line < lines) {
-      const std::string text = Topic_->GetLine(line, width);
+      const std::string text = CurrentTopic->GetLine(line, width);
       const int len = static_cast<int>(text.size());
       if (Delta.x < len) {
         const int shown = std::min(len - Delta.x, Size.x);
@@ -65,7 +65,7 @@ void THelpViewer::Draw() {
       }
       // Cross references by their place in the topic's text, so that one broken
       // over two lines is coloured on both.
-      const int off = Topic_->LineOffset(line, width);
+      const int off = CurrentTopic->LineOffset(line, width);
       for (std::size_t k = 0; k < refs.size(); ++k) {
         const int from = std::max(refs[k].Offset - 1, off);
         const int to = std::min(refs[k].Offset - 1 + refs[k].Length, off + len);
@@ -85,7 +85,7 @@ void THelpViewer::MakeSelectVisible() {
   TPoint loc;
   uchar length = 0;
   int ref = 0;
-  Topic_->GetCrossRef(Selected - 1, loc, length, ref, std::max(Size.x, 1));
+  CurrentTopic->GetCrossRef(Selected - 1, loc, length, ref, std::max(Size.x, 1));
   TPoint d = Delta;
   if (loc.x < d.x) d.x = loc.x;
   else if (loc.x + length > d.x + Size.x) d.x = std::min(loc.x, loc.x + length - Size.x);
@@ -98,10 +98,10 @@ int THelpViewer::CrossRefAt(TPoint where) {
   const int width = std::max(Size.x, 1);
   const int line = where.y + Delta.y;
   const int column = where.x + Delta.x;
-  if (line < 0 || line >= Topic_->NumLines(width) || column < 0) return 0;
-  if (column >= static_cast<int>(Topic_->GetLine(line, width).size())) return 0;
-  const int at = Topic_->LineOffset(line, width) + column;
-  const auto& refs = Topic_->CrossRefList();
+  if (line < 0 || line >= CurrentTopic->NumLines(width) || column < 0) return 0;
+  if (column >= static_cast<int>(CurrentTopic->GetLine(line, width).size())) return 0;
+  const int at = CurrentTopic->LineOffset(line, width) + column;
+  const auto& refs = CurrentTopic->CrossRefList();
   for (std::size_t k = 0; k < refs.size(); ++k) {
     if (at >= refs[k].Offset - 1 && at < refs[k].Offset - 1 + refs[k].Length) return static_cast<int>(k) + 1;
   }
@@ -113,13 +113,13 @@ void THelpViewer::FollowSelected() {
   TPoint loc;
   uchar length = 0;
   int ref = 0;
-  Topic_->GetCrossRef(Selected - 1, loc, length, ref, std::max(Size.x, 1));
+  CurrentTopic->GetCrossRef(Selected - 1, loc, length, ref, std::max(Size.x, 1));
   SwitchToTopic(ref);
 }
 
 void THelpViewer::HandleEvent(TEvent& event) {
   TScroller::HandleEvent(event);
-  const int count = Topic_->GetNumCrossRefs();
+  const int count = CurrentTopic->GetNumCrossRefs();
   if (event.What == evKeyDown) {
     switch (event.KeyDown.KeyCode) {
       case kbTab:

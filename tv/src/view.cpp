@@ -20,12 +20,11 @@ TPoint TView::ShadowSize = {2, 1};
 bool TView::ShowMarkers = false;
 
 namespace {
-TView* TheTopView = nullptr;
-int DrawDepth = 0;
+TView* gTopView = nullptr;
+int gDrawDepth = 0;
 }  // namespace
 
-// Lets ExecView set and restore the modal view that TopView reports.
-TView*& TopViewSlot() { return TheTopView; }
+TView*& TView::TopViewSlot() { return gTopView; }
 
 TView::TView(const TRect& bounds) { SetBounds(bounds); }
 
@@ -39,11 +38,11 @@ void TView::Draw() {
 
 void TView::DrawView() {
   if (TScreen::DrawDeferred || !Exposed()) return;
-  ++DrawDepth;
+  ++gDrawDepth;
   Draw();
   DrawCursor();
-  --DrawDepth;
-  if (DrawDepth == 0) TScreen::Flush();
+  --gDrawDepth;
+  if (gDrawDepth == 0) TScreen::Flush();
 }
 
 bool TView::Exposed() const {
@@ -59,12 +58,12 @@ bool TView::Exposed() const {
 namespace {
 // One level of the path from a view up to the application: the group and the index
 // of the child on the path.
-struct Level {
+struct TLevel {
   TGroup* Group;
   int Index;
 };
 
-bool BuildPath(TView* v, std::vector<Level>& path) {
+bool BuildPath(TView* v, std::vector<TLevel>& path) {
   if (!v->Exposed()) return false;
   for (TView* node = v; node->Owner; node = node->Owner) {
     int idx = node->Owner->IndexOf(node);
@@ -74,16 +73,16 @@ bool BuildPath(TView* v, std::vector<Level>& path) {
   return true;
 }
 
-struct Span {
+struct TSpan {
   int A, B;  // view-local columns [A, B)
   bool Shadow;
 };
 
 // Removes [a, b) from the spans, or (shadow) marks it as shadowed.
-void Cut(std::vector<Span>& spans, int a, int b, bool shadow) {
-  std::vector<Span> out;
+void Cut(std::vector<TSpan>& spans, int a, int b, bool shadow) {
+  std::vector<TSpan> out;
   out.reserve(spans.size() + 2);
-  for (const Span& s : spans) {
+  for (const TSpan& s : spans) {
     if (b <= s.A || a >= s.B) { out.push_back(s); continue; }
     if (s.A < a) out.push_back({s.A, a, s.Shadow});
     if (shadow) out.push_back({std::max(s.A, a), std::min(s.B, b), true});
@@ -94,15 +93,15 @@ void Cut(std::vector<Span>& spans, int a, int b, bool shadow) {
 
 // Writes cells [x, x + w) of row y of view v where the user can see them, a row at a
 // time: the parts hidden by views in front are cut out once per row, not per cell.
-void PutRow(TView* v, const std::vector<Level>& path, int x, int y, int w, const TCell* cells) {
+void PutRow(TView* v, const std::vector<TLevel>& path, int x, int y, int w, const TCell* cells) {
   if (y < 0 || y >= v->Size.y) return;
   int x0 = std::max(x, 0), x1 = std::min(x + w, v->Size.x);
   if (x0 >= x1) return;
-  std::vector<Span> spans{{x0, x1, false}};
+  std::vector<TSpan> spans{{x0, x1, false}};
   int dx = 0, py = y;
   TView* node = v;
   const TPoint ss = TView::ShadowSize;
-  for (const Level& lv : path) {
+  for (const TLevel& lv : path) {
     dx += node->Origin.x;
     py += node->Origin.y;
     TGroup* g = lv.Group;
@@ -127,7 +126,7 @@ void PutRow(TView* v, const std::vector<Level>& path, int x, int y, int w, const
     node = g;
   }
   if (py < 0 || py >= TScreen::Buffer.Height) return;
-  for (const Span& s : spans) {
+  for (const TSpan& s : spans) {
     int a = std::max(s.A, -dx), b = std::min(s.B, TScreen::Buffer.Width - dx);
     TCell* out = &TScreen::Buffer.At(0, py) + dx;
     for (int c = a; c < b; ++c) {
@@ -139,14 +138,14 @@ void PutRow(TView* v, const std::vector<Level>& path, int x, int y, int w, const
 }  // namespace
 
 void TView::WriteBuf(int x, int y, int w, int h, const TCell* buf) {
-  std::vector<Level> path;
+  std::vector<TLevel> path;
   if (!BuildPath(this, path)) return;
   for (int r = 0; r < h; ++r) PutRow(this, path, x, y + r, w, buf + r * w);
 }
 
 void TView::WriteLine(int x, int y, int w, int h, const TCell* buf) {
   w = std::min(w, MaxViewWidth);  // a line comes from one draw buffer
-  std::vector<Level> path;
+  std::vector<TLevel> path;
   if (!BuildPath(this, path)) return;
   for (int r = 0; r < h; ++r) PutRow(this, path, x, y + r, w, buf);
 }
@@ -317,7 +316,7 @@ ushort TView::GetHelpCtx() {
 }
 
 TView* TView::TopView() {
-  if (TheTopView) return TheTopView;
+  if (gTopView) return gTopView;
   TView* p = this;
   while (p && !(p->State & sfModal)) p = p->Owner;
   return p;

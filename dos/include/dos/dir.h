@@ -66,8 +66,8 @@ std::int32_t DiskFree(int drive);
 
 // The host's free-space query, replaceable for tests: bytes free for the user in
 // the folder, or -1. nullptr puts the host's own query back.
-using DiskFreeQuery = std::int64_t (*)(const std::string& hostFolder);
-void SetDiskFreeQuery(DiskFreeQuery query);
+using TDiskFreeQuery = std::int64_t (*)(const std::string& hostFolder);
+void SetDiskFreeQuery(TDiskFreeQuery query);
 
 struct SearchRec {
   std::uint8_t Attr = 0;

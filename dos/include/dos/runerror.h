@@ -5,11 +5,11 @@
 
 namespace dos {
 
-using RunErrorHook = void (*)();
+using TRunErrorHook = void (*)();
 
 // The windowing library registers the function that gives the screen back, so
 // that the report lands on a normal terminal. nullptr removes it.
-void SetRunErrorHook(RunErrorHook hook);
+void SetRunErrorHook(TRunErrorHook hook);
 
 // Gives the screen back, prints "Runtime error N at WHERE: DESCRIPTION." on stderr
 // and ends the program with exit code N. WHERE is `where` when given (the file or

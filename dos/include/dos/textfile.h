@@ -19,7 +19,7 @@ namespace dos {
 
 class TTextFile {
  public:
-  static constexpr std::size_t kMaxLine = 255;
+  static constexpr std::size_t MaxLine = 255;
 
   TTextFile() = default;
   // Closes the file (flushing output); an unfinished replacement is abandoned.
@@ -47,7 +47,7 @@ class TTextFile {
   const std::string& Name() const { return File.Name(); }
 
  private:
-  static constexpr std::size_t kBufSize = 4096;
+  static constexpr std::size_t BufSize = 4096;
 
   int Peek();  // the next character, or -1 at the end of the file
   int Flush();

@@ -52,13 +52,13 @@ class TProgram : public TGroup {
   // Fetches from the terminal, waiting at most until something is due.
   bool WaitForEvent(TEvent& event);
   void ApplyResize(TPoint size);
-  std::unique_ptr<TTerminal> Terminal_;
-  std::unique_ptr<TDesktop> NewDesktop_;
-  std::unique_ptr<TMenuBar> NewMenuBar_;
-  std::unique_ptr<TStatusLine> NewStatusLine_;
-  bool Started_ = false;
-  uchar HeldButtons_ = 0;
-  TPoint LastMouse_;
+  std::unique_ptr<TTerminal> Terminal;
+  std::unique_ptr<TDesktop> NewDesktop;
+  std::unique_ptr<TMenuBar> NewMenuBar;
+  std::unique_ptr<TStatusLine> NewStatusLine;
+  bool Started = false;
+  uchar HeldButtons = 0;
+  TPoint LastMouse;
 };
 
 class TApplication : public TProgram {

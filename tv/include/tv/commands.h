@@ -37,14 +37,14 @@ constexpr ushort cmReleaseDefault = 62;
 class TCommandSet {
  public:
   TCommandSet() = default;
-  bool Has(ushort cmd) const { return cmd > 255 || bits_.test(cmd); }
-  void EnableCmd(ushort cmd) { if (cmd <= 255) bits_.set(cmd); }
-  void DisableCmd(ushort cmd) { if (cmd <= 255) bits_.reset(cmd); }
-  void EnableAll() { bits_.set(); }
+  bool Has(ushort cmd) const { return cmd > 255 || Bits.test(cmd); }
+  void EnableCmd(ushort cmd) { if (cmd <= 255) Bits.set(cmd); }
+  void DisableCmd(ushort cmd) { if (cmd <= 255) Bits.reset(cmd); }
+  void EnableAll() { Bits.set(); }
   friend bool operator==(const TCommandSet&, const TCommandSet&) = default;
 
  private:
-  std::bitset<256> bits_;
+  std::bitset<256> Bits;
 };
 
 // Help contexts.

@@ -55,7 +55,7 @@ class TGroup : public TView {
   void ForEach(const std::function<void(TView*)>& action);
   TView* FirstThat(const std::function<bool(TView*)>& test);
   // Subviews from back to front, in insertion order unless reordered.
-  const std::vector<std::unique_ptr<TView>>& SubViews() const { return SubViews_; }
+  const std::vector<std::unique_ptr<TView>>& SubViews() const { return SubViewList; }
   TView* First() const;  // the frontmost subview
   bool Contains(const TView* p) const;
   int IndexOf(const TView* p) const;
@@ -70,7 +70,7 @@ class TGroup : public TView {
 
  protected:
   void InsertView(std::unique_ptr<TView> p, TView* target);
-  std::vector<std::unique_ptr<TView>> SubViews_;
+  std::vector<std::unique_ptr<TView>> SubViewList;
 
  private:
   void FocusView(TView* p, bool enable);

@@ -104,8 +104,8 @@ class THelpFile {
   explicit THelpFile(std::unique_ptr<TStream> stream);
   ~THelpFile();
 
-  TStream& Stream() { return *Stream_; }
-  const THelpIndex& Index() const { return *Index_; }
+  TStream& Stream() { return *FileStream; }
+  const THelpIndex& Index() const { return *TopicIndex; }
 
   // The topic of the context; a context without a topic, or a topic that cannot be
   // read, gives the no-help topic.
@@ -115,6 +115,6 @@ class THelpFile {
   static std::unique_ptr<THelpTopic> InvalidTopic();
 
  private:
-  std::unique_ptr<TStream> Stream_;
-  std::unique_ptr<THelpIndex> Index_;
+  std::unique_ptr<TStream> FileStream;
+  std::unique_ptr<THelpIndex> TopicIndex;
 };

@@ -23,7 +23,7 @@ class THelpViewer : public TScroller {
   // Loads the topic of the context, with its first cross reference selected.
   void SwitchToTopic(int context);
 
-  THelpTopic& Topic() { return *Topic_; }
+  THelpTopic& Topic() { return *CurrentTopic; }
   THelpFile& HelpFile() { return *HFile; }
 
   // The selected cross reference, 1-based; 0 when the topic has none.
@@ -39,7 +39,7 @@ class THelpViewer : public TScroller {
   // The 1-based cross reference shown at a point of the view, 0 for none.
   int CrossRefAt(TPoint where);
   std::unique_ptr<THelpFile> HFile;
-  std::unique_ptr<THelpTopic> Topic_;
+  std::unique_ptr<THelpTopic> CurrentTopic;
 };
 
 // 50 x 19, titled "Help", centred in its owner, with a horizontal and a vertical

@@ -29,12 +29,12 @@ class TInputDecoder {
   void Feed(std::string_view bytes, std::uint64_t nowMs);
   // No more bytes came within the escape delay.
   void Timeout(std::uint64_t nowMs);
-  bool Pending() const { return !buf_.empty(); }
+  bool Pending() const { return !Input.empty(); }
 
   bool Next(TEvent& event);
 
   // Mouse buttons held, as tracked across reports.
-  uchar HeldButtons() const { return held_; }
+  uchar HeldButtons() const { return ButtonsDown; }
 
  private:
   struct TKeyEntry {
@@ -54,11 +54,11 @@ class TInputDecoder {
   void PushMouse(int button, bool release, bool motion, int x, int y, bool legacy,
                  std::uint64_t nowMs);
 
-  std::string buf_;
-  std::deque<TEvent> out_;
-  std::vector<TKeyEntry> extra_;
-  uchar held_ = 0;
-  bool haveLastClick_ = false;
-  std::uint64_t lastClickMs_ = 0;
-  TPoint lastClickAt_;
+  std::string Input;
+  std::deque<TEvent> Decoded;
+  std::vector<TKeyEntry> ExtraKeys;
+  uchar ButtonsDown = 0;
+  bool HaveLastClick = false;
+  std::uint64_t LastClickMs = 0;
+  TPoint LastClickAt;
 };

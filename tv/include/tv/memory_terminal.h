@@ -58,10 +58,10 @@ class TMemoryTerminal : public TTerminal {
   bool CursorVisible = false;
 
  private:
-  struct Step {
-    enum Kind { Event, Action, Idle } K;
+  struct TStep {
+    enum TKind { Event, Action, Idle } K;
     TEvent Ev;
     std::function<void()> Fn;
   };
-  std::deque<Step> Script;
+  std::deque<TStep> Script;
 };

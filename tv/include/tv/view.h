@@ -184,6 +184,10 @@ class TView {
     return buf.Cells();
   }
   friend class TGroup;
+
+ private:
+  // Lets ExecView set and restore the modal view that TopView reports.
+  static TView*& TopViewSlot();
 };
 
 // Sends a message event to a view; returns the InfoPtr of the view that cleared it

@@ -8,7 +8,7 @@ namespace {
 
 // Sorted by the first code. Lat15's set is a subset of Uni2's, so every stand-in is
 // one Lat15 has, and so is every code not listed here that CP437 gives.
-constexpr std::pair<char32_t, char32_t> kStandIns[] = {
+constexpr std::pair<char32_t, char32_t> StandIns[] = {
     {U'\u0393', U'\u250C'},  // Γ: ┌
     {U'\u0398', U'O'},       // Θ
     {U'\u03A3', U'E'},       // Σ
@@ -56,8 +56,8 @@ constexpr std::pair<char32_t, char32_t> kStandIns[] = {
 }  // namespace
 
 char32_t LinuxConsoleGlyph(char32_t u) {
-  const auto* end = std::end(kStandIns);
-  const auto* it = std::lower_bound(std::begin(kStandIns), end, u,
+  const auto* end = std::end(StandIns);
+  const auto* it = std::lower_bound(std::begin(StandIns), end, u,
                                     [](const auto& e, char32_t v) { return e.first < v; });
   return it != end && it->first == u ? it->second : u;
 }

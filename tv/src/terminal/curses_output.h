@@ -48,14 +48,14 @@ class TFrameEncoder {
   void MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out);
   void SetLook(int key, std::string& out);
 
-  TTermCaps caps_;
-  TColorDepth depth_;
-  std::string utf8_[256];
-  std::string fg_[16];
-  std::string bg_[8];
-  bool full_ = true;
-  int x_ = -1;  // where the terminal's cursor is; -1: unknown
-  int y_ = -1;
-  int key_ = -1;     // the attributes set; -1: unknown
-  int cursorOn_ = -1;  // whether the cursor shows; -1: unknown
+  TTermCaps Caps;
+  TColorDepth Depth;
+  std::string Glyphs[256];
+  std::string Foreground[16];
+  std::string Background[8];
+  bool FullRedraw = true;
+  int AtX = -1;  // where the terminal's cursor is; -1: unknown
+  int AtY = -1;
+  int CurrentKey = -1;     // the attributes set; -1: unknown
+  int CursorOn = -1;  // whether the cursor shows; -1: unknown
 };

@@ -31,11 +31,11 @@
 namespace {
 
 // Mouse reports: button presses, motion while a button is held, SGR encoding.
-constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // Cancels an escape sequence that a signal cut off in the middle of a frame, so that
 // the bytes that give the terminal back are read as they are meant.
-constexpr char kCancel[] = "\x18";
+constexpr char Cancel[] = "\x18";
 
 // What the signal handlers need, prepared in Start so that they only call write(2),
 // tcgetpgrp(3), tcsetattr(3), sigaction(2) and raise(3).
@@ -260,7 +260,7 @@ std::string Printable(const char* term) {
   return out;
 }
 
-constexpr char kSetTerm[] = "; set TERM to your terminal's type, for example TERM=xterm-256color";
+constexpr char SetTerm[] = "; set TERM to your terminal's type, for example TERM=xterm-256color";
 
 class TCursesTerminal final : public TTerminal {
  public:
@@ -268,9 +268,9 @@ class TCursesTerminal final : public TTerminal {
 
   bool Start() override;
   void Stop() override;
-  std::string StartFailure() const override { return failure_; }
-  TPoint Size() const override { return {cols_, rows_}; }
-  int ScreenMode() const override { return depth_ == TColorDepth::None ? apMonochrome : apColor; }
+  std::string StartFailure() const override { return Failure; }
+  TPoint Size() const override { return {Cols, Rows}; }
+  int ScreenMode() const override { return Depth == TColorDepth::None ? apMonochrome : apColor; }
   void Flush(const TScreenBuffer& screen) override;
   void SetCursor(int x, int y, bool visible) override;
   bool GetEvent(TEvent& event, int timeoutMs) override;
@@ -287,26 +287,26 @@ class TCursesTerminal final : public TTerminal {
   void Abandon();
   static void RunErrorRestore();
 
-  bool started_ = false;
-  int outFd_ = -1;
-  bool ownOut_ = false;
-  int inFd_ = 0;
-  int cols_ = 0;
-  int rows_ = 0;
-  TColorDepth depth_ = TColorDepth::None;
-  TTermCaps caps_;
-  std::string failure_;
-  std::unique_ptr<TFrameEncoder> encoder_;
-  std::string frame_;    // the bytes of one flush, sent in one write
-  TScreenBuffer shown_;  // what the terminal shows, to send only what changed
-  TScreenBuffer missed_;  // the last screen while the terminal was given back
-  bool haveMissed_ = false;
-  int cursorX_ = 0;
-  int cursorY_ = 0;
-  bool cursorVisible_ = false;
-  TInputDecoder decoder_;
-  std::uint64_t lastInputMs_ = 0;
-  int emptyReads_ = 0;  // reads in a row that found nothing although poll said there was
+  bool Started = false;
+  int OutFd = -1;
+  bool OwnOut = false;
+  int InFd = 0;
+  int Cols = 0;
+  int Rows = 0;
+  TColorDepth Depth = TColorDepth::None;
+  TTermCaps Caps;
+  std::string Failure;
+  std::unique_ptr<TFrameEncoder> Encoder;
+  std::string Frame;    // the bytes of one flush, sent in one write
+  TScreenBuffer Shown;  // what the terminal shows, to send only what changed
+  TScreenBuffer Missed;  // the last screen while the terminal was given back
+  bool HaveMissed = false;
+  int CursorX = 0;
+  int CursorY = 0;
+  bool CursorVisible = false;
+  TInputDecoder Decoder;
+  std::uint64_t LastInputMs = 0;
+  int EmptyReads = 0;  // reads in a row that found nothing although poll said there was
 };
 
 // Undoes a Start that failed half-way.
@@ -316,54 +316,54 @@ void TCursesTerminal::Abandon() {
     if (fd >= 0) close(fd);
     fd = -1;
   }
-  if (ownOut_ && outFd_ >= 0) close(outFd_);
-  outFd_ = -1;
+  if (OwnOut && OutFd >= 0) close(OutFd);
+  OutFd = -1;
   gOutFd = -1;
   gTtyFd = -1;
   gHaveTermios = false;
 }
 
-// Whether TERM names a terminal that can show a full screen; otherwise failure_ says
+// Whether TERM names a terminal that can show a full screen; otherwise Failure says
 // what is wrong. Nothing on the terminal changes.
 bool TCursesTerminal::CheckTerminalType() {
   const char* term = std::getenv("TERM");
   if (term == nullptr) {
-    failure_ = std::string("TERM is not set, so the type of the terminal is unknown") + kSetTerm;
+    Failure = std::string("TERM is not set, so the type of the terminal is unknown") + SetTerm;
     return false;
   }
   if (*term == '\0') {
-    failure_ = std::string("TERM is empty, so the type of the terminal is unknown") + kSetTerm;
+    Failure = std::string("TERM is empty, so the type of the terminal is unknown") + SetTerm;
     return false;
   }
   const std::string shown = Printable(term);
   int err = 0;
-  if (setupterm(nullptr, outFd_, &err) != 0) {
+  if (setupterm(nullptr, OutFd, &err) != 0) {
     if (err == 1)  // a hardcopy terminal
-      failure_ = "the terminal type \"" + shown + "\" cannot show full-screen programs" + kSetTerm;
+      Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + SetTerm;
     else
-      failure_ = "the terminal type \"" + shown + "\" is not known on this system" + kSetTerm;
+      Failure = "the terminal type \"" + shown + "\" is not known on this system" + SetTerm;
     return false;
   }
   if (Capability("cup").empty()) {
-    failure_ = "the terminal type \"" + shown + "\" cannot show full-screen programs" + kSetTerm;
+    Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + SetTerm;
     return false;
   }
   return true;
 }
 
 bool TCursesTerminal::Start() {
-  if (started_) return true;
+  if (Started) return true;
   if (gActive != nullptr) return false;
-  failure_.clear();
-  inFd_ = STDIN_FILENO;
-  if (!isatty(inFd_)) return false;
+  Failure.clear();
+  InFd = STDIN_FILENO;
+  if (!isatty(InFd)) return false;
   if (isatty(STDOUT_FILENO)) {
-    outFd_ = STDOUT_FILENO;
-    ownOut_ = false;
+    OutFd = STDOUT_FILENO;
+    OwnOut = false;
   } else {
-    outFd_ = open("/dev/tty", O_WRONLY | O_CLOEXEC);
-    if (outFd_ < 0) return false;
-    ownOut_ = true;
+    OutFd = open("/dev/tty", O_WRONLY | O_CLOEXEC);
+    if (OutFd < 0) return false;
+    OwnOut = true;
   }
   if (!CheckTerminalType()) {
     Abandon();
@@ -372,20 +372,20 @@ bool TCursesTerminal::Start() {
   // Started in the background: the whole job stops, as the shell expects, until it is
   // brought to the foreground. A job that cannot be stopped (no shell watches it)
   // waits without spinning.
-  while (InBackground(inFd_)) {
+  while (InBackground(InFd)) {
     kill(0, SIGTTOU);
     struct timespec pause = {0, 100 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
   std::fflush(stdout);
-  if (tcgetattr(inFd_, &gSavedTermios) != 0) {
+  if (tcgetattr(InFd, &gSavedTermios) != 0) {
     Abandon();
     return false;
   }
   gRawTermios = RawFrom(gSavedTermios);
   gHaveTermios = true;
-  gTtyFd = inFd_;
-  gOutFd = outFd_;
+  gTtyFd = InFd;
+  gOutFd = OutFd;
 
   if (pipe(gWakePipe) != 0) {
     gWakePipe[0] = gWakePipe[1] = -1;
@@ -398,19 +398,19 @@ bool TCursesTerminal::Start() {
   }
 
   ReadCapabilities();
-  cols_ = 80;
-  rows_ = 25;
+  Cols = 80;
+  Rows = 25;
   struct winsize ws;
-  if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    cols_ = ws.ws_col;
-    rows_ = ws.ws_row;
+  if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    Cols = ws.ws_col;
+    Rows = ws.ws_row;
   } else if (tigetnum(const_cast<char*>("cols")) > 0 && tigetnum(const_cast<char*>("lines")) > 0) {
-    cols_ = tigetnum(const_cast<char*>("cols"));
-    rows_ = tigetnum(const_cast<char*>("lines"));
+    Cols = tigetnum(const_cast<char*>("cols"));
+    Rows = tigetnum(const_cast<char*>("lines"));
   }
-  shown_.Resize(cols_, rows_);
-  cursorVisible_ = false;
-  started_ = true;
+  Shown.Resize(Cols, Rows);
+  CursorVisible = false;
+  Started = true;
   gActive = this;
   AddTerminfoKeys();
   PrepareSignalBytes();
@@ -419,14 +419,14 @@ bool TCursesTerminal::Start() {
   InstallSignals();
   dos::SetRunErrorHook(&TCursesTerminal::RunErrorRestore);
 
-  tcsetattr(inFd_, TCSANOW, &gRawTermios);
+  tcsetattr(InFd, TCSANOW, &gRawTermios);
   WriteAll(gOutFd, gTakeBytes, gTakeLength);
-  encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
+  Encoder = std::make_unique<TFrameEncoder>(Caps, Depth, !Caps.Civis.empty());
   return true;
 }
 
 void TCursesTerminal::ReadCapabilities() {
-  TTermCaps& c = caps_;
+  TTermCaps& c = Caps;
   c = TTermCaps();
   c.Cup = Capability("cup");
   c.Home = Capability("home");
@@ -452,16 +452,16 @@ void TCursesTerminal::ReadCapabilities() {
   const char* term = std::getenv("TERM");
   c.LinuxConsole = term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
 
-  depth_ = TColorDepth::None;
+  Depth = TColorDepth::None;
   const int colors = tigetnum(const_cast<char*>("colors"));
   const bool settable = (!c.Setaf.empty() && !c.Setab.empty()) || (!c.Setf.empty() && !c.Setb.empty());
   const char* noColor = std::getenv("NO_COLOR");  // set and not empty: the user wants none
   if (noColor != nullptr && *noColor != '\0')
-    depth_ = TColorDepth::None;
+    Depth = TColorDepth::None;
   else if (settable && colors >= 16)
-    depth_ = TColorDepth::Sixteen;
+    Depth = TColorDepth::Sixteen;
   else if (settable && colors >= 8)
-    depth_ = TColorDepth::Eight;
+    Depth = TColorDepth::Eight;
 }
 
 void TCursesTerminal::AddTerminfoKeys() {
@@ -480,13 +480,13 @@ void TCursesTerminal::AddTerminfoKeys() {
   };
   for (const auto& k : keys) {
     std::string s = Capability(k.Name);
-    if (!s.empty()) decoder_.AddKey(s, k.KeyCode, k.State);
+    if (!s.empty()) Decoder.AddKey(s, k.KeyCode, k.State);
   }
 }
 
 void TCursesTerminal::PrepareSignalBytes() {
-  std::string give = kCancel;
-  give += kMouseOff;
+  std::string give = Cancel;
+  give += MouseOff;
   give += Capability("sgr0");
   const std::string rmcup = Capability("rmcup");
   if (rmcup.empty()) {
@@ -497,7 +497,7 @@ void TCursesTerminal::PrepareSignalBytes() {
     const std::string home = Capability("home");
     if (!home.empty()) {
       give += home;
-    } else if (const char* m = tiparm(caps_.Cup.c_str(), 0, 0)) {
+    } else if (const char* m = tiparm(Caps.Cup.c_str(), 0, 0)) {
       give += m;
     }
   } else {
@@ -512,7 +512,7 @@ void TCursesTerminal::PrepareSignalBytes() {
 
   // The second screen only when it was left: entering it again would save the
   // program's own cursor as the one to bring back at the end.
-  std::string take = caps_.Civis + kMouseOn;
+  std::string take = Caps.Civis + MouseOn;
   gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
   take = Capability("smcup") + take;
   if (take.size() > sizeof gTakeBytes) take.resize(sizeof gTakeBytes);
@@ -560,8 +560,8 @@ void TCursesTerminal::RunErrorRestore() {
 }
 
 void TCursesTerminal::Stop() {
-  if (!started_) return;
-  started_ = false;
+  if (!Started) return;
+  Started = false;
   // No stop or continue between giving the terminal back and putting the old
   // actions back: a continue would take it again.
   sigset_t all, before;
@@ -572,7 +572,7 @@ void TCursesTerminal::Stop() {
   RemoveSignals();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   dos::SetRunErrorHook(nullptr);
-  encoder_.reset();
+  Encoder.reset();
   if (cur_term != nullptr) del_curterm(cur_term);
   gHaveTermios = false;
   gOutFd = -1;
@@ -580,27 +580,27 @@ void TCursesTerminal::Stop() {
   close(gWakePipe[0]);
   close(gWakePipe[1]);
   gWakePipe[0] = gWakePipe[1] = -1;
-  if (ownOut_) close(outFd_);
-  outFd_ = -1;
+  if (OwnOut) close(OutFd);
+  OutFd = -1;
   gActive = nullptr;
 }
 
 void TCursesTerminal::Flush(const TScreenBuffer& screen) {
-  if (!started_) return;
+  if (!Started) return;
   if (gGivenBack) {  // the shell's screen: kept for the repaint after the continue
-    missed_ = screen;
-    haveMissed_ = true;
+    Missed = screen;
+    HaveMissed = true;
     return;
   }
-  frame_.clear();
-  encoder_->Encode(screen, shown_, cursorX_, cursorY_, cursorVisible_, frame_);
-  if (!frame_.empty()) WriteAll(gOutFd, frame_.data(), frame_.size());
+  Frame.clear();
+  Encoder->Encode(screen, Shown, CursorX, CursorY, CursorVisible, Frame);
+  if (!Frame.empty()) WriteAll(gOutFd, Frame.data(), Frame.size());
 }
 
 void TCursesTerminal::SetCursor(int x, int y, bool visible) {
-  cursorX_ = x;
-  cursorY_ = y;
-  cursorVisible_ = visible;
+  CursorX = x;
+  CursorY = y;
+  CursorVisible = visible;
   // Placed by the next Flush, which the library sends right after.
 }
 
@@ -609,44 +609,44 @@ void TCursesTerminal::SetCursor(int x, int y, bool visible) {
 // is known, from the bytes that took it. The caller has made the encoder anew, so
 // its frame holds every cell.
 void TCursesTerminal::Repaint() {
-  const TScreenBuffer screen = haveMissed_ ? missed_ : shown_;
-  haveMissed_ = false;
-  missed_ = TScreenBuffer();
-  frame_.clear();
-  encoder_->Encode(screen, shown_, cursorX_, cursorY_, cursorVisible_, frame_);
-  if (!frame_.empty()) WriteAll(gOutFd, frame_.data(), frame_.size());
+  const TScreenBuffer screen = HaveMissed ? Missed : Shown;
+  HaveMissed = false;
+  Missed = TScreenBuffer();
+  Frame.clear();
+  Encoder->Encode(screen, Shown, CursorX, CursorY, CursorVisible, Frame);
+  if (!Frame.empty()) WriteAll(gOutFd, Frame.data(), Frame.size());
 }
 
 bool TCursesTerminal::TakeResize(TEvent& event) {
   struct winsize ws;
   if (ioctl(gOutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
-  if (ws.ws_col == cols_ && ws.ws_row == rows_) return false;
+  if (ws.ws_col == Cols && ws.ws_row == Rows) return false;
   // Every cell is drawn again in the next frame, without clearing first, so that the
   // new frame appears at once.
-  cols_ = ws.ws_col;
-  rows_ = ws.ws_row;
-  shown_.Resize(cols_, rows_);
-  encoder_->Invalidate();
+  Cols = ws.ws_col;
+  Rows = ws.ws_row;
+  Shown.Resize(Cols, Rows);
+  Encoder->Invalidate();
   event = TEvent();
   event.What = evResize;
-  event.Mouse.Where = {cols_, rows_};
+  event.Mouse.Where = {Cols, Rows};
   return true;
 }
 
 bool TCursesTerminal::GetEvent(TEvent& event, int timeoutMs) {
-  if (!started_) return false;
+  if (!Started) return false;
   const std::uint64_t start = NowMs();
   const bool limited = timeoutMs >= 0;
   const std::uint64_t deadline = start + static_cast<std::uint64_t>(limited ? timeoutMs : 0);
   for (;;) {
-    if (decoder_.Next(event)) return true;
+    if (Decoder.Next(event)) return true;
     std::uint64_t now = NowMs();
     int wait = -1;
-    const bool escapePending = decoder_.Pending();
-    const std::uint64_t escapeDue = lastInputMs_ + TInputDecoder::EscapeDelayMs;
+    const bool escapePending = Decoder.Pending();
+    const std::uint64_t escapeDue = LastInputMs + TInputDecoder::EscapeDelayMs;
     if (escapePending) {
       if (now >= escapeDue) {
-        decoder_.Timeout(now);
+        Decoder.Timeout(now);
         continue;
       }
       wait = static_cast<int>(escapeDue - now);
@@ -662,7 +662,7 @@ bool TCursesTerminal::GetEvent(TEvent& event, int timeoutMs) {
     }
     struct pollfd fds[2];
     fds[0] = {gWakePipe[0], POLLIN, 0};
-    fds[1] = {inFd_, POLLIN, 0};
+    fds[1] = {InFd, POLLIN, 0};
     int r = poll(fds, 2, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -674,25 +674,25 @@ bool TCursesTerminal::GetEvent(TEvent& event, int timeoutMs) {
       }
       const bool repaint = gRepaint != 0;
       gRepaint = 0;
-      if (repaint) encoder_ = std::make_unique<TFrameEncoder>(caps_, depth_, !caps_.Civis.empty());
+      if (repaint) Encoder = std::make_unique<TFrameEncoder>(Caps, Depth, !Caps.Civis.empty());
       if (TakeResize(event)) return true;  // the library draws everything anew
       if (repaint && !gGivenBack) Repaint();
       continue;
     }
     if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
       char buf[4096];
-      ssize_t n = ::read(inFd_, buf, sizeof buf);
+      ssize_t n = ::read(InFd, buf, sizeof buf);
       if (n > 0) {
-        emptyReads_ = 0;
-        lastInputMs_ = NowMs();
-        decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), lastInputMs_);
+        EmptyReads = 0;
+        LastInputMs = NowMs();
+        Decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), LastInputMs);
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       // Nothing to read after all (the input was flushed by a stop in between), unless
       // the terminal hung up or keeps saying so: then it is the end of input.
-      if (n == 0 && !(fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && ++emptyReads_ < 3) continue;
-      if (InBackground(inFd_)) {
+      if (n == 0 && !(fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && ++EmptyReads < 3) continue;
+      if (InBackground(InFd)) {
         // Input refused to a background job that does not stop on it: wait, stopped,
         // for the shell to give the terminal back.
         GiveBack();
@@ -703,11 +703,11 @@ bool TCursesTerminal::GetEvent(TEvent& event, int timeoutMs) {
     }
     if (r == 0) {
       now = NowMs();
-      if (decoder_.Pending() && now >= lastInputMs_ + TInputDecoder::EscapeDelayMs) {
-        decoder_.Timeout(now);
+      if (Decoder.Pending() && now >= LastInputMs + TInputDecoder::EscapeDelayMs) {
+        Decoder.Timeout(now);
         continue;
       }
-      if (limited && now >= deadline) return decoder_.Next(event);
+      if (limited && now >= deadline) return Decoder.Next(event);
     }
   }
 }

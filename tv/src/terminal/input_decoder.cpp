@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr uchar kEsc = 0x1B;
+constexpr uchar Esc = 0x1B;
 
 // The navigation keys and their PC codes: plain, with Ctrl, with Alt. Shift keeps the
 // plain code and only sets the shift state, as the PC BIOS does.
 enum TNavKey { nkUp, nkDown, nkLeft, nkRight, nkHome, nkEnd, nkPgUp, nkPgDn, nkIns, nkDel };
-constexpr ushort kNavCodes[][3] = {
+constexpr ushort NavCodes[][3] = {
     {0x4800, 0x8D00, 0x9800}, {0x5000, 0x9100, 0xA000}, {0x4B00, 0x7300, 0x9B00},
     {0x4D00, 0x7400, 0x9D00}, {0x4700, 0x7700, 0x9700}, {0x4F00, 0x7500, 0x9F00},
     {0x4900, 0x8400, 0x9900}, {0x5100, 0x7600, 0xA100}, {0x5200, 0x9200, 0xA200},
@@ -27,9 +27,9 @@ ushort ShiftState(int modifier) {
 }
 
 ushort NavCode(int key, ushort state) {
-  if (state & kbCtrlShift) return kNavCodes[key][1];
-  if (state & kbAltShift) return kNavCodes[key][2];
-  return kNavCodes[key][0];
+  if (state & kbCtrlShift) return NavCodes[key][1];
+  if (state & kbAltShift) return NavCodes[key][2];
+  return NavCodes[key][0];
 }
 
 // F1..F12 with their shifted, Ctrl and Alt codes.
@@ -83,21 +83,21 @@ bool IsLetter(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 TInputDecoder::TInputDecoder() = default;
 
 void TInputDecoder::AddKey(std::string_view sequence, ushort keyCode, ushort controlKeyState) {
-  if (sequence.size() < 2 || static_cast<uchar>(sequence[0]) != kEsc) return;
-  extra_.push_back({std::string(sequence), keyCode, controlKeyState});
+  if (sequence.size() < 2 || static_cast<uchar>(sequence[0]) != Esc) return;
+  ExtraKeys.push_back({std::string(sequence), keyCode, controlKeyState});
 }
 
 void TInputDecoder::Feed(std::string_view bytes, std::uint64_t nowMs) {
-  buf_.append(bytes);
+  Input.append(bytes);
   Decode(false, nowMs);
 }
 
 void TInputDecoder::Timeout(std::uint64_t nowMs) { Decode(true, nowMs); }
 
 bool TInputDecoder::Next(TEvent& event) {
-  if (out_.empty()) return false;
-  event = out_.front();
-  out_.pop_front();
+  if (Decoded.empty()) return false;
+  event = Decoded.front();
+  Decoded.pop_front();
   return true;
 }
 
@@ -106,14 +106,14 @@ void TInputDecoder::PushKey(ushort keyCode, ushort controlKeyState) {
   ev.What = evKeyDown;
   ev.KeyDown.KeyCode = keyCode;
   ev.KeyDown.ControlKeyState = controlKeyState;
-  out_.push_back(ev);
+  Decoded.push_back(ev);
 }
 
 void TInputDecoder::Decode(bool final, std::uint64_t nowMs) {
-  while (!buf_.empty()) {
-    uchar b = static_cast<uchar>(buf_[0]);
+  while (!Input.empty()) {
+    uchar b = static_cast<uchar>(Input[0]);
     std::size_t used = 1;
-    if (b == kEsc) {
+    if (b == Esc) {
       if (DecodeEscape(final, nowMs, used) == TMatch::NeedMore) return;
     } else if (b >= 0x80) {
       TMatch m = DecodeUtf8(final, used);
@@ -126,12 +126,12 @@ void TInputDecoder::Decode(bool final, std::uint64_t nowMs) {
     } else {
       DecodeByte(b, false);
     }
-    buf_.erase(0, used);
+    Input.erase(0, used);
   }
 }
 
 TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowMs, std::size_t& used) {
-  if (buf_.size() == 1) {
+  if (Input.size() == 1) {
     if (!final) return TMatch::NeedMore;
     PushKey(kbEsc, 0);
     used = 1;
@@ -140,12 +140,12 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
   // The terminal's own key strings first; the longest that matches.
   const TKeyEntry* best = nullptr;
   bool longerPossible = false;
-  for (const TKeyEntry& e : extra_) {
-    if (buf_.size() >= e.Sequence.size()) {
-      if (buf_.compare(0, e.Sequence.size(), e.Sequence) == 0 &&
+  for (const TKeyEntry& e : ExtraKeys) {
+    if (Input.size() >= e.Sequence.size()) {
+      if (Input.compare(0, e.Sequence.size(), e.Sequence) == 0 &&
           (!best || e.Sequence.size() > best->Sequence.size()))
         best = &e;
-    } else if (e.Sequence.compare(0, buf_.size(), buf_) == 0) {
+    } else if (e.Sequence.compare(0, Input.size(), Input) == 0) {
       longerPossible = true;
     }
   }
@@ -154,7 +154,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
     used = best->Sequence.size();
     return TMatch::Done;
   }
-  uchar c1 = static_cast<uchar>(buf_[1]);
+  uchar c1 = static_cast<uchar>(Input[1]);
   if (c1 == '[' || c1 == 'O') {
     TMatch m = c1 == '[' ? DecodeCsi(nowMs, used) : DecodeSs3(used);
     if (m == TMatch::Done) return m;
@@ -166,7 +166,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
     // Cut short by the delay: it was Alt+[ or Alt+O after all.
   }
   if (longerPossible && !final) return TMatch::NeedMore;
-  if (c1 == kEsc || c1 >= 0x80) {
+  if (c1 == Esc || c1 >= 0x80) {
     PushKey(kbEsc, 0);
     used = 1;
     return TMatch::Done;
@@ -177,22 +177,22 @@ TInputDecoder::TMatch TInputDecoder::DecodeEscape(bool final, std::uint64_t nowM
 }
 
 TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t& used) {
-  constexpr std::size_t kMaxLength = 64;
-  if (buf_.size() < 3) return TMatch::NeedMore;
-  uchar c2 = static_cast<uchar>(buf_[2]);
+  constexpr std::size_t MaxLength = 64;
+  if (Input.size() < 3) return TMatch::NeedMore;
+  uchar c2 = static_cast<uchar>(Input[2]);
   if (c2 == '[') {  // Linux console F1..F5: ESC [ [ A .. ESC [ [ E
-    if (buf_.size() < 4) return TMatch::NeedMore;
-    uchar c3 = static_cast<uchar>(buf_[3]);
+    if (Input.size() < 4) return TMatch::NeedMore;
+    uchar c3 = static_cast<uchar>(Input[3]);
     if (c3 < 'A' || c3 > 'E') return TMatch::Invalid;
     PushKey(FunctionCode(c3 - 'A' + 1, 0), 0);
     used = 4;
     return TMatch::Done;
   }
   if (c2 == 'M') {  // legacy mouse: ESC [ M button x y, each offset by 32
-    if (buf_.size() < 6) return TMatch::NeedMore;
-    int cb = static_cast<uchar>(buf_[3]) - 32;
-    int x = static_cast<uchar>(buf_[4]) - 32;
-    int y = static_cast<uchar>(buf_[5]) - 32;
+    if (Input.size() < 6) return TMatch::NeedMore;
+    int cb = static_cast<uchar>(Input[3]) - 32;
+    int x = static_cast<uchar>(Input[4]) - 32;
+    int y = static_cast<uchar>(Input[5]) - 32;
     used = 6;
     if (cb >= 0 && x >= 1 && y >= 1 && !(cb & 64)) {
       int button = cb & 3;
@@ -206,9 +206,9 @@ TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t&
   int value = -1;
   std::size_t i = sgrMouse ? 3 : 2;
   for (;; ++i) {
-    if (i >= buf_.size()) return i > kMaxLength ? TMatch::Invalid : TMatch::NeedMore;
-    if (i > kMaxLength) return TMatch::Invalid;
-    uchar c = static_cast<uchar>(buf_[i]);
+    if (i >= Input.size()) return i > MaxLength ? TMatch::Invalid : TMatch::NeedMore;
+    if (i > MaxLength) return TMatch::Invalid;
+    uchar c = static_cast<uchar>(Input[i]);
     if (c >= '0' && c <= '9') {
       value = (value < 0 ? 0 : value) * 10 + (c - '0');
       if (value > 100000) value = 100000;
@@ -251,9 +251,9 @@ TInputDecoder::TMatch TInputDecoder::DecodeSs3(std::size_t& used) {
   int modifier = 0;
   std::size_t i = 2;
   for (;; ++i) {
-    if (i >= buf_.size()) return TMatch::NeedMore;
+    if (i >= Input.size()) return TMatch::NeedMore;
     if (i > 8) return TMatch::Invalid;
-    uchar c = static_cast<uchar>(buf_[i]);
+    uchar c = static_cast<uchar>(Input[i]);
     if (c >= '0' && c <= '9') {
       modifier = modifier * 10 + (c - '0');
       continue;
@@ -278,7 +278,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeSs3(std::size_t& used) {
 }
 
 TInputDecoder::TMatch TInputDecoder::DecodeUtf8(bool final, std::size_t& used) {
-  uchar b = static_cast<uchar>(buf_[0]);
+  uchar b = static_cast<uchar>(Input[0]);
   std::size_t length;
   char32_t u;
   if (b >= 0xC2 && b <= 0xDF) { length = 2; u = b & 0x1F; }
@@ -286,8 +286,8 @@ TInputDecoder::TMatch TInputDecoder::DecodeUtf8(bool final, std::size_t& used) {
   else if (b >= 0xF0 && b <= 0xF4) { length = 4; u = b & 0x07; }
   else return TMatch::Invalid;
   for (std::size_t i = 1; i < length; ++i) {
-    if (i >= buf_.size()) return final ? TMatch::Invalid : TMatch::NeedMore;
-    uchar c = static_cast<uchar>(buf_[i]);
+    if (i >= Input.size()) return final ? TMatch::Invalid : TMatch::NeedMore;
+    uchar c = static_cast<uchar>(Input[i]);
     if ((c & 0xC0) != 0x80) return TMatch::Invalid;
     u = (u << 6) | (c & 0x3F);
   }
@@ -304,7 +304,7 @@ void TInputDecoder::DecodeByte(uchar b, bool alt) {
     case 0x0D: case 0x0A: code = kbEnter; break;
     case 0x09: code = kbTab; break;
     case 0x08: case 0x7F: code = kbBack; break;
-    case kEsc: code = kbEsc; break;
+    case Esc: code = kbEsc; break;
     case 0x00: code = 0x0300; state = kbCtrlShift; break;
     case 0x1C: code = 0x2B1C; state = kbCtrlShift; break;
     case 0x1D: code = 0x1B1D; state = kbCtrlShift; break;
@@ -337,34 +337,34 @@ void TInputDecoder::PushMouse(int button, bool release, bool motion, int x, int 
   TEvent ev;
   ev.Mouse.Where = {x, y};
   if (motion) {
-    held_ |= mask;
+    ButtonsDown |= mask;
     ev.What = evMouseMove;
     ev.Mouse.EventFlags = meMouseMoved;
-    ev.Mouse.Buttons = held_;
+    ev.Mouse.Buttons = ButtonsDown;
   } else if (release) {
     // The legacy report does not say which button went up: all of them did.
-    uchar released = (legacy || mask == 0) ? held_ : mask;
-    held_ &= static_cast<uchar>(~released);
+    uchar released = (legacy || mask == 0) ? ButtonsDown : mask;
+    ButtonsDown &= static_cast<uchar>(~released);
     ev.What = evMouseUp;
     ev.Mouse.Buttons = released;
   } else {
     if (mask == 0) return;
-    held_ |= mask;
+    ButtonsDown |= mask;
     ev.What = evMouseDown;
-    ev.Mouse.Buttons = held_;
-    if (held_ == mbLeftButton) {
-      if (haveLastClick_ && nowMs - lastClickMs_ <= static_cast<std::uint64_t>(DoubleClickMs) &&
-          lastClickAt_ == ev.Mouse.Where) {
+    ev.Mouse.Buttons = ButtonsDown;
+    if (ButtonsDown == mbLeftButton) {
+      if (HaveLastClick && nowMs - LastClickMs <= static_cast<std::uint64_t>(DoubleClickMs) &&
+          LastClickAt == ev.Mouse.Where) {
         ev.Mouse.EventFlags = meDoubleClick;
-        haveLastClick_ = false;  // a third press starts over
+        HaveLastClick = false;  // a third press starts over
       } else {
-        haveLastClick_ = true;
-        lastClickMs_ = nowMs;
-        lastClickAt_ = ev.Mouse.Where;
+        HaveLastClick = true;
+        LastClickMs = nowMs;
+        LastClickAt = ev.Mouse.Where;
       }
     } else {
-      haveLastClick_ = false;
+      HaveLastClick = false;
     }
   }
-  out_.push_back(ev);
+  Decoded.push_back(ev);
 }

@@ -34,16 +34,16 @@ bool TMemoryTerminal::GetEvent(TEvent& event, int timeoutMs) {
   while (!Script.empty()) {
     // An idle step is one whole idle cycle: the program's poll sees no input, then its
     // wait ends without any.
-    if (timeoutMs == 0 && Script.front().K == Step::Idle) return false;
-    Step s = std::move(Script.front());
+    if (timeoutMs == 0 && Script.front().K == TStep::Idle) return false;
+    TStep s = std::move(Script.front());
     Script.pop_front();
     switch (s.K) {
-      case Step::Action:
+      case TStep::Action:
         s.Fn();
         continue;
-      case Step::Idle:
+      case TStep::Idle:
         return false;
-      case Step::Event:
+      case TStep::Event:
         event = s.Ev;
         if (event.What == evResize) Screen.Resize(event.Mouse.Where.x, event.Mouse.Where.y);
         return true;
@@ -53,7 +53,7 @@ bool TMemoryTerminal::GetEvent(TEvent& event, int timeoutMs) {
 }
 
 void TMemoryTerminal::PushKey(ushort keyCode, ushort shiftState) {
-  Step s{Step::Event, {}, {}};
+  TStep s{TStep::Event, {}, {}};
   s.Ev.What = evKeyDown;
   s.Ev.KeyDown.KeyCode = keyCode;
   s.Ev.KeyDown.ControlKeyState = shiftState;
@@ -65,7 +65,7 @@ void TMemoryTerminal::PushText(std::string_view cp437) {
 }
 
 void TMemoryTerminal::PushMouse(ushort what, int x, int y, uchar buttons, uchar flags) {
-  Step s{Step::Event, {}, {}};
+  TStep s{TStep::Event, {}, {}};
   s.Ev.What = what;
   s.Ev.Mouse.Where = {x, y};
   s.Ev.Mouse.Buttons = buttons;
@@ -79,17 +79,17 @@ void TMemoryTerminal::PushClick(int x, int y, uchar buttons) {
 }
 
 void TMemoryTerminal::PushResize(int width, int height) {
-  Step s{Step::Event, {}, {}};
+  TStep s{TStep::Event, {}, {}};
   s.Ev.What = evResize;
   s.Ev.Mouse.Where = {width, height};
   Script.push_back(std::move(s));
 }
 
 void TMemoryTerminal::PushAction(std::function<void()> action) {
-  Script.push_back(Step{Step::Action, {}, std::move(action)});
+  Script.push_back(TStep{TStep::Action, {}, std::move(action)});
 }
 
-void TMemoryTerminal::PushIdle() { Script.push_back(Step{Step::Idle, {}, {}}); }
+void TMemoryTerminal::PushIdle() { Script.push_back(TStep{TStep::Idle, {}, {}}); }
 
 std::string TMemoryTerminal::Row(int y) const { return Text(0, y, Screen.Width); }
 
