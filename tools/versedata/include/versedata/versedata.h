@@ -19,7 +19,6 @@ constexpr std::size_t kMaxLineWidth = 76;
 constexpr std::size_t kMaxRows = 8;
 constexpr std::size_t kMaxRecordBytes = 499;
 constexpr std::size_t kMaxFileBytes = 32767;
-constexpr char kTerminator = '$';
 
 // A verse before layout: its text (any run of blanks or line breaks counts as one
 // blank) and its reference, e.g. "John 3:16".
