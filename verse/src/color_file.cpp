@@ -1,5 +1,6 @@
 #include "verse/color_file.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "dos/file.h"
@@ -9,6 +10,8 @@
 namespace {
 constexpr std::string_view PaletteFileName = "Color.pal";
 }  // namespace
+
+static_assert(static_cast<std::size_t>(AppPaletteSize) <= PaletteFileMaxEntries, "the palette's length is one byte");
 
 std::string ColorFileBytes(const TPalette& palette) {
   std::string entries;
