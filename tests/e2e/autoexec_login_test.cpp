@@ -18,7 +18,7 @@
 
 #include "dos/cp437.h"
 #include "support/pty_harness.h"
-#include "tools/versedata/versedata.h"
+#include "versedata/versedata.h"
 
 extern char** environ;
 

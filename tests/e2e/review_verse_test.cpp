@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/pty_harness.h"
-#include "verse/scramble.h"
+#include "formats/verse_data.h"
 
 namespace fs = std::filesystem;
 

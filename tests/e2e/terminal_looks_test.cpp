@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../tv/src/terminal/console_glyphs.h"
+#include "console_glyphs.h"
 #include "support/pty_harness.h"
 
 namespace {

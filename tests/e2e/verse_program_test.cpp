@@ -11,7 +11,7 @@
 
 #include "support/test_files.h"
 #include "support/pty_harness.h"
-#include "verse/scramble.h"
+#include "formats/verse_data.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "tv/memory_terminal.h"
 #include "tv/menus.h"
 #include "verse/program_start.h"
-#include "verse/scramble.h"
+#include "formats/verse_data.h"
 #include "verse/verse_app.h"
 
 #include "fuzz_drive.h"

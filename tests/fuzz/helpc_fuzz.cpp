@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/helpc/helpc.h"
+#include "helpc/helpc.h"
 #include "tv/helpfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,7 +16,7 @@
 #include "dos/batchlines.h"
 #include "fuzz_drive.h"
 #include "installer/startup_file.h"
-#include "tools/autoexec/batch.h"
+#include "autoexec/batch.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "support/memory_screen.h"
 #include "tv/memory_terminal.h"
 #include "verse/program_start.h"
-#include "verse/scramble.h"
+#include "formats/verse_data.h"
 #include "verse/verse_app.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/helpc/helpc.h"
+#include "helpc/helpc.h"
 #include "tv/app.h"
 #include "tv/helpwin.h"
 #include "tv/memory_terminal.h"

@@ -19,7 +19,7 @@
 #include "tv/palettes.h"
 #include "tv/statusline.h"
 #include "verse/program_start.h"
-#include "verse/scramble.h"
+#include "formats/verse_data.h"
 #include "verse/verse_app.h"
 #include "verse/verse_palettes.h"
 #include "verse/verse_view.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "verse/scramble.h"
+#include "formats/verse_data.h"
 
 inline std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

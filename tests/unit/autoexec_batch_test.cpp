@@ -9,7 +9,7 @@
 #include "dos/drives.h"
 #include "dos/errors.h"
 #include "support/dos_temp_drives.h"
-#include "tools/autoexec/batch.h"
+#include "autoexec/batch.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "installer/startup_file.h"
 #include "support/dos_temp_drives.h"
 #include "support/test_files.h"
-#include "tools/autoexec/batch.h"
+#include "autoexec/batch.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/versedata/versedata.h"
+#include "versedata/versedata.h"
 #include "verse/scramble.h"
 
 namespace {

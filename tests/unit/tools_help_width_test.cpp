@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "support/test_files.h"
-#include "tools/helpc/helpc.h"
+#include "helpc/helpc.h"
 #include "tv/helpfile.h"
 #include "tv/helpwin.h"
 #include "tv/scrollbar.h"

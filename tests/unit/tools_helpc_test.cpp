@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/helpc/helpc.h"
+#include "helpc/helpc.h"
 
 using namespace helpc;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/versedata/versedata.h"
+#include "versedata/versedata.h"
 #include "verse/scramble.h"
 
 using namespace versedata;

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "../../tv/src/terminal/curses_output.h"
+#include "curses_output.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tv/src/terminal/curses_output.h"
+#include "curses_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/dos_temp_drives.h"
-#include "tools/helpc/helpc.h"
+#include "helpc/helpc.h"
 #include "tv/helpfile.h"
 
 namespace {

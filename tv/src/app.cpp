@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "dos/runerror.h"
 #include "tv/clock.h"
 #include "tv/desktop.h"
 #include "tv/menus.h"
@@ -40,10 +39,6 @@ std::string ProgramName() {
     if (ext == ".exe") name.resize(name.size() - 4);
   }
   return name;
-}
-
-void RestoreScreen() {
-  if (TScreen::Terminal) TScreen::Terminal->Stop();
 }
 
 void OnOutOfMemory() {
@@ -92,7 +87,6 @@ void TProgram::InitApplication() {
   std::set_new_handler(OnOutOfMemory);
   TScreen::Terminal = Terminal.get();
   TScreen::ScreenMode = Terminal->ScreenMode();
-  dos::SetRunErrorHook(RestoreScreen);
   TPoint size = Terminal->Size();
   TScreen::Buffer.Resize(size.x, size.y);
   // The first frame goes out whole, when the program first waits for input.
@@ -126,7 +120,6 @@ void TProgram::Done() {
   Desktop = nullptr;
   MenuBar = nullptr;
   StatusLine = nullptr;
-  dos::SetRunErrorHook(nullptr);
   TScreen::Terminal = nullptr;
   TScreen::UpdateLock = 0;
   TScreen::DrawDeferred = false;

@@ -42,7 +42,8 @@ std::unique_ptr<TStreamable> THelpTopic::Build(TStream& s) {
   const int refs = s.ReadWord();
   if (s.Status == stOk) {
     const long left = Remaining(s);
-    if (left < 0 || static_cast<long>(refs) * 5 > left) s.Error(stReadError, 0);
+    if (left < 0 || static_cast<long>(refs) * static_cast<long>(HelpCrossRefSize) > left)
+      s.Error(stReadError, 0);
   }
   for (int i = 0; i < refs && s.Status == stOk; ++i) {
     const int ref = s.ReadWord();
@@ -145,7 +146,8 @@ std::unique_ptr<TStreamable> THelpIndex::Build(TStream& s) {
   auto index = std::make_unique<THelpIndex>();
   const int count = s.ReadWord();
   const long left = Remaining(s);
-  if (s.Status != stOk || left < 0 || static_cast<long>(count) * 4 > left) {
+  const long need = static_cast<long>(count) * static_cast<long>(HelpIndexEntrySize);
+  if (s.Status != stOk || left < 0 || need > left) {
     s.Error(stReadError, 0);
     return nullptr;
   }
@@ -174,11 +176,15 @@ THelpFile::THelpFile(std::unique_ptr<TStream> stream)
   if (s.Status != stOk) return;  // not opened: the caller sees the stream's status
   s.Seek(0);
   const long size = s.GetSize();
-  if (size >= 12) {
+  constexpr long headerSize = static_cast<long>(HelpHeaderSize);
+  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 &&
+                    HelpHeaderSize == 12,
+                "the header is read field by field, in order");
+  if (size >= headerSize) {
     const std::uint32_t magic = s.ReadLong();
-    s.ReadLong();  // size less 8: not needed for reading
+    s.ReadLong();  // the file's size: not needed for reading
     const long indexPos = static_cast<long>(s.ReadLong());
-    if (s.Status == stOk && magic == HelpFileMagic && indexPos >= 12 && indexPos < size) {
+    if (s.Status == stOk && magic == HelpFileMagic && indexPos >= headerSize && indexPos < size) {
       s.Seek(indexPos);
       std::unique_ptr<TStreamable> obj = s.Get();
       if (s.Status == stOk && obj && obj->TypeNumber() == HelpIndexType) {

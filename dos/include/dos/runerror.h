@@ -7,8 +7,9 @@ namespace dos {
 
 using TRunErrorHook = void (*)();
 
-// The windowing library registers the function that gives the screen back, so
-// that the report lands on a normal terminal. nullptr removes it.
+// The windowing library's terminal back end registers the function that gives the
+// screen back while it holds the terminal, so that the report lands on a normal
+// terminal. nullptr removes it.
 void SetRunErrorHook(TRunErrorHook hook);
 
 // Gives the screen back, prints "Runtime error N at WHERE: DESCRIPTION." on stderr

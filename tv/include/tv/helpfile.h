@@ -1,25 +1,15 @@
 #pragma once
-// The help file reader. A help file holds topics, one per help context, and an index
-// from contexts to the topics' positions:
-//   offset 0  u32 magic 0x46484246, offset 4 u32 file size less 8,
-//   offset 8  u32 position of the index; every position points at a stored object
-//   (u16 type number, then its fields; 10000 topic, 10001 index).
-//   Topic: u16 paragraph count; each u16 size S, u8 wrap flag, S bytes (13 ends a
-//          line); u16 cross reference count; each u16 target, u16 offset (1-based over
-//          all the topic's text), u8 length.
-//   Index: u16 count N; N u32 positions (0: the context has no topic).
-// The reader never writes the file.
+// The help file reader: a help file's topics and its index from contexts to the
+// topics' positions (the layout: formats/help_file.h). The reader never writes the
+// file.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/help_file.h"
 #include "tv/objects.h"
 #include "tv/stream.h"
-
-constexpr std::uint32_t HelpFileMagic = 0x46484246;
-constexpr ushort HelpTopicType = 10000;
-constexpr ushort HelpIndexType = 10001;
 
 // Makes the topic and index types known to the stream system; until then reading
 // either fails.

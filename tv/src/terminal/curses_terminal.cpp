@@ -417,6 +417,8 @@ bool TCursesTerminal::Start() {
   gGivenBack = 0;
   gRepaint = 0;
   InstallSignals();
+  // The back end alone owns the run-time error hook: whatever runs on it, an
+  // application or not, the report comes after the terminal is given back.
   dos::SetRunErrorHook(&TCursesTerminal::RunErrorRestore);
 
   tcsetattr(InFd, TCSANOW, &gRawTermios);

@@ -1,4 +1,4 @@
-#include "tools/versedata/versedata.h"
+#include "versedata/versedata.h"
 
 #include <cctype>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
-#include "tools/output_file.h"
-#include "verse/scramble.h"
+#include "tool_output/output_file.h"
+#include "formats/verse_data.h"
 
 namespace versedata {
 namespace {
@@ -128,7 +128,7 @@ TStatus CheckRecord(std::string_view record) {
       continue;
     }
     if (c == '\n') return TStatus::Fail("LF without CR at byte " + std::to_string(i + 1));
-    if (c == static_cast<unsigned char>(Terminator)) {
+    if (c == static_cast<unsigned char>(VerseRecordTerminator)) {
       return TStatus::Fail("the text holds a \"$\" at byte " + std::to_string(i + 1));
     }
     if (c < 32 || c == 127) {
@@ -173,7 +173,7 @@ TStatus LayoutRecord(const TVerse& verse, std::string& record) {
 TStatus EncodeFile(const std::vector<std::string>& records, std::string& file) {
   file.clear();
   for (const std::string& record : records) {
-    if (record.find(Terminator) != std::string::npos) {
+    if (record.find(VerseRecordTerminator) != std::string::npos) {
       return TStatus::Fail("a record holds a \"$\"");
     }
     if (record.find('\0') != std::string::npos) {
@@ -193,7 +193,7 @@ TStatus EncodeFile(const std::vector<std::string>& records, std::string& file) {
                           "); the limit is passed at " + Quoted(last));
     }
     for (char c : record) file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c)));
-    file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(Terminator)));
+    file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(VerseRecordTerminator)));
   }
   return TStatus::Ok();
 }
@@ -202,9 +202,8 @@ TStatus DecodeFile(std::string_view file, std::vector<std::string>& records) {
   records.clear();
   std::string current;
   for (char stored : file) {
-    auto b = static_cast<std::uint8_t>(stored);
-    DecodeByte(b);
-    if (b == static_cast<std::uint8_t>(Terminator)) {
+    const std::uint8_t b = DecodeStoredByte(static_cast<std::uint8_t>(stored));
+    if (b == static_cast<std::uint8_t>(VerseRecordTerminator)) {
       records.push_back(std::move(current));
       current.clear();
     } else {

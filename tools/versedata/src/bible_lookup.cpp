@@ -1,4 +1,4 @@
-#include "tools/versedata/bible_lookup.h"
+#include "bible_lookup.h"
 
 #include <cstdio>
 #include <memory>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/versedata/bible_lookup.h"
-#include "tools/versedata/versedata.h"
+#include "bible_lookup.h"
+#include "versedata/versedata.h"
 
 namespace {
 

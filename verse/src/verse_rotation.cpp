@@ -8,6 +8,7 @@
 #include "dos/errors.h"
 #include "dos/file.h"
 #include "dos/runerror.h"
+#include "formats/verse_data.h"
 #include "verse/scramble.h"
 #include "verse/settings_file.h"
 #include "verse/verse_view.h"
@@ -71,7 +72,8 @@ void TVerseView::LoadVerse() {
   data.Close();
 
   for (std::uint8_t& b : VerseText) DecodeByte(b);
-  const auto terminator = std::find(VerseText.begin(), VerseText.end(), static_cast<std::uint8_t>('$'));
+  const auto terminator =
+      std::find(VerseText.begin(), VerseText.end(), static_cast<std::uint8_t>(VerseRecordTerminator));
   if (terminator == VerseText.end()) {
     FileErrorMessage(DataFileName);
     LoadFailed = true;

@@ -19,7 +19,6 @@ constexpr std::size_t MaxLineWidth = 76;
 constexpr std::size_t MaxRows = 8;
 constexpr std::size_t MaxRecordBytes = 499;
 constexpr std::size_t MaxFileBytes = 32767;
-constexpr char Terminator = '$';
 
 // A verse before layout: its text (any run of blanks or line breaks counts as one
 // blank) and its reference, e.g. "John 3:16".

@@ -13,7 +13,7 @@
 
 #include "dos/cp437.h"
 #include "dos/exec.h"
-#include "tools/autoexec/batch.h"
+#include "autoexec/batch.h"
 
 namespace {
 

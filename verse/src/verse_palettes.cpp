@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "formats/palette_file.h"
 #include "tv/app.h"
 #include "tv/palettes.h"
 #include "tv/stream.h"
@@ -11,18 +12,15 @@ TPalette AppPalettes[3] = {TPalette::FromTable(StdAppColor), TPalette::FromTable
 
 namespace {
 constexpr std::string_view PaletteFileName = "Color.pal";
-constexpr std::string_view PaletteHeader = "Sorelt 3.0 Color Palette";
 }  // namespace
 
 bool LoadColorPalette(std::unique_ptr<std::string>& palette) {
   palette.reset();
   auto s = std::make_unique<TBufStream>(PaletteFileName, stOpenRead, 1024);
   if (LowMemory() || s->Status != stOk) return false;
-  char header[1 + PaletteHeader.size()];
+  char header[PaletteFileHeaderSize] = {};
   s->Read(header, sizeof header);
-  if (static_cast<unsigned char>(header[0]) != PaletteHeader.size() ||
-      std::string_view(header + 1, PaletteHeader.size()) != PaletteHeader)
-    return false;
+  if (!IsPaletteFileHeader(std::string_view(header, sizeof header))) return false;
   std::unique_ptr<std::string> entries = s->ReadStr();
   // A palette part shorter than its length byte reads as zeros; that is a damaged
   // file, not a palette of error colours.

@@ -1,6 +1,6 @@
 #pragma once
 // The help compiler: help source text to a help file ("Help.hlp"). The source format
-// and the file layout are described at the top of helpc.cpp.
+// is described at the top of helpc.cpp, the file layout in formats/help_file.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,9 +8,6 @@
 
 namespace helpc {
 
-constexpr std::uint32_t Magic = 0x46484246;
-constexpr std::uint16_t TopicType = 10000;
-constexpr std::uint16_t IndexType = 10001;
 constexpr int MaxContext = 65534;
 // The columns of the help window's viewer as the window opens (50 wide, the viewer
 // two columns in from each side): a line shown as it stands may not be wider, so

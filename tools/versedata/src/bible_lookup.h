@@ -2,7 +2,7 @@
 // Looks a reference up in the King James Version with Debian's `bible` command.
 #include <string>
 
-#include "tools/versedata/versedata.h"
+#include "versedata/versedata.h"
 
 namespace versedata {
 

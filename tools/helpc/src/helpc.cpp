@@ -22,28 +22,16 @@
 //   Empty lines at the end of a topic are dropped. Tabs and characters outside
 //   printable ASCII are errors.
 //
-// Output (all numbers little-endian):
-//
-//   offset 0   u32 magic 0x46484246
-//   offset 4   u32 file size less 8
-//   offset 8   u32 position of the index
-//   offset 12  the topics, in source order, then the index.
-//
-//   Every position (the one at offset 8 and those in the index) points at the 16-bit
-//   type number of a stored object, the first byte of the object.
-//   Topic:  u16 10000; u16 paragraph count; each paragraph u16 size S, u8 wrap flag
-//           (1 wrapped, 0 not), S bytes; u16 cross reference count; each cross
-//           reference u16 target context, u16 offset, u8 length.
-//           Every line of a paragraph, the last one too, ends with CR (13); a wrapped
-//           paragraph is therefore one line ended by CR.
-//           The offset of a cross reference is 1-based and counts over the bytes of
-//           all the topic's paragraphs in order, CRs included; cross references are
-//           stored in the order they appear in the text.
-//   Index:  u16 10001; u16 count N = highest context + 1; N u32 positions, 0 for a
-//           context without a topic.
-#include "tools/helpc/helpc.h"
+// Output: the help file (formats/help_file.h), the topics in source order, then the
+// index. Every line of a paragraph, the last one too, ends with CR (13); a wrapped
+// paragraph is therefore one line ended by CR. Cross references are stored in the
+// order they appear in the text; their offsets count CRs too. The index has an entry
+// for every context from 0 to the highest one.
+#include "helpc/helpc.h"
 
 #include <map>
+
+#include "formats/help_file.h"
 
 namespace helpc {
 namespace {
@@ -293,7 +281,10 @@ void Set32(std::string& out, std::size_t at, std::uint32_t v) {
 
 std::string WriteHelpFile(const std::vector<TTopic>& topics) {
   std::string out;
-  Put32(out, Magic);
+  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 &&
+                    HelpHeaderSize == 12,
+                "the header is written field by field, in order");
+  Put32(out, HelpFileMagic);
   Put32(out, 0);  // size, set at the end
   Put32(out, 0);  // index position, set below
   int highest = -1;
@@ -301,7 +292,7 @@ std::string WriteHelpFile(const std::vector<TTopic>& topics) {
   for (const TTopic& t : topics) {
     position[t.Context] = static_cast<std::uint32_t>(out.size());
     if (t.Context > highest) highest = t.Context;
-    Put16(out, TopicType);
+    Put16(out, HelpTopicType);
     Put16(out, static_cast<unsigned>(t.Paragraphs.size()));
     for (const TParagraph& p : t.Paragraphs) {
       Put16(out, static_cast<unsigned>(p.Text.size()));
@@ -315,14 +306,14 @@ std::string WriteHelpFile(const std::vector<TTopic>& topics) {
       out += static_cast<char>(r.Length);
     }
   }
-  Set32(out, 8, static_cast<std::uint32_t>(out.size()));
-  Put16(out, IndexType);
+  Set32(out, HelpIndexPositionAt, static_cast<std::uint32_t>(out.size()));
+  Put16(out, HelpIndexType);
   Put16(out, static_cast<unsigned>(highest + 1));
   for (int c = 0; c <= highest; ++c) {
     auto it = position.find(c);
     Put32(out, it == position.end() ? 0 : it->second);
   }
-  Set32(out, 4, static_cast<std::uint32_t>(out.size() - 8));
+  Set32(out, HelpFileSizeAt, static_cast<std::uint32_t>(out.size() - HelpFileSizeUncounted));
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "tools/autoexec/batch.h"
+#include "autoexec/batch.h"
 
 #include <algorithm>
 

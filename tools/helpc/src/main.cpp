@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/helpc/helpc.h"
-#include "tools/output_file.h"
+#include "helpc/helpc.h"
+#include "tool_output/output_file.h"
 
 namespace {
 
