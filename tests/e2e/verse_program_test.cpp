@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "support/pty_harness.h"
-#include "verse/scramble.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "dos/dir.h"
 #include "dos/paths.h"
 #include "dos/system.h"
@@ -19,7 +20,6 @@
 #include "tv/palettes.h"
 #include "tv/statusline.h"
 #include "verse/program_start.h"
-#include "verse/scramble.h"
 #include "verse/verse_app.h"
 #include "verse/verse_palettes.h"
 #include "verse/verse_view.h"

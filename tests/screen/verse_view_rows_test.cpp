@@ -24,6 +24,7 @@
 #include "tv/memory_terminal.h"
 #include "tv/screen.h"
 #include "tv/window.h"
+#include "verse/scramble.h"
 #include "verse/verse_view.h"
 
 namespace fs = std::filesystem;

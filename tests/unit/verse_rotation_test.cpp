@@ -9,9 +9,9 @@
 #include <string>
 
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "support/dos_temp_drives.h"
 #include "support/verse_boxes.h"
-#include "verse/scramble.h"
 #include "verse/verse_view.h"
 
 namespace {

@@ -33,7 +33,7 @@ bool BoxAt(const TMemoryTerminal* t, int x, int y, int w, int h) {
          t->Char(x + 1, y) == 0xCD && t->Char(x, y + 1) == 0xBA;
 }
 
-TEST(ReliabilityResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
+TEST(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
   const struct {
     const char* Name;
     std::function<void()> Show;

@@ -11,6 +11,7 @@
 
 #include "dos/paths.h"
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "tv/palettes.h"
 #include "verse/program_start.h"
 #include "verse/verse_palettes.h"

@@ -22,7 +22,7 @@ void WriteFile(const fs::path& p, std::string_view bytes) {
   std::fclose(f);
 }
 
-class ReviewVerseHelp : public ::testing::Test {
+class VerseHelp : public ::testing::Test {
  protected:
   void SetUp() override {
     Base = fs::temp_directory_path() / ("review_verse_e2e_" + std::to_string(::getpid()));
@@ -40,7 +40,7 @@ class ReviewVerseHelp : public ::testing::Test {
   fs::path Base, Program;
 };
 
-TEST_F(ReviewVerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
+TEST_F(VerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
   PtyOptions o;
   o.Argv = {(Program / "Sorelt30.exe").string(), "\\SORELT30"};
   o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};

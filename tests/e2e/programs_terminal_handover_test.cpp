@@ -21,6 +21,7 @@
 
 #include "support/pty_harness.h"
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 
 namespace fs = std::filesystem;
 

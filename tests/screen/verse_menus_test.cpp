@@ -8,16 +8,16 @@
 #include <string>
 
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "dos/paths.h"
 #include "support/memory_screen.h"
 #include "tv/memory_terminal.h"
 #include "verse/program_start.h"
-#include "verse/scramble.h"
 #include "verse/verse_app.h"
 
 namespace {
 
-class ReviewVerseMenus : public ::testing::Test {
+class VerseMenus : public ::testing::Test {
  protected:
   void SetUp() override {
     Dir = std::filesystem::temp_directory_path() / ("review_verse_test_" + std::to_string(::getpid()));
@@ -62,7 +62,7 @@ void ExpectMenuBox(TMemoryTerminal* t, int x0, int x1, int items) {
   EXPECT_EQ(t->Attr(x1 + 2, 1), 0x71);  // the row of the frame's top casts no shadow
 }
 
-TEST_F(ReviewVerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
+TEST_F(VerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
   TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
   TVerseApp app;
   int seen = 0;

@@ -14,6 +14,7 @@
 
 #include "support/pty_harness.h"
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 
 class TProgramFolderTest : public ::testing::Test {
  protected:
