@@ -16,6 +16,7 @@
 #include "installer/install_procedure.h"
 #include "installer/setup_app.h"
 #include "installer/startup_file.h"
+#include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
 #include "tv/app.h"
@@ -24,34 +25,23 @@
 
 namespace {
 
-class InstallerScreen : public ::testing::Test {
+class InstallerScreen : public TScreenTest {
  protected:
   // Starts the installer; the About box it shows at once is closed with Esc.
   void Start(int mode = apColor) {
-    Term = TMemoryTerminal::Install(80, 25, mode);
+    Term = Install(80, 25, mode);
     Term->PushKey(kbEsc);
     App = std::make_unique<TSetupApp>();
   }
   void TearDown() override {
     if (App) App->Done();
+    TScreenTest::TearDown();
   }
-  // Checks at the point of the script that is reached next.
-  void Check(std::function<void()> f) {
-    Term->PushAction([this, f] {
-      ++Checks;
-      const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-      const int before = result->total_part_count();
-      f();
-      if (result->total_part_count() != before) ADD_FAILURE() << Screen(Term);
-    });
-  }
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<TSetupApp> App;
-  int Checks = 0;
 };
 
 TEST_F(InstallerScreen, AboutBoxGreetsThenDesktopShowsMenuAndFullWidthStatusLine) {
-  Term = TMemoryTerminal::Install(80, 25);
+  Term = Install(80, 25);
   bool aboutFirst = false;
   Term->PushAction([&] {
     aboutFirst = DoubleFrameAt(Term, 17, 4, 45, 16) && Term->Text(36, 4, 7) == " About " &&
@@ -83,7 +73,7 @@ TEST_F(InstallerScreen, PaletteIsTheColourPaletteWithRedDialogsOnEveryDisplay) {
       {39, 0x4F}, {40, 0x4E}, {46, 0x40}, {47, 0x10}, {48, 0x1F}, {49, 0x1E}, {57, 0x0A}, {58, 0x3E}};
   for (int mode : {apColor, apBlackWhite, apMonochrome}) {
     SCOPED_TRACE(mode);
-    Term = TMemoryTerminal::Install(80, 25, mode);
+    Term = Install(80, 25, mode);
     int frame = 0, text = 0, button = 0;
     Term->PushAction([&] {
       frame = Term->Attr(17, 4);
@@ -295,15 +285,14 @@ TEST_F(InstallerScreen, SecondDialogShowsOnlyWhatFitsOfALongLine) {
 
 // The mouse on the menus, the installation dialog and the confirmation dialogs.
 namespace {
-class InstallerMouse : public ::testing::Test {
+class InstallerMouse : public TScreenTest {
  protected:
   void SetUp() override {
-    Term = TMemoryTerminal::Install(80, 25);
+    Term = Install(80, 25);
     Term->PushKey(kbEsc);  // the About box
     App = std::make_unique<TSetupApp>();
   }
-  void TearDown() override { App->Done(); }
-  TMemoryTerminal* Term = nullptr;
+  void TearDown() override { App->Done(); TScreenTest::TearDown(); }
   std::unique_ptr<TSetupApp> App;
 };
 

@@ -6,6 +6,7 @@
 
 #include "shared/banner.h"
 #include "shared/infobox.h"
+#include "support/app_fixture.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 
@@ -25,7 +26,9 @@ std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
-TEST(InfoBoxTexts, WarrantyFillsItsSevenRowsWithLinesThatFit) {
+class InfoBoxTexts : public TScreenTest {};
+
+TEST_F(InfoBoxTexts, WarrantyFillsItsSevenRowsWithLinesThatFit) {
   const std::vector<std::string> lines = Lines(WarrantyText);
   ASSERT_EQ(lines.size(), 8u);  // two empty lines, five lines, nothing after the last break
   EXPECT_EQ(lines[0], "");
@@ -57,8 +60,10 @@ void ExpectFrame(TMemoryTerminal* t, int x0, int y0, int w, int h, std::string_v
   EXPECT_EQ(t->Text(x0 + (w - l) / 2 - 1, y0, l + 2), framed);
 }
 
-TEST(InfoBoxes, AboutLayoutOn80x25) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+class InfoBoxes : public TScreenTest {};
+
+TEST_F(InfoBoxes, AboutLayoutOn80x25) {
+  TMemoryTerminal* t = Install(80, 25);
   TBoxApp app;
   bool seen = false;
   t->PushAction([&] {
@@ -84,8 +89,8 @@ TEST(InfoBoxes, AboutLayoutOn80x25) {
   EXPECT_TRUE(t->ScriptEmpty());
 }
 
-TEST(InfoBoxes, WarrantyLayoutOn80x25) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+TEST_F(InfoBoxes, WarrantyLayoutOn80x25) {
+  TMemoryTerminal* t = Install(80, 25);
   TBoxApp app;
   const std::vector<std::string> lines = Lines(WarrantyText);
   bool seen = false;
@@ -110,7 +115,7 @@ TEST(InfoBoxes, WarrantyLayoutOn80x25) {
   EXPECT_TRUE(t->ScriptEmpty());
 }
 
-TEST(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
+TEST_F(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   const struct {
     const char* name;
     void (*show)();
@@ -124,7 +129,7 @@ TEST(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+    TMemoryTerminal* t = Install(80, 25);
     TBoxApp app;
     // A drag on the frame does not move the box.
     t->PushMouse(evMouseDown, 20, 6, mbLeftButton);
@@ -138,8 +143,8 @@ TEST(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   }
 }
 
-TEST(InfoBoxes, NotShownWhenMemoryIsLow) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+TEST_F(InfoBoxes, NotShownWhenMemoryIsLow) {
+  TMemoryTerminal* t = Install(80, 25);
   TBoxApp app;
   SetLowMemory(true);
   ShowAbout();

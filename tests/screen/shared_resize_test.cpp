@@ -9,6 +9,7 @@
 
 #include "shared/banner.h"
 #include "shared/infobox.h"
+#include "support/app_fixture.h"
 #include "tv/app.h"
 #include "tv/desktop.h"
 #include "tv/helpfile.h"
@@ -33,7 +34,9 @@ bool BoxAt(const TMemoryTerminal* t, int x, int y, int w, int h) {
          t->Char(x + 1, y) == 0xCD && t->Char(x, y + 1) == 0xBA;
 }
 
-TEST(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
+class BoxResize : public TScreenTest {};
+
+TEST_F(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
   const struct {
     const char* Name;
     std::function<void()> Show;
@@ -65,7 +68,7 @@ TEST(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
   };
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.Name);
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+    TMemoryTerminal* term = Install(80, 25);
     TResizeApp app;
     for (const auto& size : std::vector<std::pair<int, int>>{{20, 5}, {1, 1}, {300, 3}, {2, 100}, {100, 30}})
       term->PushResize(size.first, size.second);

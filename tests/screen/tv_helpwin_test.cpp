@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "support/app_fixture.h"
 #include "tools/helpc/helpc.h"
 #include "tv/app.h"
 #include "tv/helpwin.h"
@@ -46,14 +47,14 @@ class HelpApp : public TApplication {
   HelpApp() { InitApplication(); }
 };
 
-class HelpWindowTest : public ::testing::Test {
+class HelpWindowTest : public TScreenTest {
  protected:
   void SetUp() override {
     RegisterHelpFile();
-    Term = TMemoryTerminal::Install(80, 25);
+    Term = Install(80, 25);
     App = std::make_unique<HelpApp>();
   }
-  void TearDown() override { App->Done(); }
+  void TearDown() override { App->Done(); TScreenTest::TearDown(); }
 
   static std::unique_ptr<THelpFile> FileOf(const std::string& bytes) {
     return std::make_unique<THelpFile>(std::make_unique<TMemoryStream>(bytes));
@@ -81,7 +82,6 @@ class HelpWindowTest : public ::testing::Test {
       EXPECT_EQ(Term->Attr(ViewX + column + i, ViewY + row), attr) << "column " << column + i << " row " << row;
   }
 
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<HelpApp> App;
   THelpWindow* Window = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/app_fixture.h"
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
 #include "dos/dir.h"
@@ -42,7 +43,7 @@ std::string PaletteFile(std::string entries, int length) {
 char BannerAt(int x, int y) { return BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]; }
 
 // The program's folder with its settings and data files.
-class VerseAppTest : public ::testing::Test {
+class VerseAppTest : public TScreenTest {
  protected:
   void SetUp() override {
     ResetPalettes();
@@ -57,6 +58,7 @@ class VerseAppTest : public ::testing::Test {
     std::filesystem::remove_all(Dir);
     ProgramDirectory.clear();
     ResetPalettes();
+    TScreenTest::TearDown();
   }
   void WriteFile(const std::string& name, const std::string& bytes) {
     std::FILE* f = std::fopen((Dir / name).c_str(), "wb");
@@ -78,7 +80,7 @@ class VerseAppTest : public ::testing::Test {
 };
 
 TEST_F(VerseAppTest, DesktopAt80x25) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   std::string entry;
   dos::GetDir(0, entry);
   TVerseApp app;
@@ -173,7 +175,7 @@ TEST_F(VerseAppTest, PlacementsFollowTheScreenSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     WriteFile("Sorelt30.ini", "verse line = 0000000000\r\n");
-    TMemoryTerminal::Install(c.w, c.h);
+    Install(c.w, c.h);
     TVerseApp app;
     EXPECT_EQ(StatusLine->GetBounds(), c.status);
     EXPECT_EQ(app.Clock->GetBounds(), c.clock);
@@ -185,7 +187,7 @@ TEST_F(VerseAppTest, PlacementsFollowTheScreenSize) {
 }
 
 TEST_F(VerseAppTest, At80x50TheWindowReachesRow39) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 50);
+  TMemoryTerminal* t = Install(80, 50);
   TVerseApp app;
   t->PushIdle();
   t->PushAction([&] {
@@ -203,7 +205,7 @@ TEST_F(VerseAppTest, At80x50TheWindowReachesRow39) {
 }
 
 TEST_F(VerseAppTest, AResizeLaysTheScreenOutAgain) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   t->PushResize(100, 40);
   t->PushIdle();
@@ -232,7 +234,7 @@ TEST_F(VerseAppTest, AResizeLaysTheScreenOutAgain) {
 }
 
 TEST_F(VerseAppTest, OnlyAltCEndsTheProgram) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   bool stillRunning = false;
   t->PushKey(kbAltX);
@@ -249,7 +251,7 @@ TEST_F(VerseAppTest, OnlyAltCEndsTheProgram) {
 }
 
 TEST_F(VerseAppTest, F5OpensTheMenuAndTheHotLettersOpenTheSubmenus) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbF5);
@@ -294,7 +296,7 @@ TEST_F(VerseAppTest, F5OpensTheMenuAndTheHotLettersOpenTheSubmenus) {
 }
 
 TEST_F(VerseAppTest, InfoMenuOpensAboutAndWarranty) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbAltI);
@@ -335,7 +337,7 @@ void ExpectVerseBox(TMemoryTerminal* t) {
 }
 
 TEST_F(VerseAppTest, ALeftPressOnTheWindowShowsTheVerseBox) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   EXPECT_EQ(VerseBoxText.size(), 100u);
   int boxes = 0;
@@ -362,7 +364,7 @@ TEST_F(VerseAppTest, ALeftPressOnTheWindowShowsTheVerseBox) {
 }
 
 TEST_F(VerseAppTest, OtherButtonsDoNothingExceptOnTheStatusLine) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   bool checked = false;
   t->PushClick(40, 10, mbRightButton);
@@ -381,7 +383,7 @@ TEST_F(VerseAppTest, OtherButtonsDoNothingExceptOnTheStatusLine) {
 }
 
 TEST_F(VerseAppTest, LowMemorySkipsTheBoxes) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   bool checked = false;
   t->PushAction([&] { SetLowMemory(true); });
@@ -403,7 +405,7 @@ TEST_F(VerseAppTest, LowMemorySkipsTheBoxes) {
 }
 
 TEST_F(VerseAppTest, AClickOnContinueEndsTheProgram) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   t->PushClick(38, 24);
   app.Run();
@@ -417,7 +419,7 @@ TEST_F(VerseAppTest, HelpWithoutAHelpFileShowsItsBox) {
   ASSERT_EQ(dos::ResolvePath(dir + "Help.hlp", help), 0);
   ASSERT_FALSE(help.Exists) << "this test needs no help file beside the test program";
 
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbF1);
@@ -478,7 +480,7 @@ TEST_F(VerseAppTest, APaletteFileReplacesThePaletteOfTheScreenMode) {
     SCOPED_TRACE(c.name);
     ResetPalettes();
     WriteFile("Color.Pal", c.file);
-    TMemoryTerminal* t = TMemoryTerminal::Install(80, 25, c.mode);
+    TMemoryTerminal* t = Install(80, 25, c.mode);
     TVerseApp app;
     EXPECT_EQ(app.GetPalette(), &AppPalettes[c.mode]);
     EXPECT_EQ(AppPalettes[c.mode].Length(), c.length);
@@ -509,7 +511,7 @@ TEST_F(VerseAppTest, ARelativeArgumentIsEnteredOnce) {
   dos::GetDir(0, now);
   EXPECT_EQ(now, ProgramDirectory);
   EXPECT_EQ(ProgramDirectory, parent + (parent.back() == '\\' ? "" : "\\") + name);
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;  // enters the same folder again, by its full path
   t->PushAction([&] { EXPECT_EQ(t->Text(2, 6, 16), "In the beginning"); });
   t->PushKey(kbAltC);

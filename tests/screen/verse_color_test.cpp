@@ -17,6 +17,7 @@
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "support/app_fixture.h"
 #include "tv/app.h"
 #include "support/memory_screen.h"
 #include "tv/memory_terminal.h"
@@ -69,7 +70,7 @@ std::string PaletteFile(const std::vector<std::pair<int, int>>& changes = {}) {
 int SwatchX(int left, int color) { return left + (color % 4) * 3 + 1; }
 int SwatchY(int top, int color) { return top + color / 4; }
 
-class ColorDialogScreen : public ::testing::Test {
+class ColorDialogScreen : public TScreenTest {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "sorelt30-color-XXXXXX").string();
@@ -99,21 +100,12 @@ class ColorDialogScreen : public ::testing::Test {
     std::error_code ec;
     fs::permissions(Dir / "Color.pal", fs::perms::owner_all, ec);
     fs::remove_all(Dir, ec);
+    TScreenTest::TearDown();
   }
 
   void Start(int mode = apColor) {
-    Term = TMemoryTerminal::Install(80, 25, mode);
+    Term = Install(80, 25, mode);
     App = std::make_unique<TVerseApp>();
-  }
-  // Runs the checks at the point of the script reached next.
-  void Check(std::function<void()> f) {
-    Term->PushAction([this, f] {
-      ++Checks;
-      const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-      const int before = result->total_part_count();
-      f();
-      if (result->total_part_count() != before) ADD_FAILURE() << Screen(Term);
-    });
   }
   // Ends the run with Continue and runs the program until then.
   void Run(int checks) {
@@ -127,9 +119,7 @@ class ColorDialogScreen : public ::testing::Test {
   bool HadDrives = false;
   std::string SavedDrives;
   TPalette Saved[3];
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<TVerseApp> App;
-  int Checks = 0;
 };
 
 TEST_F(ColorDialogScreen, ShowsGroupsItemsSelectorsAndSampleOfTheBannerText) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/app_fixture.h"
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
 #include "dos/paths.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-class VerseMenus : public ::testing::Test {
+class VerseMenus : public TScreenTest {
  protected:
   void SetUp() override {
     Dir = std::filesystem::temp_directory_path() / ("review_verse_test_" + std::to_string(::getpid()));
@@ -30,6 +31,7 @@ class VerseMenus : public ::testing::Test {
   void TearDown() override {
     std::filesystem::remove_all(Dir);
     ProgramDirectory.clear();
+    TScreenTest::TearDown();
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::FILE* f = std::fopen((Dir / name).c_str(), "wb");
@@ -63,7 +65,7 @@ void ExpectMenuBox(TMemoryTerminal* t, int x0, int x1, int items) {
 }
 
 TEST_F(VerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbAltU);

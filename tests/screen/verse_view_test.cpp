@@ -10,6 +10,7 @@
 #include "dos/dir.h"
 #include "dos/paths.h"
 #include "shared/banner.h"
+#include "support/app_fixture.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 #include "tv/window.h"
@@ -48,7 +49,9 @@ struct DrawCase {
   std::vector<std::string> rows;  // what the view shows, row by row
 };
 
-TEST(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
+class VerseViewDraw : public TScreenTest {};
+
+TEST_F(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   const std::string email = std::string("  ") + SORELT_CONTACT_EMAIL;
   const DrawCase cases[] = {
       {"line of W - 1 characters leaves an empty row",
@@ -97,7 +100,7 @@ TEST(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   QuietFolder folder;
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+    TMemoryTerminal* term = Install(80, 25);
     TTestApp app;
     // The view inside a blue window whose frame leaves it at column 1, row 2.
     auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 1, c.width + 2, c.height + 3), "", wnNoNumber));
@@ -126,7 +129,7 @@ TEST(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   }
 }
 
-TEST(VerseViewDraw, ANewViewStartsWithEverythingZero) {
+TEST_F(VerseViewDraw, ANewViewStartsWithEverythingZero) {
   QuietFolder folder;
   TVerseView v(TRect(0, 0, 78, 9));
   EXPECT_EQ(v.TextColor, 0);
