@@ -18,6 +18,7 @@
 
 #include "dos/cp437.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 #include "tools/versedata/versedata.h"
 
 extern char** environ;
@@ -27,11 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 #if defined(SETUP_EXE) && defined(SORELT30_EXE)
-
-std::string ReadHostFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Exit status of a program run with its output thrown away, or -1.
 int RunQuietly(const std::vector<std::string>& args) {
@@ -53,7 +49,7 @@ int RunQuietly(const std::vector<std::string>& args) {
 // The first line of each verse of a data file, as the terminal shows it.
 std::vector<std::string> FirstLines(const fs::path& data) {
   std::vector<std::string> records;
-  const versedata::Status s = versedata::DecodeFile(ReadHostFile(data), records);
+  const versedata::Status s = versedata::DecodeFile(ReadFile(data), records);
   EXPECT_TRUE(s.ok) << s.error;
   std::vector<std::string> lines;
   for (const std::string& r : records) lines.push_back(dos::Cp437ToUtf8(r.substr(0, r.find("\r\n"))));
@@ -121,8 +117,8 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
     ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 0);
   }
-  EXPECT_EQ(ReadHostFile(Base / "c/AutoExec.bat"), "C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n");
-  EXPECT_EQ(ReadHostFile(Base / "c/SORELT30/Sorelt30.exe"), ReadHostFile(dist / "Sorelt30.ex_"));
+  EXPECT_EQ(ReadFile(Base / "c/AutoExec.bat"), "C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n");
+  EXPECT_EQ(ReadFile(Base / "c/SORELT30/Sorelt30.exe"), ReadFile(dist / "Sorelt30.ex_"));
 
   const std::vector<std::string> verses = FirstLines(dist / "Sorelt30.dat");
   ASSERT_GE(verses.size(), 2u);

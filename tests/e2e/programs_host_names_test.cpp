@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 
 const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
 constexpr const char* FirstVerse = "In the beginning God created the heaven and the earth.";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct THostFolder {
   const char* Label;

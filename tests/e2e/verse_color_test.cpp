@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 
 // A banner cell that no window covers, between the menu bar and the verse window.
 constexpr int BannerX = 10, BannerY = 2;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class VerseColorE2E : public ::testing::Test {
  protected:

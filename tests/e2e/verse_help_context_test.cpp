@@ -9,18 +9,12 @@
 #include <string>
 
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 #include "verse/scramble.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::FILE* f = std::fopen(p.c_str(), "wb");
-  ASSERT_TRUE(f) << p;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 class VerseHelp : public ::testing::Test {
  protected:

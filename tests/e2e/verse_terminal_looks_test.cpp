@@ -17,6 +17,7 @@
 
 #include "../../tv/src/terminal/console_glyphs.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ namespace fs = std::filesystem;
 
 // A banner cell that no window covers, between the menu bar and the verse window.
 constexpr int BannerX = 10, BannerY = 2;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // The SGR parameters of the output that set a colour: 30-39, 40-49, 90-97, 100-107
 // (38 and 48 with whatever follows them count as one).

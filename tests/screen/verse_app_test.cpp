@@ -60,22 +60,9 @@ class VerseAppTest : public TScreenTest {
     ResetPalettes();
     TScreenTest::TearDown();
   }
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen((Dir / name).c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  std::string ReadFile(const std::string& name) {
-    std::string s;
-    if (std::FILE* f = std::fopen((Dir / name).c_str(), "rb")) {
-      char buf[512];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-      std::fclose(f);
-    }
-    return s;
-  }
+  // Files of the program's folder, by name.
+  void WriteFile(const std::string& name, const std::string& bytes) { ::WriteFile(Dir / name, bytes); }
+  std::string ReadFile(const std::string& name) { return ::ReadFile(Dir / name); }
   std::filesystem::path Dir;
 };
 

@@ -18,6 +18,7 @@
 #include "dos/dir.h"
 #include "dos/drives.h"
 #include "support/app_fixture.h"
+#include "support/test_files.h"
 #include "tv/app.h"
 #include "support/memory_screen.h"
 #include "tv/memory_terminal.h"
@@ -45,16 +46,6 @@ constexpr int OkX = DX + 56, OkY = DY + 12;  // the buttons' left edges
 constexpr int CancelX = DX + 56, CancelY = DY + 14;
 // A banner cell that no window covers: row 2, between the menu bar and the verse window.
 constexpr int BannerX = 10, BannerY = 2;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // A palette file whose palette is the built-in colour one with some entries changed.
 std::string PaletteFile(const std::vector<std::pair<int, int>>& changes = {}) {

@@ -33,12 +33,7 @@ class VerseMenus : public TScreenTest {
     ProgramDirectory.clear();
     TScreenTest::TearDown();
   }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen((Dir / name).c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  void Write(const std::string& name, const std::string& bytes) { WriteFile(Dir / name, bytes); }
   std::filesystem::path Dir;
 };
 

@@ -21,6 +21,7 @@
 #include "installer/install_procedure.h"
 #include "installer/setup_app.h"
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
 
@@ -43,15 +44,7 @@ std::map<std::string, std::string> Tree(const fs::path& dir) {
     } else if (e.is_directory()) {
       all[name + "/"] = "";
     } else {
-      std::FILE* f = std::fopen(e.path().c_str(), "rb");
-      std::string s;
-      if (f) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-      }
-      all[name] = s;
+      all[name] = ReadFile(e.path());
     }
   }
   return all;

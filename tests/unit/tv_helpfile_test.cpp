@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 #include "tools/helpc/helpc.h"
 #include "tv/helpfile.h"
 
@@ -120,12 +121,10 @@ TEST_F(HelpFileTest, CompiledTopicsReadBackWithTheirCrossReferences) {
 }
 
 TEST_F(HelpFileTest, TheProgramsHelpSourceReadsBackFromADosFile) {
-  std::ifstream in(std::string(SORELT_SOURCE_DIR) + "/data/help.txt", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string bytes = Compile(ss.str());
+  const std::string source = ReadFile(std::string(SORELT_SOURCE_DIR) + "/data/help.txt");
+  const std::string bytes = Compile(source);
   std::vector<helpc::Topic> topics;
-  ASSERT_TRUE(helpc::ParseHelpSource(ss.str(), topics).ok);
+  ASSERT_TRUE(helpc::ParseHelpSource(source, topics).ok);
   ASSERT_GE(topics.size(), 2u);
 
   dos_test::TTempDrives drives("C");
