@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos/cp437.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 #include "tools/versedata/versedata.h"
@@ -56,19 +57,8 @@ std::vector<std::string> FirstLines(const fs::path& data) {
   return lines;
 }
 
-class AutoexecLogin : public ::testing::Test {
+class AutoexecLogin : public TDriveFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "autoexec-login-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
-    fs::create_directory(Base / "c");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Base, ec);
-  }
-
   std::unique_ptr<PtySession> Start(const fs::path& program) {
     PtyOptions o;
     o.Argv = {program.string()};
@@ -79,8 +69,6 @@ class AutoexecLogin : public ::testing::Test {
     EXPECT_NE(s, nullptr) << error;
     return s;
   }
-
-  fs::path Base;
 };
 
 TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {

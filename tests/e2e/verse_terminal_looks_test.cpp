@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../tv/src/terminal/console_glyphs.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 
@@ -70,25 +71,16 @@ bool Blinks(const PtySession& s, int x, int y) {
   return blinks;
 }
 
-class TerminalLooksE2E : public ::testing::Test {
+class TerminalLooksE2E : public TProgramFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sorelt30-looks-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
-    Dir = Base / "c" / "SORELT30";
-    fs::create_directories(Dir);
-    for (const char* f : {"Sorelt30.dat", "Color.Pal", "Help.hlp", "Sorelt30.ini"}) {
-      const fs::path from = fs::path(SORELT_DIST_DIR) / f;
-      ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
-      fs::copy_file(from, Dir / f);
-    }
-    fs::copy_file(SORELT30_EXE, Dir / "Sorelt30.exe");
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDelivered({"Sorelt30.dat", "Color.Pal", "Help.hlp", "Sorelt30.ini"});
   }
   void TearDown() override {
     Session.reset();
-    std::error_code ec;
-    fs::remove_all(Base, ec);
+    TProgramFolderTest::TearDown();
   }
 
   // `noColor`: nullptr leaves NO_COLOR unset; otherwise its value, empty included.
@@ -100,11 +92,9 @@ class TerminalLooksE2E : public ::testing::Test {
       o.Argv = {"/usr/bin/env", "-u", "NO_COLOR"};
     o.Argv.push_back((Dir / "Sorelt30.exe").string());
     o.Argv.push_back("\\SORELT30");
-    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}, {"TERM", term}};
-    o.Cwd = (Base / "c").string();
-    std::string error;
-    Session = PtySession::Start(o, &error);
-    ASSERT_NE(Session, nullptr) << error;
+    o.Env = {{"TERM", term}};
+    Session = TProgramFolderTest::Start(o);
+    ASSERT_NE(Session, nullptr);
     ASSERT_TRUE(See("Holy Verse"));
   }
   bool See(std::string_view text) {
@@ -142,7 +132,7 @@ class TerminalLooksE2E : public ::testing::Test {
     Gone("The verse window");
   }
 
-  fs::path Base, Dir;
+  const fs::path& Dir = Program;
   std::unique_ptr<PtySession> Session;
 };
 

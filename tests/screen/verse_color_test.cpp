@@ -21,6 +21,7 @@
 #include "support/test_files.h"
 #include "tv/app.h"
 #include "support/memory_screen.h"
+#include "support/verse_folder.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 #include "verse/color_dialog.h"
@@ -61,16 +62,17 @@ std::string PaletteFile(const std::vector<std::pair<int, int>>& changes = {}) {
 int SwatchX(int left, int color) { return left + (color % 4) * 3 + 1; }
 int SwatchY(int top, int color) { return top + color / 4; }
 
-class ColorDialogScreen : public TScreenTest {
+class ColorDialogScreen : public TVerseFolderTest {
  protected:
+  // The delivered data and settings files on drive C, which is the program's folder.
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sorelt30-color-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Dir = fs::canonical(pattern);
+    for (int i = 0; i < 3; ++i) Saved[i] = AppPalettes[i];
+    TVerseFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* f : {"Sorelt30.dat", "Sorelt30.ini"}) {
       const fs::path from = fs::path(SORELT_DIST_DIR) / f;
       ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
-      fs::copy_file(from, Dir / f);
+      fs::copy_file(from, Dir / f, fs::copy_options::overwrite_existing);
     }
     const char* old = getenv("SORELT_DRIVES");
     if (old) SavedDrives = old, HadDrives = true;
@@ -78,20 +80,17 @@ class ColorDialogScreen : public TScreenTest {
     dos::ResetDrives();
     ASSERT_EQ(dos::ChDir("C:\\"), 0);
     ProgramDirectory = "C:\\";
-    for (int i = 0; i < 3; ++i) Saved[i] = AppPalettes[i];
   }
   void TearDown() override {
     if (App) App->Done();
     App.reset();
     for (int i = 0; i < 3; ++i) AppPalettes[i] = Saved[i];
-    ProgramDirectory.clear();
     if (HadDrives) setenv("SORELT_DRIVES", SavedDrives.c_str(), 1);
     else unsetenv("SORELT_DRIVES");
     dos::ResetDrives();
     std::error_code ec;
     fs::permissions(Dir / "Color.pal", fs::perms::owner_all, ec);
-    fs::remove_all(Dir, ec);
-    TScreenTest::TearDown();
+    TVerseFolderTest::TearDown();
   }
 
   void Start(int mode = apColor) {
@@ -106,7 +105,6 @@ class ColorDialogScreen : public TScreenTest {
   }
   bool DialogOpen() const { return Term->Text(DX + 32, DY, 9) == " Colours "; }
 
-  fs::path Dir;
   bool HadDrives = false;
   std::string SavedDrives;
   TPalette Saved[3];
