@@ -141,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Folders, HostNamesE2E,
                                            THostFolder{"EmojiAndBlank", "verse \xF0\x9F\x98\x80", false},
                                            THostFolder{"DosForbidden", "a*b?c:d\"e<f>g|h", false},
                                            THostFolder{"OnNoDrive", "plain", true}),
-                         [](const auto& info) { return std::string(info.param.Label); });
+                         [](const auto& test) { return std::string(test.param.Label); });
 
 }  // namespace

@@ -377,7 +377,7 @@ TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StopAndContinue, ::testing::Values("xterm-256color", "linux"),
-                         [](const auto& info) { return std::string(info.param) == "linux" ? "linux" : "xterm"; });
+                         [](const auto& test) { return std::string(test.param) == "linux" ? "linux" : "xterm"; });
 
 TEST_F(TerminalHandover, ATerminalThatGoesAwayWithoutAHangupEndsTheProgramAsAHangupWould) {
   // The program reads and writes a terminal that is not its controlling one, as one
@@ -500,9 +500,9 @@ TEST_P(NoSecondScreen, EveryEndLeavesACleanScreenWithTheCursorAtTheTopLeft) {
 INSTANTIATE_TEST_SUITE_P(Ends, NoSecondScreen,
                          ::testing::Combine(::testing::Bool(), ::testing::Values("linux", "vt100"),
                                             ::testing::Values("key", "SIGTERM", "SIGHUP", "error")),
-                         [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param) ? "Sorelt30_" : "setup_") +
-                                              std::get<1>(info.param) + "_" + std::get<2>(info.param);
+                         [](const auto& test) {
+                           std::string name = std::string(std::get<0>(test.param) ? "Sorelt30_" : "setup_") +
+                                              std::get<1>(test.param) + "_" + std::get<2>(test.param);
                            return name;
                          });
 

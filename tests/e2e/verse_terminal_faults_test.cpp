@@ -197,7 +197,7 @@ TEST_P(VerseSignalInABox, EndsByTheSignalWithTheTerminalGivenBackAndThePositionK
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VerseSignalInABox, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST_F(VerseTerminalFault, WithoutStandardInputItSaysSoAndTouchesNothing) {
   // Standard input closed, and standard input that is no terminal.

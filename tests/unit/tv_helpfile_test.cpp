@@ -264,8 +264,8 @@ TEST_P(HelpFileDamageTest, WhatCannotBeReadShowsTheNoHelpTopic) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HelpFileDamageTest, ::testing::ValuesIn(Damages), [](const auto& info) {
-  std::string n = info.param.Name;
+INSTANTIATE_TEST_SUITE_P(Files, HelpFileDamageTest, ::testing::ValuesIn(Damages), [](const auto& test) {
+  std::string n = test.param.Name;
   for (char& c : n)
     if (c == ' ') c = '_';
   return n;
