@@ -284,7 +284,7 @@ bool DropRootsRightToReadAnything(std::string& why) {
 class VerseDamagedFile : public ::testing::TestWithParam<TFileCase> {
  protected:
   void SetUp() override {
-    Base = fs::temp_directory_path() / ("reliability_verse_files_" + std::to_string(::getpid()));
+    Base = fs::temp_directory_path() / ("verse_damaged_files_" + std::to_string(::getpid()));
     fs::remove_all(Base);
     Drive = Base / "c";
     Program = Drive / "SORELT30";

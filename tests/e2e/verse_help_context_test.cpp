@@ -19,7 +19,7 @@ namespace {
 class VerseHelp : public ::testing::Test {
  protected:
   void SetUp() override {
-    Base = fs::temp_directory_path() / ("review_verse_e2e_" + std::to_string(::getpid()));
+    Base = fs::temp_directory_path() / ("verse_help_context_" + std::to_string(::getpid()));
     fs::remove_all(Base);
     Program = Base / "c" / "SORELT30";
     fs::create_directories(Program);

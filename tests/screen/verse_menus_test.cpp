@@ -1,40 +1,26 @@
 // The verse program's submenus as the user sees them: each box under its item, as
 // wide as its longest item and its key text, with its hot letters and its shadow.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "support/app_fixture.h"
+#include "support/memory_screen.h"
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
-#include "dos/paths.h"
-#include "support/memory_screen.h"
+#include "support/verse_folder.h"
 #include "tv/memory_terminal.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
 
 namespace {
 
-class VerseMenus : public TScreenTest {
+class VerseMenus : public TVerseFolderTest {
  protected:
   void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() / ("review_verse_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    Write("Sorelt30.ini", "verse line = 0000000000\r\n");
-    Write("Sorelt30.dat", Scramble("Some verse.$"));
-    ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
+    TVerseFolderTest::SetUp();
+    WriteFile(Dir / "Sorelt30.dat", Scramble("Some verse.$"));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(Dir);
-    ProgramDirectory.clear();
-    TScreenTest::TearDown();
-  }
-  void Write(const std::string& name, const std::string& bytes) { WriteFile(Dir / name, bytes); }
-  std::filesystem::path Dir;
 };
 
 // A single-line box from column x0 to x1 (frame columns) over rows 1 to 1 + items + 1,
