@@ -7,15 +7,11 @@
 #include "shared/banner.h"
 #include "shared/infobox.h"
 #include "support/app_fixture.h"
+#include "support/banner_app.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 
 namespace {
-
-class TBoxApp : public TBannerApp {
- public:
-  TBoxApp() { InitApplication(); }
-};
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines(1);
@@ -64,7 +60,7 @@ class InfoBoxes : public TScreenTest {};
 
 TEST_F(InfoBoxes, AboutLayoutOn80x25) {
   TMemoryTerminal* t = Install(80, 25);
-  TBoxApp app;
+  TBannerTestApp app;
   bool seen = false;
   t->PushAction([&] {
     ExpectFrame(t, 17, 4, 45, 16, "About");
@@ -91,7 +87,7 @@ TEST_F(InfoBoxes, AboutLayoutOn80x25) {
 
 TEST_F(InfoBoxes, WarrantyLayoutOn80x25) {
   TMemoryTerminal* t = Install(80, 25);
-  TBoxApp app;
+  TBannerTestApp app;
   const std::vector<std::string> lines = Lines(WarrantyText);
   bool seen = false;
   t->PushAction([&] {
@@ -130,7 +126,7 @@ TEST_F(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TMemoryTerminal* t = Install(80, 25);
-    TBoxApp app;
+    TBannerTestApp app;
     // A drag on the frame does not move the box.
     t->PushMouse(evMouseDown, 20, 6, mbLeftButton);
     t->PushMouse(evMouseMove, 5, 2, mbLeftButton);
@@ -145,7 +141,7 @@ TEST_F(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
 
 TEST_F(InfoBoxes, NotShownWhenMemoryIsLow) {
   TMemoryTerminal* t = Install(80, 25);
-  TBoxApp app;
+  TBannerTestApp app;
   SetLowMemory(true);
   ShowAbout();
   ShowWarranty();

@@ -9,18 +9,13 @@
 
 namespace {
 
-class TPlainApp : public TApplication {
- public:
-  TPlainApp() { InitApplication(); }
-};
-
 class ScriptGuard : public TScreenTest {};
 
 TEST_F(ScriptGuard, CheckAfterTheProgramEndedFailsTheTest) {
   EXPECT_NONFATAL_FAILURE(
       {
         {
-          TPlainApp app;
+          TTestApp app;
           Term->PushKey(kbAltX);  // ends the event loop before the check
           Check([] {});
           app.Run();
@@ -36,13 +31,13 @@ TEST_F(ScriptGuard, ScriptOfATerminalNoProgramTookFailsTheTest) {
   Term->PushKey(kbAltX);
   EXPECT_NONFATAL_FAILURE(ExpectScriptsUsed(), "the script was not all used");
   // Uses the script up, so that the test itself ends clean.
-  TPlainApp app;
+  TTestApp app;
   app.Run();
   app.Done();
 }
 
 TEST_F(ScriptGuard, ScriptUsedUpPassesAndItsChecksRan) {
-  TPlainApp app;
+  TTestApp app;
   Check([&] { EXPECT_TRUE(Term->Find("Alt-X")); });
   Term->PushKey(kbAltX);
   app.Run();

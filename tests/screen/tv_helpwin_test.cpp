@@ -42,17 +42,12 @@ const char* const Source =
     " line 27\n line 28\n line 29\n line 30\n"
     " {Far away:Start}\n";
 
-class HelpApp : public TApplication {
- public:
-  HelpApp() { InitApplication(); }
-};
-
 class HelpWindowTest : public TScreenTest {
  protected:
   void SetUp() override {
     RegisterHelpFile();
     Term = Install(80, 25);
-    App = std::make_unique<HelpApp>();
+    App = std::make_unique<TTestApp>();
   }
   void TearDown() override { App->Done(); TScreenTest::TearDown(); }
 
@@ -82,7 +77,7 @@ class HelpWindowTest : public TScreenTest {
       EXPECT_EQ(Term->Attr(ViewX + column + i, ViewY + row), attr) << "column " << column + i << " row " << row;
   }
 
-  std::unique_ptr<HelpApp> App;
+  std::unique_ptr<TTestApp> App;
   THelpWindow* Window = nullptr;
 };
 

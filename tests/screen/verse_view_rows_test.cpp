@@ -20,6 +20,7 @@
 #include "dos/paths.h"
 #include "shared/banner.h"
 #include "support/app_fixture.h"
+#include "support/banner_app.h"
 #include "support/test_files.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
@@ -33,11 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using TRecord = std::array<std::uint8_t, VerseTextSize>;
-
-class TTestApp : public TBannerApp {
- public:
-  TTestApp() { InitApplication(); }
-};
 
 // A view that draws either way.
 class TBothWays : public TVerseView {
@@ -194,7 +190,7 @@ TEST_F(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
   for (const TPoint& s : sizes) {
     SCOPED_TRACE(std::to_string(s.x) + " x " + std::to_string(s.y));
     Install(std::max(80, s.x + 4), std::max(25, s.y + 4));
-    TTestApp app;
+    TBannerTestApp app;
     // The verse window's place: full width from the top, the view inside its frame.
     auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(1, 1, s.x + 3, s.y + 3), "", wnNoNumber));
     auto* v = static_cast<TBothWays*>(w->Insert(std::make_unique<TBothWays>(TRect(1, 1, s.x + 1, s.y + 1))));
@@ -213,7 +209,7 @@ TEST_F(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
 TEST_F(VerseViewRows, AVerseOfCrLfLinesStartsAtRowOneColumnOne) {
   QuietFolder folder;
   Install(80, 25);
-  TTestApp app;
+  TBannerTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 3, 80, 14), "", wnNoNumber));
   auto* v = static_cast<TBothWays*>(w->Insert(std::make_unique<TBothWays>(TRect(1, 1, 79, 10))));
   TRecord r;

@@ -11,17 +11,13 @@
 #include "dos/paths.h"
 #include "shared/banner.h"
 #include "support/app_fixture.h"
+#include "support/banner_app.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 #include "tv/window.h"
 #include "verse/verse_view.h"
 
 namespace {
-
-class TTestApp : public TBannerApp {
- public:
-  TTestApp() { InitApplication(); }
-};
 
 // A folder with a settings file that has no position, so that a new view loads
 // nothing and shows no box.
@@ -101,7 +97,7 @@ TEST_F(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(c.name);
     TMemoryTerminal* term = Install(80, 25);
-    TTestApp app;
+    TBannerTestApp app;
     // The view inside a blue window whose frame leaves it at column 1, row 2.
     auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 1, c.width + 2, c.height + 3), "", wnNoNumber));
     auto* v = w->Insert(std::make_unique<TVerseView>(TRect(1, 1, c.width + 1, c.height + 1)));

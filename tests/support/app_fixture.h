@@ -55,6 +55,12 @@ class TLedgerTerminal final : public TBase {
   std::shared_ptr<TScriptLedger> Ledger;
 };
 
+// The plain test application, ready to run.
+class TTestApp : public TApplication {
+ public:
+  TTestApp() { InitApplication(); }
+};
+
 class TScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { Install(80, 25); }
