@@ -16,6 +16,7 @@
 #include "dos/paths.h"
 #include "dos/system.h"
 #include "shared/banner.h"
+#include "support/verse_folder.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
@@ -43,27 +44,21 @@ std::string PaletteFile(std::string entries, int length) {
 char BannerAt(int x, int y) { return BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]; }
 
 // The program's folder with its settings and data files.
-class VerseAppTest : public TScreenTest {
+class VerseAppTest : public TVerseFolderTest {
  protected:
   void SetUp() override {
+    TVerseFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetPalettes();
-    Dir = std::filesystem::temp_directory_path() / ("verse_app_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    WriteFile("Sorelt30.ini", "verse line = 0000000000\r\n");
     WriteFile("Sorelt30.dat", Scramble(std::string(FirstVerse) + "$Second$"));
-    ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
   }
   void TearDown() override {
-    std::filesystem::remove_all(Dir);
-    ProgramDirectory.clear();
     ResetPalettes();
-    TScreenTest::TearDown();
+    TVerseFolderTest::TearDown();
   }
   // Files of the program's folder, by name.
   void WriteFile(const std::string& name, const std::string& bytes) { ::WriteFile(Dir / name, bytes); }
   std::string ReadFile(const std::string& name) { return ::ReadFile(Dir / name); }
-  std::filesystem::path Dir;
 };
 
 TEST_F(VerseAppTest, DesktopAt80x25) {
