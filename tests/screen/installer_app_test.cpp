@@ -29,7 +29,7 @@ class InstallerScreen : public TScreenTest {
  protected:
   // Starts the installer; the About box it shows at once is closed with Esc.
   void Start(int mode = apColor) {
-    Term = Install(80, 25, mode);
+    Install(80, 25, mode);
     Term->PushKey(kbEsc);
     App = std::make_unique<TSetupApp>();
   }
@@ -41,7 +41,7 @@ class InstallerScreen : public TScreenTest {
 };
 
 TEST_F(InstallerScreen, AboutBoxGreetsThenDesktopShowsMenuAndFullWidthStatusLine) {
-  Term = Install(80, 25);
+  Install(80, 25);
   bool aboutFirst = false;
   Term->PushAction([&] {
     aboutFirst = DoubleFrameAt(Term, 17, 4, 45, 16) && Term->Text(36, 4, 7) == " About " &&
@@ -73,7 +73,7 @@ TEST_F(InstallerScreen, PaletteIsTheColourPaletteWithRedDialogsOnEveryDisplay) {
       {39, 0x4F}, {40, 0x4E}, {46, 0x40}, {47, 0x10}, {48, 0x1F}, {49, 0x1E}, {57, 0x0A}, {58, 0x3E}};
   for (int mode : {apColor, apBlackWhite, apMonochrome}) {
     SCOPED_TRACE(mode);
-    Term = Install(80, 25, mode);
+    Install(80, 25, mode);
     int frame = 0, text = 0, button = 0;
     Term->PushAction([&] {
       frame = Term->Attr(17, 4);
@@ -288,7 +288,7 @@ namespace {
 class InstallerMouse : public TScreenTest {
  protected:
   void SetUp() override {
-    Term = Install(80, 25);
+    Install(80, 25);
     Term->PushKey(kbEsc);  // the About box
     App = std::make_unique<TSetupApp>();
   }

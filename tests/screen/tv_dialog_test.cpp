@@ -218,7 +218,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
     Form f = MakeForm();
     for (ushort k : c.Keys) Term->PushKey(k);
     EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), c.Result) << "case ending in key " << std::hex << c.Keys.back();
-    Term = Install(80, 25);
+    Install(80, 25);
   }
 }
 
@@ -371,7 +371,7 @@ TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
     Term->PushKey(kbEsc);
     Desktop->ExecView(d.get());
     EXPECT_EQ(line->Data, c.Expected) << c.Name;
-    Term = Install(80, 25);
+    Install(80, 25);
   }
 }
 
@@ -502,7 +502,7 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
     for (ushort k : c.Keys) Term->PushKey(k);
     EXPECT_EQ(MessageBox("\x03" "First\rsecond", c.Options), c.Result) << c.Title;
     EXPECT_FALSE(Term->Find(c.Title));  // gone once closed
-    Term = Install(80, 25);
+    Install(80, 25);
   }
 }
 

@@ -46,7 +46,7 @@ class HelpWindowTest : public TScreenTest {
  protected:
   void SetUp() override {
     RegisterHelpFile();
-    Term = Install(80, 25);
+    Install(80, 25);
     App = std::make_unique<TTestApp>();
   }
   void TearDown() override { App->Done(); TScreenTest::TearDown(); }

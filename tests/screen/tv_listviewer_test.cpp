@@ -38,7 +38,7 @@ class NumberList : public TListViewer {
 class ListTest : public TScreenTest {
  protected:
   void SetUp() override {
-    Term = Install(80, 25);
+    Install(80, 25);
     App = std::make_unique<TestApp>();
     // A 22 x 7 dialog at screen (0, 1): the list on columns 1-20, rows 2-6, its bar
     // on column 21.

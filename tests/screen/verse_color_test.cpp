@@ -94,7 +94,7 @@ class ColorDialogScreen : public TVerseFolderTest {
   }
 
   void Start(int mode = apColor) {
-    Term = Install(80, 25, mode);
+    Install(80, 25, mode);
     App = std::make_unique<TVerseApp>();
   }
   // Ends the run with Continue and runs the program until then.
