@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
 
 extern char** environ;
@@ -22,17 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AutoexecBatch : public ::testing::Test {
+class AutoexecBatch : public TDriveFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "autoexec-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
+    TDriveFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directories(Base / "c" / "BIN");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Base, ec);
   }
 
   void Write(const fs::path& relative, const std::string& bytes, bool executable = false) {
@@ -65,8 +61,6 @@ class AutoexecBatch : public ::testing::Test {
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
-
-  fs::path Base;
 };
 
 TEST_F(AutoexecBatch, LinesRunInOrderWithEchoRemAndABadCommand) {

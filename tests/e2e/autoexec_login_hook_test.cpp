@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class AutoexecHook : public ::testing::Test {
+class AutoexecHook : public TDriveFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "autoexec-hook-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
+    TDriveFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directories(Base / "c" / "BIN");
     const fs::path say = Base / "c" / "BIN" / "SAY.COM";
     std::ofstream(say, std::ios::binary) << "#!/bin/sh\necho \"SAID $*\"\n";
@@ -30,10 +30,6 @@ class AutoexecHook : public ::testing::Test {
     // Echo on, an ECHO text, a missing program, then one that runs.
     std::ofstream(Base / "c" / "AUTOEXEC.BAT", std::ios::binary)
         << "ECHO Hello\r\nC:\\NOWHERE\\MISSING.EXE\r\nC:\\BIN\\SAY.COM one\r\n";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Base, ec);
   }
 
   // The screen's text once autoexec has ended, without blank rows and trailing blanks.
@@ -57,8 +53,6 @@ class AutoexecHook : public ::testing::Test {
     }
     return text;
   }
-
-  fs::path Base;
 };
 
 TEST_F(AutoexecHook, QuietShowsOnlyWhatTheProgramsPrint) {

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "dos/cp437.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 #include "versedata/versedata.h"
 
 extern char** environ;
@@ -27,11 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 #if defined(SETUP_EXE) && defined(SORELT30_EXE)
-
-std::string ReadHostFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Exit status of a program run with its output thrown away, or -1.
 int RunQuietly(const std::vector<std::string>& args) {
@@ -53,26 +50,15 @@ int RunQuietly(const std::vector<std::string>& args) {
 // The first line of each verse of a data file, as the terminal shows it.
 std::vector<std::string> FirstLines(const fs::path& data) {
   std::vector<std::string> records;
-  const versedata::TStatus s = versedata::DecodeFile(ReadHostFile(data), records);
+  const versedata::TStatus s = versedata::DecodeFile(ReadFile(data), records);
   EXPECT_TRUE(s.Succeeded) << s.Error;
   std::vector<std::string> lines;
   for (const std::string& r : records) lines.push_back(dos::Cp437ToUtf8(r.substr(0, r.find("\r\n"))));
   return lines;
 }
 
-class AutoexecLogin : public ::testing::Test {
+class AutoexecLogin : public TDriveFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "autoexec-login-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
-    fs::create_directory(Base / "c");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Base, ec);
-  }
-
   std::unique_ptr<PtySession> Start(const fs::path& program) {
     PtyOptions o;
     o.Argv = {program.string()};
@@ -83,8 +69,6 @@ class AutoexecLogin : public ::testing::Test {
     EXPECT_NE(s, nullptr) << error;
     return s;
   }
-
-  fs::path Base;
 };
 
 TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
@@ -121,8 +105,8 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
     ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 0);
   }
-  EXPECT_EQ(ReadHostFile(Base / "c/AutoExec.bat"), "C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n");
-  EXPECT_EQ(ReadHostFile(Base / "c/SORELT30/Sorelt30.exe"), ReadHostFile(dist / "Sorelt30.ex_"));
+  EXPECT_EQ(ReadFile(Base / "c/AutoExec.bat"), "C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n");
+  EXPECT_EQ(ReadFile(Base / "c/SORELT30/Sorelt30.exe"), ReadFile(dist / "Sorelt30.ex_"));
 
   const std::vector<std::string> verses = FirstLines(dist / "Sorelt30.dat");
   ASSERT_GE(verses.size(), 2u);

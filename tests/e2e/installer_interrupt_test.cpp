@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
 
 std::vector<std::string> Leftovers(const fs::path& dir) {
   std::vector<std::string> names;
@@ -31,27 +31,22 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
   return names;
 }
 
-class InstallerInterruptE2E : public ::testing::Test {
+class InstallerInterruptE2E : public TProgramFolderTest {
  protected:
+  // An empty C:\SORELT30, and a data file to copy that is large enough to stop setup
+  // in the middle of it.
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sorelt30-interrupt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
-    fs::create_directories(Base / "c" / "SORELT30");
-    fs::create_directory(Base / "src");
-    for (const char* f : DistFiles) {
-      const fs::path from = fs::path(SORELT_DIST_DIR) / f;
-      ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
-      fs::copy_file(from, Base / "src" / f);
-    }
-    std::ofstream data(Base / "src" / "Sorelt30.dat", std::ios::binary | std::ios::trunc);
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::remove_all(Program);
+    fs::create_directories(Program);
+    std::ofstream data(Source / "Sorelt30.dat", std::ios::binary | std::ios::trunc);
     const std::string block(1 << 20, 'v');
     for (int i = 0; i < 64; ++i) data.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
   void TearDown() override {
     Session.reset();
-    std::error_code ec;
-    fs::remove_all(Base, ec);
+    TProgramFolderTest::TearDown();
   }
 
   void StartSetup() {
@@ -99,7 +94,6 @@ class InstallerInterruptE2E : public ::testing::Test {
     return name.empty() ? name : (Base / "c" / "SORELT30" / name).string();
   }
 
-  fs::path Base;
   std::unique_ptr<PtySession> Session;
 };
 

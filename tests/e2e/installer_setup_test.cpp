@@ -16,18 +16,14 @@
 
 #include "dos/drives.h"
 #include "dos/paths.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -36,25 +32,18 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-class InstallerE2E : public ::testing::Test {
+class InstallerE2E : public TProgramFolderTest {
  protected:
+  // Drive C empty.
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sorelt30-setup-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
-    fs::create_directory(Base / "c");
-    fs::create_directory(Base / "src");
-    for (const char* f : DistFiles) {
-      const fs::path from = fs::path(SORELT_DIST_DIR) / f;
-      ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
-      fs::copy_file(from, Base / "src" / f);
-    }
-    Drives = "C=" + (Base / "c").string();
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::remove_all(Program);
+    Drives = "C=" + Drive.string();
   }
   void TearDown() override {
     Session.reset();
-    std::error_code ec;
-    fs::remove_all(Base, ec);
+    TProgramFolderTest::TearDown();
   }
 
   void StartSetup() {
@@ -104,7 +93,6 @@ class InstallerE2E : public ::testing::Test {
     EXPECT_EQ(Session->ScreenText().find("Please wait"), std::string::npos);
   }
 
-  fs::path Base;
   std::string Drives;
   std::unique_ptr<PtySession> Session;
 };

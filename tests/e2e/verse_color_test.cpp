@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -22,42 +24,23 @@ namespace fs = std::filesystem;
 // A banner cell that no window covers, between the menu bar and the verse window.
 constexpr int BannerX = 10, BannerY = 2;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class VerseColorE2E : public ::testing::Test {
+class VerseColorE2E : public TProgramFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sorelt30-colors-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
-    Dir = Base / "c" / "SORELT30";
-    fs::create_directories(Dir);
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     // Installed as setup leaves it, with the palette file under its installed name.
-    for (const char* f : {"Sorelt30.dat", "Color.Pal", "Help.hlp", "Sorelt30.ini"}) {
-      const fs::path from = fs::path(SORELT_DIST_DIR) / f;
-      ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
-      fs::copy_file(from, Dir / f);
-    }
-    fs::copy_file(SORELT30_EXE, Dir / "Sorelt30.exe");
+    InstallDelivered({"Sorelt30.dat", "Color.Pal", "Help.hlp", "Sorelt30.ini"});
     Installed = ReadFile(Dir / "Color.Pal");
   }
   void TearDown() override {
     Session.reset();
-    std::error_code ec;
-    fs::remove_all(Base, ec);
+    TProgramFolderTest::TearDown();
   }
 
   void Start() {
-    PtyOptions o;
-    o.Argv = {(Dir / "Sorelt30.exe").string(), "\\SORELT30"};
-    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};
-    o.Cwd = (Base / "c").string();
-    std::string error;
-    Session = PtySession::Start(o, &error);
-    ASSERT_NE(Session, nullptr) << error;
+    Session = StartVerse();
+    ASSERT_NE(Session, nullptr);
     ASSERT_TRUE(See("Holy Verse"));
   }
   void Send(std::string_view keys) { ASSERT_TRUE(Session->Send(keys)); }
@@ -91,7 +74,7 @@ class VerseColorE2E : public ::testing::Test {
     return names;
   }
 
-  fs::path Base, Dir;
+  const fs::path& Dir = Program;
   std::string Installed;
   std::unique_ptr<PtySession> Session;
 };

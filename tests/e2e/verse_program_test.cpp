@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/test_files.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
-#include "formats/verse_data.h"
+#include "support/test_files.h"
+#include "support/verse_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -20,56 +21,28 @@ namespace {
 const std::vector<std::string> Verses = {"First verse.\r\n\r\nOne 1:1", "Second verse.\r\n\r\nTwo 2:2",
                                          "Third verse.\r\n\r\nThree 3:3"};
 
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::FILE* f = std::fopen(p.c_str(), "wb");
-  ASSERT_TRUE(f) << p;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::string s;
-  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
-    char buf[512];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
 const char* const AltC = "\x1b" "c";
 
 // Drive C is a folder of the test; the program is installed in C:\SORELT30 as the
 // installer leaves it.
-class VerseProgramTest : public ::testing::Test {
+class VerseProgramTest : public TProgramFolderTest {
  protected:
   void SetUp() override {
-    Base = fs::temp_directory_path() / ("verse_program_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Base);
-    Drive = Base / "c";
-    Program = Drive / "SORELT30";
-    fs::create_directories(Program);
-    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
-    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Help.hlp", Program / "Help.hlp");
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDelivered({"Help.hlp"});
     std::string data;
     for (const std::string& v : Verses) data += Scramble(v + "$");
     WriteFile(Program / "Sorelt30.dat", data);
-    WriteFile(Program / "Sorelt30.ini", "verse line = 0000000000\r\n");
   }
-  void TearDown() override { fs::remove_all(Base); }
 
+  // The installed program with these arguments, in cwd (drive C's folder if empty).
   std::unique_ptr<PtySession> Start(std::vector<std::string> args, const fs::path& cwd = {}) {
     PtyOptions o;
     o.Argv = {(Program / "Sorelt30.exe").string()};
     for (auto& a : args) o.Argv.push_back(a);
-    o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()}};
-    o.Cwd = (cwd.empty() ? Drive : cwd).string();
-    std::string error;
-    auto s = PtySession::Start(o, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
+    o.Cwd = cwd.string();
+    return TProgramFolderTest::Start(o);
   }
 
   // Waits for the desktop with its verse window.
@@ -82,7 +55,6 @@ class VerseProgramTest : public ::testing::Test {
     EXPECT_TRUE(s.TermiosRestored());
   }
 
-  fs::path Base, Drive, Program;
 };
 
 TEST_F(VerseProgramTest, EachStartShowsTheNextVerseAndTheLastIsFollowedByTheFirst) {

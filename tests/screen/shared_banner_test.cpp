@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shared/banner.h"
+#include "support/app_fixture.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
@@ -34,8 +35,10 @@ TBannerBackground* ShowBanner(std::string_view text) {
 
 const uchar Shades[5] = {0xB0, 0xB1, 0xB2, 0xB2, 0xDB};
 
-TEST(BannerDesktop, CoversTheWholeScreenWithTheBanner) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+class BannerDesktop : public TScreenTest {};
+
+TEST_F(BannerDesktop, CoversTheWholeScreenWithTheBanner) {
+  TMemoryTerminal* t = Install(80, 25);
   TBareApp app;
   EXPECT_EQ(Desktop->GetBounds(), TRect(0, 0, 80, 25));
   auto* b = dynamic_cast<TBannerBackground*>(Desktop->Background);
@@ -56,8 +59,10 @@ TEST(BannerDesktop, CoversTheWholeScreenWithTheBanner) {
   app.Run();
 }
 
-TEST(BannerBackground, ShiftsEachRowOneColumnAgainstTheOneAbove) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+class BannerBackground : public TScreenTest {};
+
+TEST_F(BannerBackground, ShiftsEachRowOneColumnAgainstTheOneAbove) {
+  TMemoryTerminal* t = Install(80, 25);
   TBareApp app;
   ShowBanner("ABCDE");
   std::string fives;
@@ -81,8 +86,8 @@ TEST(BannerBackground, ShiftsEachRowOneColumnAgainstTheOneAbove) {
   app.Run();
 }
 
-TEST(BannerBackground, KeepsAtMost80Characters) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 3);
+TEST_F(BannerBackground, KeepsAtMost80Characters) {
+  TMemoryTerminal* t = Install(80, 3);
   TBareApp app;
   std::string text;
   for (int i = 0; i < 81; ++i) text.push_back(static_cast<char>('0' + i % 43));
@@ -98,8 +103,8 @@ TEST(BannerBackground, KeepsAtMost80Characters) {
   app.Run();
 }
 
-TEST(BannerBackground, WiderScreensContinueTheBannerAndTheStrip) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(100, 10);
+TEST_F(BannerBackground, WiderScreensContinueTheBannerAndTheStrip) {
+  TMemoryTerminal* t = Install(100, 10);
   TBareApp app;
   ShowBanner("ABCDEFG");
   t->PushAction([&] {
@@ -118,8 +123,8 @@ TEST(BannerBackground, WiderScreensContinueTheBannerAndTheStrip) {
   app.Run();
 }
 
-TEST(BannerBackground, TakesItsColourFromPaletteEntry1) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+TEST_F(BannerBackground, TakesItsColourFromPaletteEntry1) {
+  TMemoryTerminal* t = Install(80, 25);
   TBareApp app(0x1E);
   t->PushAction([&] {
     for (int x : {0, 40, 79}) EXPECT_EQ(t->Attr(x, 5), 0x1E);

@@ -6,15 +6,12 @@
 
 #include "shared/banner.h"
 #include "shared/infobox.h"
+#include "support/app_fixture.h"
+#include "support/banner_app.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 
 namespace {
-
-class TBoxApp : public TBannerApp {
- public:
-  TBoxApp() { InitApplication(); }
-};
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines(1);
@@ -25,7 +22,9 @@ std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
-TEST(InfoBoxTexts, WarrantyFillsItsSevenRowsWithLinesThatFit) {
+class InfoBoxTexts : public TScreenTest {};
+
+TEST_F(InfoBoxTexts, WarrantyFillsItsSevenRowsWithLinesThatFit) {
   const std::vector<std::string> lines = Lines(WarrantyText);
   ASSERT_EQ(lines.size(), 8u);  // two empty lines, five lines, nothing after the last break
   EXPECT_EQ(lines[0], "");
@@ -57,9 +56,11 @@ void ExpectFrame(TMemoryTerminal* t, int x0, int y0, int w, int h, std::string_v
   EXPECT_EQ(t->Text(x0 + (w - l) / 2 - 1, y0, l + 2), framed);
 }
 
-TEST(InfoBoxes, AboutLayoutOn80x25) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
-  TBoxApp app;
+class InfoBoxes : public TScreenTest {};
+
+TEST_F(InfoBoxes, AboutLayoutOn80x25) {
+  TMemoryTerminal* t = Install(80, 25);
+  TBannerTestApp app;
   bool seen = false;
   t->PushAction([&] {
     ExpectFrame(t, 17, 4, 45, 16, "About");
@@ -84,9 +85,9 @@ TEST(InfoBoxes, AboutLayoutOn80x25) {
   EXPECT_TRUE(t->ScriptEmpty());
 }
 
-TEST(InfoBoxes, WarrantyLayoutOn80x25) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
-  TBoxApp app;
+TEST_F(InfoBoxes, WarrantyLayoutOn80x25) {
+  TMemoryTerminal* t = Install(80, 25);
+  TBannerTestApp app;
   const std::vector<std::string> lines = Lines(WarrantyText);
   bool seen = false;
   t->PushAction([&] {
@@ -110,7 +111,7 @@ TEST(InfoBoxes, WarrantyLayoutOn80x25) {
   EXPECT_TRUE(t->ScriptEmpty());
 }
 
-TEST(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
+TEST_F(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   const struct {
     const char* name;
     void (*show)();
@@ -124,8 +125,8 @@ TEST(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
-    TBoxApp app;
+    TMemoryTerminal* t = Install(80, 25);
+    TBannerTestApp app;
     // A drag on the frame does not move the box.
     t->PushMouse(evMouseDown, 20, 6, mbLeftButton);
     t->PushMouse(evMouseMove, 5, 2, mbLeftButton);
@@ -138,9 +139,9 @@ TEST(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   }
 }
 
-TEST(InfoBoxes, NotShownWhenMemoryIsLow) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
-  TBoxApp app;
+TEST_F(InfoBoxes, NotShownWhenMemoryIsLow) {
+  TMemoryTerminal* t = Install(80, 25);
+  TBannerTestApp app;
   SetLowMemory(true);
   ShowAbout();
   ShowWarranty();

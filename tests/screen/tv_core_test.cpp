@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/app_fixture.h"
 #include "tv/app.h"
 #include "tv/background.h"
 #include "tv/desktop.h"
@@ -46,10 +47,8 @@ class TestApp : public TApplication {
   std::vector<ushort> Commands;
 };
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public TScreenTest {
  protected:
-  void SetUp() override { Term = TMemoryTerminal::Install(80, 25); }
-  TMemoryTerminal* Term = nullptr;
 };
 
 // A view with its own palette, to follow a colour index up the owners.

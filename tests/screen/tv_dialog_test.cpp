@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/app_fixture.h"
 #include "support/identity_palette_app.h"
 #include "tv/app.h"
 #include "tv/button.h"
@@ -46,10 +47,8 @@ constexpr uchar ButtonNormal = 41, ButtonDefault = 42, ButtonSelected = 43, Butt
                 ButtonShortcut = 45, ButtonShadow = 46;
 constexpr uchar InputNormal = 50, InputSelection = 51, InputArrow = 52;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public TScreenTest {
  protected:
-  void SetUp() override { Term = TMemoryTerminal::Install(80, 25); }
-  TMemoryTerminal* Term = nullptr;
 };
 
 // The installation dialog's layout: two buttons, a one-character and a 100-character
@@ -219,7 +218,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
     Form f = MakeForm();
     for (ushort k : c.Keys) Term->PushKey(k);
     EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), c.Result) << "case ending in key " << std::hex << c.Keys.back();
-    Term = TMemoryTerminal::Install(80, 25);
+    Install(80, 25);
   }
 }
 
@@ -372,7 +371,7 @@ TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
     Term->PushKey(kbEsc);
     Desktop->ExecView(d.get());
     EXPECT_EQ(line->Data, c.Expected) << c.Name;
-    Term = TMemoryTerminal::Install(80, 25);
+    Install(80, 25);
   }
 }
 
@@ -503,7 +502,7 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
     for (ushort k : c.Keys) Term->PushKey(k);
     EXPECT_EQ(MessageBox("\x03" "First\rsecond", c.Options), c.Result) << c.Title;
     EXPECT_FALSE(Term->Find(c.Title));  // gone once closed
-    Term = TMemoryTerminal::Install(80, 25);
+    Install(80, 25);
   }
 }
 

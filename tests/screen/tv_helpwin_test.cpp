@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "support/app_fixture.h"
 #include "helpc/helpc.h"
 #include "tv/app.h"
 #include "tv/helpwin.h"
@@ -41,19 +42,14 @@ const char* const Source =
     " line 27\n line 28\n line 29\n line 30\n"
     " {Far away:Start}\n";
 
-class HelpApp : public TApplication {
- public:
-  HelpApp() { InitApplication(); }
-};
-
-class HelpWindowTest : public ::testing::Test {
+class HelpWindowTest : public TScreenTest {
  protected:
   void SetUp() override {
     RegisterHelpFile();
-    Term = TMemoryTerminal::Install(80, 25);
-    App = std::make_unique<HelpApp>();
+    Install(80, 25);
+    App = std::make_unique<TTestApp>();
   }
-  void TearDown() override { App->Done(); }
+  void TearDown() override { App->Done(); TScreenTest::TearDown(); }
 
   static std::unique_ptr<THelpFile> FileOf(const std::string& bytes) {
     return std::make_unique<THelpFile>(std::make_unique<TMemoryStream>(bytes));
@@ -81,8 +77,7 @@ class HelpWindowTest : public ::testing::Test {
       EXPECT_EQ(Term->Attr(ViewX + column + i, ViewY + row), attr) << "column " << column + i << " row " << row;
   }
 
-  TMemoryTerminal* Term = nullptr;
-  std::unique_ptr<HelpApp> App;
+  std::unique_ptr<TTestApp> App;
   THelpWindow* Window = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/app_fixture.h"
 #include "support/identity_palette_app.h"
 #include "tv/app.h"
 #include "tv/desktop.h"
@@ -34,10 +35,10 @@ class NumberList : public TListViewer {
   std::vector<int> Chosen;
 };
 
-class ListTest : public ::testing::Test {
+class ListTest : public TScreenTest {
  protected:
   void SetUp() override {
-    Term = TMemoryTerminal::Install(80, 25);
+    Install(80, 25);
     App = std::make_unique<TestApp>();
     // A 22 x 7 dialog at screen (0, 1): the list on columns 1-20, rows 2-6, its bar
     // on column 21.
@@ -47,7 +48,7 @@ class ListTest : public ::testing::Test {
     List->SetRange(20);
     Dialog = Desktop->Insert(std::move(d));
   }
-  void TearDown() override { App.reset(); }
+  void TearDown() override { App.reset(); TScreenTest::TearDown(); }
   // Runs the script, then asserts in a last action.
   void Run(const std::function<void()>& check) {
     Term->PushAction(check);
@@ -59,7 +60,6 @@ class ListTest : public ::testing::Test {
       if (Term->Char(21, y) == 0xFE) return y - 2;
     return -1;
   }
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<TestApp> App;
   TDialog* Dialog = nullptr;
   TScrollBar* Bar = nullptr;
@@ -183,8 +183,10 @@ class Area : public TScroller {
   }
 };
 
-TEST(ScrollerTest, BarsMoveTheViewAndTheViewMovesTheBars) {
-  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+class ScrollerTest : public TScreenTest {};
+
+TEST_F(ScrollerTest, BarsMoveTheViewAndTheViewMovesTheBars) {
+  TMemoryTerminal* term = Install(80, 25);
   TestApp app;
   // A 30 x 10 dialog at screen (0, 1): bars on column 29 (rows 2-9) and row 10 (columns 2-27).
   auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 10), "");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/app_fixture.h"
 #include "support/identity_palette_app.h"
 #include "tv/app.h"
 #include "tv/desktop.h"
@@ -21,7 +22,9 @@ struct TextCase {
   std::vector<std::string> Rows;  // of a 10 x 4 view
 };
 
-TEST(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
+class StaticTextTest : public TScreenTest {};
+
+TEST_F(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
   const std::vector<TextCase> cases = {
       {"centred", "\x03Hi", {"    Hi    ", "", "", ""}},
       {"odd centring rounds down", "\x03odd", {"   odd    ", "", "", ""}},
@@ -37,7 +40,7 @@ TEST(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
       {"centring only for lines that begin with 3", "a\x03" "b\r\x03" "c", {"a\x03" "b", "    c", "", ""}},
   };
   for (const TextCase& c : cases) {
-    TMemoryTerminal* term = TMemoryTerminal::Install(40, 12);
+    TMemoryTerminal* term = Install(40, 12);
     TestApp app;
     auto* d = Desktop->Insert(std::make_unique<TDialog>(TRect(0, 0, 14, 8), ""));
     d->Insert(std::make_unique<TStaticText>(TRect(2, 2, 12, 6), c.Text));

@@ -9,17 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "support/app_fixture.h"
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "dos/dir.h"
 #include "dos/paths.h"
 #include "dos/system.h"
 #include "shared/banner.h"
+#include "support/verse_folder.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 #include "tv/statusline.h"
 #include "verse/program_start.h"
-#include "formats/verse_data.h"
 #include "verse/verse_app.h"
 #include "verse/verse_palettes.h"
 #include "verse/verse_view.h"
@@ -42,43 +44,25 @@ std::string PaletteFile(std::string entries, int length) {
 char BannerAt(int x, int y) { return BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]; }
 
 // The program's folder with its settings and data files.
-class VerseAppTest : public ::testing::Test {
+class VerseAppTest : public TVerseFolderTest {
  protected:
   void SetUp() override {
+    TVerseFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetPalettes();
-    Dir = std::filesystem::temp_directory_path() / ("verse_app_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    WriteFile("Sorelt30.ini", "verse line = 0000000000\r\n");
     WriteFile("Sorelt30.dat", Scramble(std::string(FirstVerse) + "$Second$"));
-    ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
   }
   void TearDown() override {
-    std::filesystem::remove_all(Dir);
-    ProgramDirectory.clear();
     ResetPalettes();
+    TVerseFolderTest::TearDown();
   }
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen((Dir / name).c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  std::string ReadFile(const std::string& name) {
-    std::string s;
-    if (std::FILE* f = std::fopen((Dir / name).c_str(), "rb")) {
-      char buf[512];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-      std::fclose(f);
-    }
-    return s;
-  }
-  std::filesystem::path Dir;
+  // Files of the program's folder, by name.
+  void WriteFile(const std::string& name, const std::string& bytes) { ::WriteFile(Dir / name, bytes); }
+  std::string ReadFile(const std::string& name) { return ::ReadFile(Dir / name); }
 };
 
 TEST_F(VerseAppTest, DesktopAt80x25) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   std::string entry;
   dos::GetDir(0, entry);
   TVerseApp app;
@@ -173,7 +157,7 @@ TEST_F(VerseAppTest, PlacementsFollowTheScreenSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     WriteFile("Sorelt30.ini", "verse line = 0000000000\r\n");
-    TMemoryTerminal::Install(c.w, c.h);
+    Install(c.w, c.h);
     TVerseApp app;
     EXPECT_EQ(StatusLine->GetBounds(), c.status);
     EXPECT_EQ(app.Clock->GetBounds(), c.clock);
@@ -185,7 +169,7 @@ TEST_F(VerseAppTest, PlacementsFollowTheScreenSize) {
 }
 
 TEST_F(VerseAppTest, At80x50TheWindowReachesRow39) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 50);
+  TMemoryTerminal* t = Install(80, 50);
   TVerseApp app;
   t->PushIdle();
   t->PushAction([&] {
@@ -203,7 +187,7 @@ TEST_F(VerseAppTest, At80x50TheWindowReachesRow39) {
 }
 
 TEST_F(VerseAppTest, AResizeLaysTheScreenOutAgain) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   t->PushResize(100, 40);
   t->PushIdle();
@@ -232,7 +216,7 @@ TEST_F(VerseAppTest, AResizeLaysTheScreenOutAgain) {
 }
 
 TEST_F(VerseAppTest, OnlyAltCEndsTheProgram) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   bool stillRunning = false;
   t->PushKey(kbAltX);
@@ -249,7 +233,7 @@ TEST_F(VerseAppTest, OnlyAltCEndsTheProgram) {
 }
 
 TEST_F(VerseAppTest, F5OpensTheMenuAndTheHotLettersOpenTheSubmenus) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbF5);
@@ -294,7 +278,7 @@ TEST_F(VerseAppTest, F5OpensTheMenuAndTheHotLettersOpenTheSubmenus) {
 }
 
 TEST_F(VerseAppTest, InfoMenuOpensAboutAndWarranty) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbAltI);
@@ -335,7 +319,7 @@ void ExpectVerseBox(TMemoryTerminal* t) {
 }
 
 TEST_F(VerseAppTest, ALeftPressOnTheWindowShowsTheVerseBox) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   EXPECT_EQ(VerseBoxText.size(), 100u);
   int boxes = 0;
@@ -362,7 +346,7 @@ TEST_F(VerseAppTest, ALeftPressOnTheWindowShowsTheVerseBox) {
 }
 
 TEST_F(VerseAppTest, OtherButtonsDoNothingExceptOnTheStatusLine) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   bool checked = false;
   t->PushClick(40, 10, mbRightButton);
@@ -381,7 +365,7 @@ TEST_F(VerseAppTest, OtherButtonsDoNothingExceptOnTheStatusLine) {
 }
 
 TEST_F(VerseAppTest, LowMemorySkipsTheBoxes) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   bool checked = false;
   t->PushAction([&] { SetLowMemory(true); });
@@ -403,7 +387,7 @@ TEST_F(VerseAppTest, LowMemorySkipsTheBoxes) {
 }
 
 TEST_F(VerseAppTest, AClickOnContinueEndsTheProgram) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   t->PushClick(38, 24);
   app.Run();
@@ -417,7 +401,7 @@ TEST_F(VerseAppTest, HelpWithoutAHelpFileShowsItsBox) {
   ASSERT_EQ(dos::ResolvePath(dir + "Help.hlp", help), 0);
   ASSERT_FALSE(help.Exists) << "this test needs no help file beside the test program";
 
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbF1);
@@ -478,7 +462,7 @@ TEST_F(VerseAppTest, APaletteFileReplacesThePaletteOfTheScreenMode) {
     SCOPED_TRACE(c.name);
     ResetPalettes();
     WriteFile("Color.Pal", c.file);
-    TMemoryTerminal* t = TMemoryTerminal::Install(80, 25, c.mode);
+    TMemoryTerminal* t = Install(80, 25, c.mode);
     TVerseApp app;
     EXPECT_EQ(app.GetPalette(), &AppPalettes[c.mode]);
     EXPECT_EQ(AppPalettes[c.mode].Length(), c.length);
@@ -509,7 +493,7 @@ TEST_F(VerseAppTest, ARelativeArgumentIsEnteredOnce) {
   dos::GetDir(0, now);
   EXPECT_EQ(now, ProgramDirectory);
   EXPECT_EQ(ProgramDirectory, parent + (parent.back() == '\\' ? "" : "\\") + name);
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;  // enters the same folder again, by its full path
   t->PushAction([&] { EXPECT_EQ(t->Text(2, 6, 16), "In the beginning"); });
   t->PushKey(kbAltC);

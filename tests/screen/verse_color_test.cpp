@@ -17,8 +17,11 @@
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "support/app_fixture.h"
+#include "support/test_files.h"
 #include "tv/app.h"
 #include "support/memory_screen.h"
+#include "support/verse_folder.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 #include "verse/color_dialog.h"
@@ -45,16 +48,6 @@ constexpr int CancelX = DX + 56, CancelY = DY + 14;
 // A banner cell that no window covers: row 2, between the menu bar and the verse window.
 constexpr int BannerX = 10, BannerY = 2;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // A palette file whose palette is the built-in colour one with some entries changed.
 std::string PaletteFile(const std::vector<std::pair<int, int>>& changes = {}) {
   std::string bytes(1, static_cast<char>(Header.size()));
@@ -69,16 +62,17 @@ std::string PaletteFile(const std::vector<std::pair<int, int>>& changes = {}) {
 int SwatchX(int left, int color) { return left + (color % 4) * 3 + 1; }
 int SwatchY(int top, int color) { return top + color / 4; }
 
-class ColorDialogScreen : public ::testing::Test {
+class ColorDialogScreen : public TVerseFolderTest {
  protected:
+  // The delivered data and settings files on drive C, which is the program's folder.
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sorelt30-color-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Dir = fs::canonical(pattern);
+    for (int i = 0; i < 3; ++i) Saved[i] = AppPalettes[i];
+    TVerseFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* f : {"Sorelt30.dat", "Sorelt30.ini"}) {
       const fs::path from = fs::path(SORELT_DIST_DIR) / f;
       ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
-      fs::copy_file(from, Dir / f);
+      fs::copy_file(from, Dir / f, fs::copy_options::overwrite_existing);
     }
     const char* old = getenv("SORELT_DRIVES");
     if (old) SavedDrives = old, HadDrives = true;
@@ -86,34 +80,22 @@ class ColorDialogScreen : public ::testing::Test {
     dos::ResetDrives();
     ASSERT_EQ(dos::ChDir("C:\\"), 0);
     ProgramDirectory = "C:\\";
-    for (int i = 0; i < 3; ++i) Saved[i] = AppPalettes[i];
   }
   void TearDown() override {
     if (App) App->Done();
     App.reset();
     for (int i = 0; i < 3; ++i) AppPalettes[i] = Saved[i];
-    ProgramDirectory.clear();
     if (HadDrives) setenv("SORELT_DRIVES", SavedDrives.c_str(), 1);
     else unsetenv("SORELT_DRIVES");
     dos::ResetDrives();
     std::error_code ec;
     fs::permissions(Dir / "Color.pal", fs::perms::owner_all, ec);
-    fs::remove_all(Dir, ec);
+    TVerseFolderTest::TearDown();
   }
 
   void Start(int mode = apColor) {
-    Term = TMemoryTerminal::Install(80, 25, mode);
+    Install(80, 25, mode);
     App = std::make_unique<TVerseApp>();
-  }
-  // Runs the checks at the point of the script reached next.
-  void Check(std::function<void()> f) {
-    Term->PushAction([this, f] {
-      ++Checks;
-      const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-      const int before = result->total_part_count();
-      f();
-      if (result->total_part_count() != before) ADD_FAILURE() << Screen(Term);
-    });
   }
   // Ends the run with Continue and runs the program until then.
   void Run(int checks) {
@@ -123,13 +105,10 @@ class ColorDialogScreen : public ::testing::Test {
   }
   bool DialogOpen() const { return Term->Text(DX + 32, DY, 9) == " Colours "; }
 
-  fs::path Dir;
   bool HadDrives = false;
   std::string SavedDrives;
   TPalette Saved[3];
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<TVerseApp> App;
-  int Checks = 0;
 };
 
 TEST_F(ColorDialogScreen, ShowsGroupsItemsSelectorsAndSampleOfTheBannerText) {

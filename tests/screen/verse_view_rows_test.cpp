@@ -19,6 +19,8 @@
 #include "dos/dir.h"
 #include "dos/paths.h"
 #include "shared/banner.h"
+#include "support/app_fixture.h"
+#include "support/banner_app.h"
 #include "support/test_files.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
@@ -32,11 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using TRecord = std::array<std::uint8_t, VerseTextSize>;
-
-class TTestApp : public TBannerApp {
- public:
-  TTestApp() { InitApplication(); }
-};
 
 // A view that draws either way.
 class TBothWays : public TVerseView {
@@ -174,7 +171,9 @@ void Compare(TBothWays& v, const TRecord& record, const std::string& what) {
                 << ", expected char " << int(CellChar(expected[i])) << " attr " << int(CellAttr(expected[i]));
 }
 
-TEST(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
+class VerseViewRows : public TScreenTest {};
+
+TEST_F(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
   QuietFolder folder;
   std::vector<TRecord> corpus = CorpusRecords();
   ASSERT_GE(corpus.size(), 8u) << "the fuzz corpus of verse data is missing";
@@ -190,8 +189,8 @@ TEST(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
                           {77, 20}, {198, 44}, {1030, 4}};
   for (const TPoint& s : sizes) {
     SCOPED_TRACE(std::to_string(s.x) + " x " + std::to_string(s.y));
-    TMemoryTerminal::Install(std::max(80, s.x + 4), std::max(25, s.y + 4));
-    TTestApp app;
+    Install(std::max(80, s.x + 4), std::max(25, s.y + 4));
+    TBannerTestApp app;
     // The verse window's place: full width from the top, the view inside its frame.
     auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(1, 1, s.x + 3, s.y + 3), "", wnNoNumber));
     auto* v = static_cast<TBothWays*>(w->Insert(std::make_unique<TBothWays>(TRect(1, 1, s.x + 1, s.y + 1))));
@@ -207,10 +206,10 @@ TEST(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
 
 // The comparison above would pass for two equally wrong drawings; these cells are
 // the ones a user reads, drawn the new way on an 80 x 25 screen's view.
-TEST(VerseViewRows, AVerseOfCrLfLinesStartsAtRowOneColumnOne) {
+TEST_F(VerseViewRows, AVerseOfCrLfLinesStartsAtRowOneColumnOne) {
   QuietFolder folder;
-  TMemoryTerminal::Install(80, 25);
-  TTestApp app;
+  Install(80, 25);
+  TBannerTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 3, 80, 14), "", wnNoNumber));
   auto* v = static_cast<TBothWays*>(w->Insert(std::make_unique<TBothWays>(TRect(1, 1, 79, 10))));
   TRecord r;

@@ -10,17 +10,14 @@
 #include "dos/dir.h"
 #include "dos/paths.h"
 #include "shared/banner.h"
+#include "support/app_fixture.h"
+#include "support/banner_app.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 #include "tv/window.h"
 #include "verse/verse_view.h"
 
 namespace {
-
-class TTestApp : public TBannerApp {
- public:
-  TTestApp() { InitApplication(); }
-};
 
 // A folder with a settings file that has no position, so that a new view loads
 // nothing and shows no box.
@@ -48,7 +45,9 @@ struct DrawCase {
   std::vector<std::string> rows;  // what the view shows, row by row
 };
 
-TEST(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
+class VerseViewDraw : public TScreenTest {};
+
+TEST_F(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   const std::string email = std::string("  ") + SORELT_CONTACT_EMAIL;
   const DrawCase cases[] = {
       {"line of W - 1 characters leaves an empty row",
@@ -97,8 +96,8 @@ TEST(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   QuietFolder folder;
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
-    TTestApp app;
+    TMemoryTerminal* term = Install(80, 25);
+    TBannerTestApp app;
     // The view inside a blue window whose frame leaves it at column 1, row 2.
     auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 1, c.width + 2, c.height + 3), "", wnNoNumber));
     auto* v = w->Insert(std::make_unique<TVerseView>(TRect(1, 1, c.width + 1, c.height + 1)));
@@ -126,7 +125,7 @@ TEST(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   }
 }
 
-TEST(VerseViewDraw, ANewViewStartsWithEverythingZero) {
+TEST_F(VerseViewDraw, ANewViewStartsWithEverythingZero) {
   QuietFolder folder;
   TVerseView v(TRect(0, 0, 78, 9));
   EXPECT_EQ(v.TextColor, 0);

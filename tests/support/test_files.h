@@ -1,17 +1,15 @@
 #pragma once
-// Small file helpers shared by the tests: whole files in and out, verse data bytes as
-// the data file stores them, and a file-size limit that makes writes come up short as
-// on a full disk.
+// Small file helpers shared by the tests: whole files in and out, and a file-size
+// limit that makes writes come up short as on a full disk. The one file reader of the
+// tests.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
-
-#include "formats/verse_data.h"
 
 inline std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -20,15 +18,12 @@ inline std::string ReadFile(const std::filesystem::path& p) {
   return all.str();
 }
 
+// A file that cannot be written fails the test that needed it.
 inline void WriteFile(const std::filesystem::path& p, std::string_view bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string Scramble(std::string_view plain) {
-  std::string out;
-  for (char c : plain) out.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
-  return out;
+  out.close();
+  EXPECT_TRUE(out) << "cannot write " << p;
 }
 
 // Lowers the file-size limit for one scope.

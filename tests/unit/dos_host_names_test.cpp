@@ -20,15 +20,11 @@
 #include "dos/file.h"
 #include "dos/paths.h"
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Moves the test process into a folder and reads the drive table there.
 class TCwdGuard {
@@ -73,12 +69,12 @@ void CheckStartDirectory(const fs::path& dir, char drive) {
   EXPECT_EQ(CurrentHostDir(), dir);
   EXPECT_EQ(ReadDos("File.txt"), "here");
   EXPECT_EQ(dos::ReplaceFile("New.txt", "made"), 0);
-  EXPECT_EQ(ReadHost(dir / "New.txt"), "made");
+  EXPECT_EQ(ReadFile(dir / "New.txt"), "made");
 
   int code = -1;
   ASSERT_EQ(dos::Exec("C:\\sh", {"-c", "pwd -P > pwd.txt"}, code), 0);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(ReadHost(dir / "pwd.txt"), dir.string() + "\n");
+  EXPECT_EQ(ReadFile(dir / "pwd.txt"), dir.string() + "\n");
 
   std::string spelled;
   ASSERT_EQ(dos::GetDir(0, spelled), 0);

@@ -12,15 +12,11 @@
 #include "dos/file.h"
 #include "dos/textfile.h"
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(DosLinks, ReplacingALinkedFileWritesTheFileItLeadsTo) {
   dos_test::TTempDrives drives("CD");
@@ -52,7 +48,7 @@ TEST(DosLinks, ReplacingALinkedFileWritesTheFileItLeadsTo) {
     ASSERT_EQ(dos::ReplaceFile(std::string("C:\\SORELT30\\") + c.Link, content), 0);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), c.To);
-    EXPECT_EQ(ReadHost(c.Target), content);
+    EXPECT_EQ(ReadFile(c.Target), content);
     // Nothing left beside the link or the file.
     for (const fs::path& dir : {link.parent_path(), c.Target.parent_path()})
       for (const auto& e : fs::directory_iterator(dir))

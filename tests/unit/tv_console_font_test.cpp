@@ -176,8 +176,8 @@ TEST_P(ConsoleFont, HasEveryCharacterTheLinuxConsoleIsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, ConsoleFont, ::testing::Values("Lat15-Fixed16", "Uni2-Fixed16"),
-                         [](const auto& info) {
-                           std::string n = info.param;
+                         [](const auto& test) {
+                           std::string n = test.param;
                            for (char& c : n)
                              if (c == '-') c = '_';
                            return n;

@@ -167,7 +167,7 @@ const TCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Frames, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(CursesOutput, BlinkDroppedWithoutTheCapability) {
   for (TColorDepth depth : {TColorDepth::Sixteen, TColorDepth::Eight, TColorDepth::None}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 #include "helpc/helpc.h"
 #include "tv/helpfile.h"
 
@@ -120,12 +121,10 @@ TEST_F(HelpFileTest, CompiledTopicsReadBackWithTheirCrossReferences) {
 }
 
 TEST_F(HelpFileTest, TheProgramsHelpSourceReadsBackFromADosFile) {
-  std::ifstream in(std::string(SORELT_SOURCE_DIR) + "/data/help.txt", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string bytes = Compile(ss.str());
+  const std::string source = ReadFile(std::string(SORELT_SOURCE_DIR) + "/data/help.txt");
+  const std::string bytes = Compile(source);
   std::vector<helpc::TTopic> topics;
-  ASSERT_TRUE(helpc::ParseHelpSource(ss.str(), topics).Succeeded);
+  ASSERT_TRUE(helpc::ParseHelpSource(source, topics).Succeeded);
   ASSERT_GE(topics.size(), 2u);
 
   dos_test::TTempDrives drives("C");
@@ -265,8 +264,8 @@ TEST_P(HelpFileDamageTest, WhatCannotBeReadShowsTheNoHelpTopic) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HelpFileDamageTest, ::testing::ValuesIn(Damages), [](const auto& info) {
-  std::string n = info.param.Name;
+INSTANTIATE_TEST_SUITE_P(Files, HelpFileDamageTest, ::testing::ValuesIn(Damages), [](const auto& test) {
+  std::string n = test.param.Name;
   for (char& c : n)
     if (c == ' ') c = '_';
   return n;

@@ -140,7 +140,7 @@ const TCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, DecoderTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(InputDecoder, LoneEscIsEscOnlyAfterTheDelay) {
   TInputDecoder d;
@@ -202,7 +202,7 @@ const TSplit kSplits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Reads, DecoderSplit, ::testing::ValuesIn(kSplits),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(InputDecoder, TerminalKeyStringsWinOverTheTable) {
   TInputDecoder d;
@@ -237,7 +237,7 @@ const TClick kClicks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presses, DoubleClick, ::testing::ValuesIn(kClicks),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(InputDecoder, ThirdQuickPressIsNotAnotherDoubleClick) {
   TInputDecoder d;

@@ -134,8 +134,8 @@ TEST_P(StreamKindTest, ReadStrTakesALengthByteThenThatManyBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StreamKindTest, ::testing::ValuesIn(StreamKinds),
-                         [](const auto& info) {
-                           std::string n = info.param.Name;
+                         [](const auto& test) {
+                           std::string n = test.param.Name;
                            for (char& ch : n)
                              if (ch == ' ') ch = '_';
                            return n;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "support/dos_temp_drives.h"
 #include "support/verse_boxes.h"
 #include "verse/scramble.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-using verse_test::TBoxApp;
 using verse_test::TBoxLog;
 
 TEST(DecodeByte, EveryStoredByteDecodesToTheCharacterItStandsFor) {
@@ -101,7 +101,7 @@ TEST_F(LoadVerseTest, WalksTheRecordsAndReportsBadFiles) {
     if (c.ini) Drives.WriteFile('C', "Sorelt30.ini", *c.ini);
     if (c.data) Drives.WriteFile('C', "Sorelt30.dat", Scramble(*c.data));
     TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
-    TBoxApp app;
+    TBannerTestApp app;
     TBoxLog boxes(term, 2);
     TVerseView view(TRect(0, 0, 78, 9));
     if (c.verseText) {
@@ -125,7 +125,7 @@ TEST_F(LoadVerseTest, ASettingsFileThatCannotBeWrittenStillShowsTheVerse) {
   const auto host = Drives.HostPath('C', "Sorelt30.ini");
   std::filesystem::permissions(host, std::filesystem::perms::owner_read);
   TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
-  TBoxApp app;
+  TBannerTestApp app;
   TBoxLog boxes(term, 2);
   TVerseView view(TRect(0, 0, 78, 9));
   std::filesystem::permissions(host, std::filesystem::perms::owner_all);

@@ -15,7 +15,6 @@
 
 namespace {
 
-using verse_test::TBoxApp;
 using verse_test::TBoxLog;
 
 struct ReadCase {
@@ -32,11 +31,11 @@ class SettingsTest : public ::testing::Test {
   void NewApp() {
     App.reset();
     Term = TMemoryTerminal::Install(80, 25);
-    App = std::make_unique<TBoxApp>();
+    App = std::make_unique<TBannerTestApp>();
   }
   dos_test::TTempDrives Drives{"C"};
   TMemoryTerminal* Term = nullptr;
-  std::unique_ptr<TBoxApp> App;
+  std::unique_ptr<TBannerTestApp> App;
 };
 
 TEST_F(SettingsTest, ReadIniValueFindsTheFirstLineWhoseKeyMatchesExactly) {

@@ -10,12 +10,14 @@
 #include <string>
 
 #include "dos/paths.h"
+#include "support/app_fixture.h"
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "tv/palettes.h"
 #include "verse/program_start.h"
 #include "verse/verse_palettes.h"
 
-class TVerseFolderTest : public ::testing::Test {
+class TVerseFolderTest : public TScreenTest {
  protected:
   void SetUp() override {
     AppPalettes[apColor] = TPalette::FromTable(StdAppColor);
@@ -31,6 +33,7 @@ class TVerseFolderTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::remove_all(Dir);
     ProgramDirectory.clear();
+    TScreenTest::TearDown();
   }
   std::filesystem::path Dir;
 };

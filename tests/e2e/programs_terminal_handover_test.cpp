@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +30,6 @@ namespace {
 
 const std::string StartIni = "verse line = 0000000000\r\n";
 const std::string MovedOnIni = "verse line = 0000000024\r\n";
-const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
 const std::string AltC = "\x1b" "c";
 const std::string AltX = "\x1b" "x";
 
@@ -60,30 +61,20 @@ bool Blank(const PtySession& s) {
   return true;
 }
 
-class TerminalHandover : public ::testing::Test {
+class TerminalHandover : public TProgramFolderTest {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    Base = fs::temp_directory_path() / ("terminal_handover_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(Base);
-    Drive = Base / "c";
-    Program = Drive / "SORELT30";
-    Sources = Base / "src";
-    fs::create_directories(Program);
-    fs::create_directories(Sources);
-    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
-    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Help.hlp", Program / "Help.hlp");
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDelivered({"Help.hlp"});
     WriteFile(Program / "Sorelt30.dat", Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
     WriteFile(Program / "Sorelt30.ini", StartIni);
-    for (const char* f : DistFiles) fs::copy_file(fs::path(SORELT_DIST_DIR) / f, Sources / f);
     // The programs see the signals' own actions, whatever the test runner ignores,
     // and a signal with a core leaves none.
     for (int sig : {SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) signal(sig, SIG_DFL);
     struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
   }
-  void TearDown() override { fs::remove_all(Base); }
 
   std::vector<std::pair<std::string, std::string>> Env(const std::string& term) const {
     // A sanitizer's own fault handler would end the program with its report
@@ -115,7 +106,7 @@ class TerminalHandover : public ::testing::Test {
     o.Argv = wrapper;
     o.Argv.push_back(SETUP_EXE);
     o.Env = Env(term);
-    o.Cwd = Sources.string();
+    o.Cwd = Source.string();
     std::string error;
     auto s = PtySession::Start(o, &error);
     EXPECT_TRUE(s) << error;
@@ -135,7 +126,6 @@ class TerminalHandover : public ::testing::Test {
       EXPECT_NE(e.path().filename().string().rfind(".sorelt30-", 0), 0u) << e.path();
   }
 
-  fs::path Base, Drive, Program, Sources;
 };
 
 bool VerseShown(PtySession& s) {
@@ -387,7 +377,7 @@ TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StopAndContinue, ::testing::Values("xterm-256color", "linux"),
-                         [](const auto& info) { return std::string(info.param) == "linux" ? "linux" : "xterm"; });
+                         [](const auto& test) { return std::string(test.param) == "linux" ? "linux" : "xterm"; });
 
 TEST_F(TerminalHandover, ATerminalThatGoesAwayWithoutAHangupEndsTheProgramAsAHangupWould) {
   // The program reads and writes a terminal that is not its controlling one, as one
@@ -445,8 +435,8 @@ TEST_P(NoSecondScreen, EveryEndLeavesACleanScreenWithTheCursorAtTheTopLeft) {
   if (!verse && end == "error") {
     // A source that opens but fails to be read, as a disk with a bad sector: the copy
     // stops with a run-time error.
-    fs::remove(Sources / "Sorelt30.dat");
-    fs::create_symlink("/proc/self/mem", Sources / "Sorelt30.dat");
+    fs::remove(Source / "Sorelt30.dat");
+    fs::create_symlink("/proc/self/mem", Source / "Sorelt30.dat");
   }
   if (verse && end == "error") fs::remove(Program / "Sorelt30.ini");
   auto s = verse ? StartVerse(term) : StartSetup(term);
@@ -510,9 +500,9 @@ TEST_P(NoSecondScreen, EveryEndLeavesACleanScreenWithTheCursorAtTheTopLeft) {
 INSTANTIATE_TEST_SUITE_P(Ends, NoSecondScreen,
                          ::testing::Combine(::testing::Bool(), ::testing::Values("linux", "vt100"),
                                             ::testing::Values("key", "SIGTERM", "SIGHUP", "error")),
-                         [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param) ? "Sorelt30_" : "setup_") +
-                                              std::get<1>(info.param) + "_" + std::get<2>(info.param);
+                         [](const auto& test) {
+                           std::string name = std::string(std::get<0>(test.param) ? "Sorelt30_" : "setup_") +
+                                              std::get<1>(test.param) + "_" + std::get<2>(test.param);
                            return name;
                          });
 
@@ -545,7 +535,7 @@ TEST_F(TerminalHandover, ATerminalTypeThatCannotShowAFullScreenIsNamedAndNothing
       o.Argv.push_back(p.Path);
       if (p.Name == "Sorelt30") o.Argv.push_back("\\SORELT30");
       o.Env = Env(t.Term ? t.Term : "");
-      o.Cwd = p.Name == "setup" ? Sources.string() : Drive.string();
+      o.Cwd = p.Name == "setup" ? Source.string() : Drive.string();
       std::string error;
       auto s = PtySession::Start(o, &error);
       ASSERT_TRUE(s) << error;

@@ -1,53 +1,33 @@
 // Help from where the user stands: F1 over the verse window opens the verse window's
 // topic; F1 in the verse box or the About box opens the topic of context 0.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
-#include "formats/verse_data.h"
+#include "support/test_files.h"
+#include "support/verse_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::FILE* f = std::fopen(p.c_str(), "wb");
-  ASSERT_TRUE(f) << p;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-class ReviewVerseHelp : public ::testing::Test {
+class VerseHelp : public TProgramFolderTest {
  protected:
   void SetUp() override {
-    Base = fs::temp_directory_path() / ("review_verse_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(Base);
-    Program = Base / "c" / "SORELT30";
-    fs::create_directories(Program);
-    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
-    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Help.hlp", Program / "Help.hlp");
-    std::string data;
-    for (char c : std::string("A verse.$")) data.push_back(static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c))));
-    WriteFile(Program / "Sorelt30.dat", data);
-    WriteFile(Program / "Sorelt30.ini", "verse line = 0000000000\r\n");
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDelivered({"Help.hlp"});
+    WriteFile(Program / "Sorelt30.dat", Scramble("A verse.$"));
   }
-  void TearDown() override { fs::remove_all(Base); }
-  fs::path Base, Program;
 };
 
-TEST_F(ReviewVerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
-  PtyOptions o;
-  o.Argv = {(Program / "Sorelt30.exe").string(), "\\SORELT30"};
-  o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};
-  o.Cwd = (Base / "c").string();
-  std::string error;
-  auto s = PtySession::Start(o, &error);
-  ASSERT_TRUE(s) << error;
+TEST_F(VerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
+  auto s = StartVerse();
+  ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("A verse.", 10000, 6)) << s->ScreenText();
   const std::string f1 = "\x1bOP";
   const auto helpShows = [&](std::string_view topic) {

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "console_glyphs.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -24,16 +26,6 @@ namespace fs = std::filesystem;
 
 // A banner cell that no window covers, between the menu bar and the verse window.
 constexpr int BannerX = 10, BannerY = 2;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // The SGR parameters of the output that set a colour: 30-39, 40-49, 90-97, 100-107
 // (38 and 48 with whatever follows them count as one).
@@ -79,25 +71,16 @@ bool Blinks(const PtySession& s, int x, int y) {
   return blinks;
 }
 
-class TerminalLooksE2E : public ::testing::Test {
+class TerminalLooksE2E : public TProgramFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sorelt30-looks-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Base = fs::canonical(pattern);
-    Dir = Base / "c" / "SORELT30";
-    fs::create_directories(Dir);
-    for (const char* f : {"Sorelt30.dat", "Color.Pal", "Help.hlp", "Sorelt30.ini"}) {
-      const fs::path from = fs::path(SORELT_DIST_DIR) / f;
-      ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
-      fs::copy_file(from, Dir / f);
-    }
-    fs::copy_file(SORELT30_EXE, Dir / "Sorelt30.exe");
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDelivered({"Sorelt30.dat", "Color.Pal", "Help.hlp", "Sorelt30.ini"});
   }
   void TearDown() override {
     Session.reset();
-    std::error_code ec;
-    fs::remove_all(Base, ec);
+    TProgramFolderTest::TearDown();
   }
 
   // `noColor`: nullptr leaves NO_COLOR unset; otherwise its value, empty included.
@@ -109,11 +92,9 @@ class TerminalLooksE2E : public ::testing::Test {
       o.Argv = {"/usr/bin/env", "-u", "NO_COLOR"};
     o.Argv.push_back((Dir / "Sorelt30.exe").string());
     o.Argv.push_back("\\SORELT30");
-    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}, {"TERM", term}};
-    o.Cwd = (Base / "c").string();
-    std::string error;
-    Session = PtySession::Start(o, &error);
-    ASSERT_NE(Session, nullptr) << error;
+    o.Env = {{"TERM", term}};
+    Session = TProgramFolderTest::Start(o);
+    ASSERT_NE(Session, nullptr);
     ASSERT_TRUE(See("Holy Verse"));
   }
   bool See(std::string_view text) {
@@ -151,7 +132,7 @@ class TerminalLooksE2E : public ::testing::Test {
     Gone("The verse window");
   }
 
-  fs::path Base, Dir;
+  const fs::path& Dir = Program;
   std::unique_ptr<PtySession> Session;
 };
 

@@ -1,43 +1,26 @@
 // The verse program's submenus as the user sees them: each box under its item, as
 // wide as its longest item and its key text, with its hot letters and its shadow.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "support/test_files.h"
-#include "dos/paths.h"
 #include "support/memory_screen.h"
+#include "support/test_files.h"
+#include "support/verse_bytes.h"
+#include "support/verse_folder.h"
 #include "tv/memory_terminal.h"
 #include "verse/program_start.h"
-#include "formats/verse_data.h"
 #include "verse/verse_app.h"
 
 namespace {
 
-class ReviewVerseMenus : public ::testing::Test {
+class VerseMenus : public TVerseFolderTest {
  protected:
   void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() / ("review_verse_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    Write("Sorelt30.ini", "verse line = 0000000000\r\n");
-    Write("Sorelt30.dat", Scramble("Some verse.$"));
-    ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
+    TVerseFolderTest::SetUp();
+    WriteFile(Dir / "Sorelt30.dat", Scramble("Some verse.$"));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(Dir);
-    ProgramDirectory.clear();
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen((Dir / name).c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  std::filesystem::path Dir;
 };
 
 // A single-line box from column x0 to x1 (frame columns) over rows 1 to 1 + items + 1,
@@ -62,8 +45,8 @@ void ExpectMenuBox(TMemoryTerminal* t, int x0, int x1, int items) {
   EXPECT_EQ(t->Attr(x1 + 2, 1), 0x71);  // the row of the frame's top casts no shadow
 }
 
-TEST_F(ReviewVerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
-  TMemoryTerminal* t = TMemoryTerminal::Install(80, 25);
+TEST_F(VerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
+  TMemoryTerminal* t = Install(80, 25);
   TVerseApp app;
   int seen = 0;
   t->PushKey(kbAltU);

@@ -1,50 +1,47 @@
 // The installer on the memory terminal: its shell, the installation dialog, the
-// confirmation dialogs and the install procedure with every box it shows.
+// confirmation dialogs and the install procedure with every box it shows, by keys
+// and by the mouse.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dos/dir.h"
+#include "dos/textfile.h"
 #include "installer/install_dialog.h"
+#include "installer/install_procedure.h"
 #include "installer/setup_app.h"
 #include "installer/startup_file.h"
-#include "tv/app.h"
+#include "support/app_fixture.h"
+#include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
+#include "tv/app.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 
 namespace {
 
-class InstallerScreen : public ::testing::Test {
+class InstallerScreen : public TScreenTest {
  protected:
   // Starts the installer; the About box it shows at once is closed with Esc.
   void Start(int mode = apColor) {
-    Term = TMemoryTerminal::Install(80, 25, mode);
+    Install(80, 25, mode);
     Term->PushKey(kbEsc);
     App = std::make_unique<TSetupApp>();
   }
   void TearDown() override {
     if (App) App->Done();
+    TScreenTest::TearDown();
   }
-  // Checks at the point of the script that is reached next.
-  void Check(std::function<void()> f) {
-    Term->PushAction([this, f] {
-      ++Checks;
-      const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-      const int before = result->total_part_count();
-      f();
-      if (result->total_part_count() != before) ADD_FAILURE() << Screen(Term);
-    });
-  }
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<TSetupApp> App;
-  int Checks = 0;
 };
 
 TEST_F(InstallerScreen, AboutBoxGreetsThenDesktopShowsMenuAndFullWidthStatusLine) {
-  Term = TMemoryTerminal::Install(80, 25);
+  Install(80, 25);
   bool aboutFirst = false;
   Term->PushAction([&] {
     aboutFirst = DoubleFrameAt(Term, 17, 4, 45, 16) && Term->Text(36, 4, 7) == " About " &&
@@ -76,7 +73,7 @@ TEST_F(InstallerScreen, PaletteIsTheColourPaletteWithRedDialogsOnEveryDisplay) {
       {39, 0x4F}, {40, 0x4E}, {46, 0x40}, {47, 0x10}, {48, 0x1F}, {49, 0x1E}, {57, 0x0A}, {58, 0x3E}};
   for (int mode : {apColor, apBlackWhite, apMonochrome}) {
     SCOPED_TRACE(mode);
-    Term = TMemoryTerminal::Install(80, 25, mode);
+    Install(80, 25, mode);
     int frame = 0, text = 0, button = 0;
     Term->PushAction([&] {
       frame = Term->Attr(17, 4);
@@ -282,6 +279,78 @@ TEST_F(InstallerScreen, SecondDialogShowsOnlyWhatFitsOfALongLine) {
   Term->PushKey(kbEnter);
   ConfirmNotAdded(line);
   EXPECT_EQ(shown, 83);
+}
+
+}  // namespace
+
+// The mouse on the menus, the installation dialog and the confirmation dialogs.
+namespace {
+class InstallerMouse : public TScreenTest {
+ protected:
+  void SetUp() override {
+    Install(80, 25);
+    Term->PushKey(kbEsc);  // the About box
+    App = std::make_unique<TSetupApp>();
+  }
+  void TearDown() override { App->Done(); TScreenTest::TearDown(); }
+  std::unique_ptr<TSetupApp> App;
+};
+
+TEST_F(InstallerMouse, MenusOpenTheirBoxesByClicks) {
+  bool dialog = false, about = false, warranty = false;
+  // " Setup Menu " and its " Install " item.
+  Term->PushClick(5, 0);
+  Term->PushClick(5, 2);
+  Term->PushAction([&] { dialog = DoubleFrameAt(Term, 22, 7, 35, 11) && Term->Find("<> Installation Menu <>"); });
+  Term->PushClick(46, 15);  // Cancel
+  // " Help ": Warranty on the first row of its box, About on the second.
+  Term->PushClick(19, 0);
+  Term->PushClick(20, 2);
+  Term->PushAction([&] { warranty = DoubleFrameAt(Term, 10, 6, 60, 12) && Term->Find("<< WARRANTY >>"); });
+  Term->PushClick(40, 15);  // its OK
+  Term->PushClick(19, 0);
+  Term->PushClick(20, 3);
+  Term->PushAction([&] { about = DoubleFrameAt(Term, 17, 4, 45, 16) && Term->Find(" About "); });
+  Term->PushClick(40, 17);  // its OK
+  Term->PushClick(5, 24);   // " Exit Setup"
+  App->Run();
+  EXPECT_TRUE(Term->ScriptEmpty());
+  EXPECT_TRUE(dialog);
+  EXPECT_TRUE(warranty);
+  EXPECT_TRUE(about);
+}
+
+TEST_F(InstallerMouse, DialogFieldsAndButtonsAnswerClicks) {
+  // A click on the directory line selects its whole text, so that typing replaces it;
+  // a click on the drive's label brings the focus back to the drive line.
+  Term->PushClick(40, 12);
+  Term->PushText("VERSE");
+  Term->PushClick(25, 10);
+  Term->PushText("d");
+  Term->PushClick(29, 15);  // OK
+  TInstallData data;
+  EXPECT_EQ(ExecInstallDialog(data), cmOK);
+  EXPECT_EQ(data.Drive.Str(), "d");
+  EXPECT_EQ(data.Directory.Str(), "VERSE");
+
+  Term->PushClick(47, 15);  // Cancel
+  EXPECT_EQ(ExecInstallDialog(data), cmCancel);
+  // The dialog has no close icon to click and cannot be dragged away.
+  Term->PushClick(24, 7);
+  Term->PushAction([&] { EXPECT_TRUE(DoubleFrameAt(Term, 22, 7, 35, 11)); });
+  Term->PushKey(kbEsc);
+  EXPECT_EQ(ExecInstallDialog(data), cmCancel);
+
+  const std::string line = "C:\\SORELT30\\SORELT30.EXE \\SORELT30";
+  Term->PushClick(54, 15);  // Add
+  EXPECT_TRUE(ConfirmAdd(line));
+  Term->PushClick(22, 15);  // Don't Add
+  EXPECT_FALSE(ConfirmAdd(line));
+  Term->PushClick(54, 15);  // Go back
+  EXPECT_EQ(ConfirmNotAdded(line), cmCancel);
+  Term->PushClick(22, 15);  // Continue
+  EXPECT_EQ(ConfirmNotAdded(line), cmOK);
+  EXPECT_TRUE(Term->ScriptEmpty());
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "support/test_files.h"
+#include "support/verse_bytes.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
-#include "formats/verse_data.h"
 
 namespace fs = std::filesystem;
 
@@ -31,22 +32,15 @@ const char* const AltC =
     "\x1b"
     "c";
 
-class VerseTerminalFault : public ::testing::Test {
+class VerseTerminalFault : public TProgramFolderTest {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    Base = fs::temp_directory_path() / ("reliability_terminal_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(Base);
-    Drive = Base / "c";
-    Program = Drive / "SORELT30";
-    fs::create_directories(Program);
-    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
-    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Help.hlp", Program / "Help.hlp");
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDelivered({"Help.hlp"});
     WriteFile(Program / "Sorelt30.dat", Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
     WriteFile(Program / "Sorelt30.ini", StartIni);
   }
-  void TearDown() override { fs::remove_all(Base); }
 
   // Without the data file the program opens an error box while it starts, before
   // its event loop runs.
@@ -90,7 +84,6 @@ class VerseTerminalFault : public ::testing::Test {
       EXPECT_NE(e.path().filename().string().rfind(".sorelt30-", 0), 0u) << e.path();
   }
 
-  fs::path Base, Drive, Program;
 };
 
 // The program has taken the terminal over and drawn its first frame.
@@ -204,7 +197,7 @@ TEST_P(VerseSignalInABox, EndsByTheSignalWithTheTerminalGivenBackAndThePositionK
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VerseSignalInABox, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST_F(VerseTerminalFault, WithoutStandardInputItSaysSoAndTouchesNothing) {
   // Standard input closed, and standard input that is no terminal.

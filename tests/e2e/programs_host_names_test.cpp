@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/pty_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 
 const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
 constexpr const char* FirstVerse = "In the beginning God created the heaven and the earth.";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct THostFolder {
   const char* Label;
@@ -145,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Folders, HostNamesE2E,
                                            THostFolder{"EmojiAndBlank", "verse \xF0\x9F\x98\x80", false},
                                            THostFolder{"DosForbidden", "a*b?c:d\"e<f>g|h", false},
                                            THostFolder{"OnNoDrive", "plain", true}),
-                         [](const auto& info) { return std::string(info.param.Label); });
+                         [](const auto& test) { return std::string(test.param.Label); });
 
 }  // namespace

@@ -2,13 +2,11 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "support/test_files.h"
 
 namespace dos_test {
 
@@ -63,13 +61,11 @@ void TTempDrives::MakeDir(char letter, std::string_view relative) const {
 void TTempDrives::WriteFile(char letter, std::string_view relative, std::string_view bytes) const {
   const auto path = HostPath(letter, relative);
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ::WriteFile(path, bytes);
 }
 
 std::string TTempDrives::ReadFile(char letter, std::string_view relative) const {
-  std::ifstream in(HostPath(letter, relative), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::ReadFile(HostPath(letter, relative));
 }
 
 bool TTempDrives::Exists(char letter, std::string_view relative) const {

@@ -188,8 +188,8 @@ TEST_P(PartialFlushes, ColoursStayRightFromFlushToFlush) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PartialFlushes, ::testing::Values("xterm-256color", "xterm", "vt100"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& test) {
+                           std::string name = test.param;
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                            return name;
                          });
@@ -310,7 +310,7 @@ TEST_P(SignalRestore, TerminalGivenBackAndStatusIsTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST(CursesTerminal, StartFailsWithoutATerminal) {
   pid_t pid = fork();

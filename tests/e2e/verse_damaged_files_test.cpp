@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "support/test_files.h"
+#include "support/program_folder.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "verse/scramble.h"
 
 namespace fs = std::filesystem;
@@ -281,27 +283,20 @@ bool DropRootsRightToReadAnything(std::string& why) {
   return true;
 }
 
-class VerseDamagedFile : public ::testing::TestWithParam<TFileCase> {
+class VerseDamagedFile : public TProgramFolderTest, public ::testing::WithParamInterface<TFileCase> {
  protected:
   void SetUp() override {
-    Base = fs::temp_directory_path() / ("reliability_verse_files_" + std::to_string(::getpid()));
-    fs::remove_all(Base);
-    Drive = Base / "c";
-    Program = Drive / "SORELT30";
-    fs::create_directories(Program);
-    fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
-    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Help.hlp", Program / "Help.hlp");
-    fs::copy_file(fs::path(SORELT_DIST_DIR) / "Color.Pal", Program / "Color.Pal");
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDelivered({"Help.hlp", "Color.Pal"});
     WriteFile(Program / "Sorelt30.dat", GoodData());
     WriteFile(Program / "Sorelt30.ini", GetParam().IniBefore);
   }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(Program, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(Base, ec);
+    TProgramFolderTest::TearDown();
   }
-
-  fs::path Base, Drive, Program;
 };
 
 TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKeepsTheSettings) {
@@ -460,6 +455,6 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
 }
 
 INSTANTIATE_TEST_SUITE_P(DeliveredFiles, VerseDamagedFile, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace

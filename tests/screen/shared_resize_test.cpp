@@ -9,6 +9,8 @@
 
 #include "shared/banner.h"
 #include "shared/infobox.h"
+#include "support/app_fixture.h"
+#include "support/banner_app.h"
 #include "tv/app.h"
 #include "tv/desktop.h"
 #include "tv/helpfile.h"
@@ -19,11 +21,6 @@
 namespace {
 
 // The programs' application: its desktop covers the whole screen.
-class TResizeApp : public TBannerApp {
- public:
-  TResizeApp() { InitApplication(); }
-};
-
 // The double frame of the active box exactly over these cells: its corners and
 // the edges beside the top left one (the others may carry scroll bars).
 bool BoxAt(const TMemoryTerminal* t, int x, int y, int w, int h) {
@@ -33,7 +30,9 @@ bool BoxAt(const TMemoryTerminal* t, int x, int y, int w, int h) {
          t->Char(x + 1, y) == 0xCD && t->Char(x, y + 1) == 0xBA;
 }
 
-TEST(ReliabilityResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
+class BoxResize : public TScreenTest {};
+
+TEST_F(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
   const struct {
     const char* Name;
     std::function<void()> Show;
@@ -65,8 +64,8 @@ TEST(ReliabilityResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
   };
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.Name);
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
-    TResizeApp app;
+    TMemoryTerminal* term = Install(80, 25);
+    TBannerTestApp app;
     for (const auto& size : std::vector<std::pair<int, int>>{{20, 5}, {1, 1}, {300, 3}, {2, 100}, {100, 30}})
       term->PushResize(size.first, size.second);
     bool checked = false;

@@ -14,6 +14,7 @@
 #include "dos/paths.h"
 #include "installer/setup_app.h"
 #include "shared/banner.h"
+#include "support/app_fixture.h"
 #include "support/bounded_terminal.h"
 #include "support/memory_screen.h"
 #include "support/test_files.h"
@@ -107,7 +108,7 @@ TEST_F(MenuDrag, VerseProgramDragsEndInAStateThatAReleaseOrEscLeaves) {
   for (const DragCase& c : VerseDrags) {
     SCOPED_TRACE(c.Name);
     Looks = 0;
-    TBoundedTerminal* t = TBoundedTerminal::Install(80, 25);
+    TBoundedTerminal* t = Install<TBoundedTerminal>(80, 25);
     TVerseApp app;
     Script(t, c.Steps, {"Alt+O", "Warranty", "Always Serving The Lord"});
     // The program still answers the keyboard afterwards.
@@ -135,7 +136,7 @@ TEST_F(MenuDrag, InstallerDragsPastTheLastTitleEndInAStateThatAReleaseOrEscLeave
   for (const DragCase& c : drags) {
     SCOPED_TRACE(c.Name);
     Looks = 0;
-    TBoundedTerminal* t = TBoundedTerminal::Install(80, 25);
+    TBoundedTerminal* t = Install<TBoundedTerminal>(80, 25);
     t->PushKey(kbEsc);  // the About box it greets with
     TSetupApp app;
     Script(t, c.Steps, {"Alt+I", "Warranty", "Always Serving The Lord"});

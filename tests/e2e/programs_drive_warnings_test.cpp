@@ -55,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\x1b\x1bx"},
                       TWarnedStart{"VerseWithoutAlternateScreen", SORELT30_EXE, "vt100",
                                    "In the beginning God created", "\x1b" "c"}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    [](const auto& test) { return std::string(test.param.Label); });
 
 }  // namespace

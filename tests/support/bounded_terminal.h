@@ -2,7 +2,6 @@
 // A memory terminal that stops a program which keeps drawing without asking the
 // terminal for input: a program caught in a loop of its own events fails its test
 // with an exception instead of hanging it.
-#include <memory>
 #include <stdexcept>
 
 #include "tv/app.h"
@@ -14,13 +13,8 @@ struct TRunaway : std::runtime_error {
 
 class TBoundedTerminal : public TMemoryTerminal {
  public:
+  // Installed through the screen test fixture: Install<TBoundedTerminal>(w, h).
   using TMemoryTerminal::TMemoryTerminal;
-  static TBoundedTerminal* Install(int width, int height, int screenMode = apColor) {
-    auto t = std::make_unique<TBoundedTerminal>(width, height, screenMode);
-    TBoundedTerminal* raw = t.get();
-    TProgram::UseTerminal(std::move(t));
-    return raw;
-  }
   void Flush(const TScreenBuffer& screen) override {
     TMemoryTerminal::Flush(screen);
     // Once only: the views the exception unwinds through draw again as they close.

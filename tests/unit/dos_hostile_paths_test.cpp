@@ -1,4 +1,4 @@
-// A security review of dos/ and the installer, as tests: a DOS path never reaches
+// dos/ and the installer against hostile paths and typed text: a DOS path never reaches
 // outside its drive's folder, whatever it holds; nothing is ever created through a
 // link that leads nowhere; typed text is data, never a command, and what runs a
 // start line hands nothing to a shell; an installation writes its directory and the
@@ -21,6 +21,7 @@
 #include "installer/install_procedure.h"
 #include "installer/setup_app.h"
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
 
@@ -43,15 +44,7 @@ std::map<std::string, std::string> Tree(const fs::path& dir) {
     } else if (e.is_directory()) {
       all[name + "/"] = "";
     } else {
-      std::FILE* f = std::fopen(e.path().c_str(), "rb");
-      std::string s;
-      if (f) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-      }
-      all[name] = s;
+      all[name] = ReadFile(e.path());
     }
   }
   return all;
@@ -71,7 +64,7 @@ const std::vector<std::string> HostilePaths = {
     "..\\\\..\\\\OUT",
 };
 
-TEST(SecurityReview, DosPathsWithDotDotNeverResolveOutsideTheDrivesFolder) {
+TEST(PathConfinement, DosPathsWithDotDotNeverResolveOutsideTheDrivesFolder) {
   dos_test::TTempDrives drives("CD");
   drives.MakeDir('C', "DEEP/LEVEL/DOWN");
   ASSERT_EQ(dos::ChDir("C:\\DEEP\\LEVEL\\DOWN"), 0);
@@ -86,7 +79,7 @@ TEST(SecurityReview, DosPathsWithDotDotNeverResolveOutsideTheDrivesFolder) {
   }
 }
 
-TEST(SecurityReview, FilesAndDirectoriesCreatedByHostilePathsStayOnTheirDrive) {
+TEST(PathConfinement, FilesAndDirectoriesCreatedByHostilePathsStayOnTheirDrive) {
   dos_test::TTempDrives drives("CD");
   drives.MakeDir('C', "DEEP/LEVEL/DOWN");
   ASSERT_EQ(dos::ChDir("C:\\DEEP\\LEVEL\\DOWN"), 0);
@@ -112,7 +105,7 @@ TEST(SecurityReview, FilesAndDirectoriesCreatedByHostilePathsStayOnTheirDrive) {
   EXPECT_FALSE(fs::exists("/etc/passwdR"));
 }
 
-TEST(SecurityReview, NothingIsCreatedThroughALinkThatLeadsOutOfTheDrive) {
+TEST(PathConfinement, NothingIsCreatedThroughALinkThatLeadsOutOfTheDrive) {
   dos_test::TTempDrives drives("C");
   const fs::path target = drives.Base() / "outside";
   fs::create_symlink(target, drives.HostPath('C', "LINK.TXT"));
@@ -126,7 +119,7 @@ TEST(SecurityReview, NothingIsCreatedThroughALinkThatLeadsOutOfTheDrive) {
   EXPECT_TRUE(fs::is_symlink(drives.HostPath('C', "LINK.TXT")));
 }
 
-TEST(SecurityReview, WhatRunsAStartLineHandsNeitherItsProgramNorItsArgumentsToAShell) {
+TEST(PathConfinement, WhatRunsAStartLineHandsNeitherItsProgramNorItsArgumentsToAShell) {
   dos_test::TTempDrives drives("C");
   std::string touch;
   for (const char* p : {"/usr/bin/touch", "/bin/touch"})
@@ -151,7 +144,7 @@ TEST(SecurityReview, WhatRunsAStartLineHandsNeitherItsProgramNorItsArgumentsToAS
 std::int64_t PlentyFree(const std::string&) { return 10'000'000; }
 void NoWait(unsigned) {}
 
-TEST(SecurityReview, InstallationWritesOnlyItsDirectoryAndTheStartupFileWhateverIsTyped) {
+TEST(PathConfinement, InstallationWritesOnlyItsDirectoryAndTheStartupFileWhateverIsTyped) {
   const char* const sources[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
   const char* const installed[] = {"Sorelt30.dat", "Sorelt30.exe", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
   const struct {

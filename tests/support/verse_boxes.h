@@ -1,8 +1,8 @@
-// Catching the error boxes of the verse program in tests: an application with the
-// banner desktop on the memory terminal, and a script that reads each box as it
+// Catching the error boxes of the verse program in tests: with the banner test
+// application on the memory terminal, a script that reads each box as it
 // appears and closes it with Esc.
 //
-//   TBoxApp app(term);          // after TMemoryTerminal::Install(80, 25)
+//   TBannerTestApp app;         // after TMemoryTerminal::Install(80, 25)
 //   TBoxLog boxes(term, 2);     // answers up to two boxes
 //   ... code that may show boxes ...
 //   EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"File Sorelt30.ini Not Found."}));
@@ -11,15 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/banner.h"
+#include "support/banner_app.h"
 #include "tv/memory_terminal.h"
 
 namespace verse_test {
-
-class TBoxApp : public TBannerApp {
- public:
-  TBoxApp() { InitApplication(); }
-};
 
 // The trimmed text of a screen row between two columns.
 inline std::string Trimmed(const TMemoryTerminal& term, int x, int y, int width) {

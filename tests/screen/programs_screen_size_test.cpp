@@ -16,6 +16,7 @@
 #include "installer/setup_app.h"
 #include "shared/banner.h"
 #include "shared/infobox.h"
+#include "support/app_fixture.h"
 #include "support/bounded_terminal.h"
 #include "support/test_files.h"
 #include "support/verse_folder.h"
@@ -112,7 +113,7 @@ std::string VerseScreenFaults(const TMemoryTerminal* t) {
 TEST_F(ScreenSize, VerseProgramDrawsEveryColumnOfWideScreensAtStartAndAfterResizes) {
   for (const TPoint start : {TPoint{1100, 30}, TPoint{2100, 30}}) {
     SCOPED_TRACE(std::to_string(start.x) + "x" + std::to_string(start.y));
-    TBoundedTerminal* t = TBoundedTerminal::Install(start.x, start.y);
+    TBoundedTerminal* t = Install<TBoundedTerminal>(start.x, start.y);
     TVerseApp app;
     int looks = 0;
     auto look = [&] {
@@ -134,7 +135,7 @@ TEST_F(ScreenSize, VerseProgramDrawsEveryColumnOfWideScreensAtStartAndAfterResiz
 }
 
 TEST_F(ScreenSize, InstallerDrawsEveryColumnOfWideScreens) {
-  TBoundedTerminal* t = TBoundedTerminal::Install(2100, 30);
+  TBoundedTerminal* t = Install<TBoundedTerminal>(2100, 30);
   t->PushKey(kbEsc);  // the About box it greets with
   TSetupApp app;
   int looks = 0;
@@ -202,7 +203,7 @@ TEST_F(ScreenSize, EveryBoxDrawsOnAnyScreenSize) {
   for (const TPoint size : sizes) {
     for (const auto& b : boxes) {
       SCOPED_TRACE(std::string(b.Name) + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
-      TBoundedTerminal* t = TBoundedTerminal::Install(size.x, size.y);
+      TBoundedTerminal* t = Install<TBoundedTerminal>(size.x, size.y);
       TVerseApp app;
       bool seen = false;
       // While the box is open: presses of every button with a drag on its corners and
