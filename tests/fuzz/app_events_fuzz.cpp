@@ -3,6 +3,8 @@
 // box and menu they open must draw at any size, and a program must never loop on its
 // own events. Each input ends with releases and Esc presses, then the program is told
 // to end.
+#include "fuzz_target.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>

@@ -1,6 +1,8 @@
 // The help compiler on arbitrary source text: it either reports an error or writes a
 // file that the help reader takes back with every topic it compiled, each of whose
 // lines fits the help window's viewer.
+#include "fuzz_target.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

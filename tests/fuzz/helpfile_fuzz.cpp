@@ -1,5 +1,7 @@
 // The help file reader on arbitrary bytes: every topic the index names (and a few it
 // does not), laid out at several widths, every line and cross reference taken.
+#include "fuzz_target.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The terminal input decoder on arbitrary bytes, fed in pieces of varying sizes with
 // timeouts between some of them, as a slow or hostile terminal would send them.
+#include "fuzz_target.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,8 @@
 // The palette file reader on arbitrary files: a palette is delivered exactly when the
 // file holds the header, a length byte of at least 1 and that many entries, and it is
 // then those entries.
+#include "fuzz_target.h"
+
 #include <stdlib.h>
 
 #include <cstddef>

@@ -3,6 +3,8 @@
 // belongs to the line end, character 26 ends the file, a line counts by its first 255
 // characters, the key is the text before the first "="), and the value read as a
 // position is always one a data file offset can hold.
+#include "fuzz_target.h"
+
 #include <stdlib.h>
 
 #include <cstddef>

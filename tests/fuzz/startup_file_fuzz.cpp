@@ -6,6 +6,8 @@
 // as they were with the line added after them, keep every byte in front of the place
 // it went to (and, for an early 26, every byte from it on), and the batch runner must
 // then read the line exactly once.
+#include "fuzz_target.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>

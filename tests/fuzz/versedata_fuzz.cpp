@@ -2,6 +2,8 @@
 // bytes are the stored position (little-endian, written in ten digits), the rest is
 // the data file. Whatever the bytes, the shown text holds no terminator, ends in
 // blanks, and the position stored for the next start is one the next start can use.
+#include "fuzz_target.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
