@@ -17,6 +17,7 @@
 #include "dos/drives.h"
 #include "dos/paths.h"
 #include "support/program_folder.h"
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 
@@ -59,14 +60,8 @@ class InstallerE2E : public TProgramFolderTest {
     ASSERT_TRUE(Gone("Always Serving The Lord"));
   }
   void Send(std::string_view keys) { ASSERT_TRUE(Session->Send(keys)); }
-  bool Gone(std::string_view text) {
-    return Session->WaitUntil([&] { return Session->ScreenText().find(text) == std::string::npos; });
-  }
-  bool See(std::string_view text, int timeoutMs = 10000) {
-    const bool seen = Session->WaitForText(text, timeoutMs);
-    if (!seen) ADD_FAILURE() << "not seen: " << text << "\n" << Session->ScreenText();
-    return seen;
-  }
+  bool Gone(std::string_view text) { return ::Gone(*Session, text); }
+  bool See(std::string_view text, int timeoutMs = 10000) { return ::See(*Session, text, timeoutMs); }
   // A double frame exactly over these cells.
   bool BoxAt(int x, int y, int w, int h) {
     return Session->Cell(x, y).Cp437 == 0xC9 && Session->Cell(x + w - 1, y).Cp437 == 0xBB &&

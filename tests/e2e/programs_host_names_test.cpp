@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 
@@ -64,11 +65,7 @@ class HostNamesE2E : public ::testing::TestWithParam<THostFolder> {
     Session = PtySession::Start(o, &error);
     ASSERT_NE(Session, nullptr) << error;
   }
-  bool See(std::string_view text) {
-    const bool seen = Session->WaitForText(text);
-    if (!seen) ADD_FAILURE() << "not seen: " << text << "\n" << Session->ScreenText();
-    return seen;
-  }
+  bool See(std::string_view text) { return ::See(*Session, text); }
   // The first verse, then Alt+C: the program ends with 0 and no run-time error, so
   // the directory current at start was entered again.
   void ShowVerseAndContinue(std::vector<std::string> argv) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/program_folder.h"
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 
 namespace fs = std::filesystem;
@@ -19,13 +20,7 @@ std::string Press(int x, int y) { return PtySession::SgrMouse(0, x, y, true); }
 std::string DragTo(int x, int y) { return PtySession::SgrMouse(32, x, y, true); }
 std::string Release(int x, int y) { return PtySession::SgrMouse(0, x, y, false); }
 
-class MenuDragE2E : public TProgramFolderTest {
- protected:
-  static bool Gone(PtySession& s, std::string_view text) {
-    return s.WaitUntil([&] { return s.ScreenText().find(text) == std::string::npos; });
-  }
-
-};
+class MenuDragE2E : public TProgramFolderTest {};
 
 TEST_F(MenuDragE2E, VerseProgramDragFromATitleToTheEmptyBarEndsOnRelease) {
   for (const int to : {25, 44, 70}) {

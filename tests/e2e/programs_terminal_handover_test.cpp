@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/program_folder.h"
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
@@ -111,13 +112,6 @@ class TerminalHandover : public TProgramFolderTest {
     auto s = PtySession::Start(o, &error);
     EXPECT_TRUE(s) << error;
     return s;
-  }
-
-  static void ExpectTerminalGivenBack(const PtySession& s) {
-    EXPECT_FALSE(s.AltScreen());
-    EXPECT_TRUE(s.CursorVisible());
-    EXPECT_EQ(s.MouseMode(), 0);
-    EXPECT_TRUE(s.TermiosRestored());
   }
 
   void ExpectSettings(const std::string& expected) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/program_folder.h"
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 
@@ -44,17 +45,8 @@ class VerseColorE2E : public TProgramFolderTest {
     ASSERT_TRUE(See("Holy Verse"));
   }
   void Send(std::string_view keys) { ASSERT_TRUE(Session->Send(keys)); }
-  bool See(std::string_view text) {
-    const bool seen = Session->WaitForText(text);
-    if (!seen) ADD_FAILURE() << "not seen: " << text << "\n" << Session->ScreenText();
-    return seen;
-  }
-  bool Gone(std::string_view text) {
-    const bool gone =
-        Session->WaitUntil([&] { return Session->ScreenText().find(text) == std::string::npos; });
-    if (!gone) ADD_FAILURE() << "still there: " << text << "\n" << Session->ScreenText();
-    return gone;
-  }
+  bool See(std::string_view text) { return ::See(*Session, text); }
+  bool Gone(std::string_view text) { return ::Gone(*Session, text); }
   bool BannerIs(int fg, int bg) {
     return Session->WaitUntil([&] {
       const PtyCell c = Session->Cell(BannerX, BannerY);

@@ -20,6 +20,7 @@
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
 #include "support/program_folder.h"
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 
 namespace fs = std::filesystem;
@@ -60,13 +61,6 @@ class VerseTerminalFault : public TProgramFolderTest {
     auto s = PtySession::Start(o, &error);
     EXPECT_TRUE(s) << error;
     return s;
-  }
-
-  static void ExpectTerminalGivenBack(const PtySession& s) {
-    EXPECT_FALSE(s.AltScreen());
-    EXPECT_TRUE(s.CursorVisible());
-    EXPECT_EQ(s.MouseMode(), 0);
-    EXPECT_TRUE(s.TermiosRestored());
   }
 
   static void ExpectEndedWithZero(PtySession& s) {

@@ -17,6 +17,7 @@
 
 #include "console_glyphs.h"
 #include "support/program_folder.h"
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 
@@ -97,17 +98,8 @@ class TerminalLooksE2E : public TProgramFolderTest {
     ASSERT_NE(Session, nullptr);
     ASSERT_TRUE(See("Holy Verse"));
   }
-  bool See(std::string_view text) {
-    const bool seen = Session->WaitForText(text);
-    if (!seen) ADD_FAILURE() << "not seen: " << text << "\n" << Session->ScreenText();
-    return seen;
-  }
-  bool Gone(std::string_view text) {
-    const bool gone =
-        Session->WaitUntil([&] { return Session->ScreenText().find(text) == std::string::npos; });
-    if (!gone) ADD_FAILURE() << "still there: " << text << "\n" << Session->ScreenText();
-    return gone;
-  }
+  bool See(std::string_view text) { return ::See(*Session, text); }
+  bool Gone(std::string_view text) { return ::Gone(*Session, text); }
   void Send(std::string_view keys) { ASSERT_TRUE(Session->Send(keys)); }
   void Continue() {
     Send("\x1b" "c");

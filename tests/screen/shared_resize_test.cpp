@@ -11,6 +11,7 @@
 #include "shared/infobox.h"
 #include "support/app_fixture.h"
 #include "support/banner_app.h"
+#include "support/memory_screen.h"
 #include "tv/app.h"
 #include "tv/desktop.h"
 #include "tv/helpfile.h"
@@ -72,14 +73,7 @@ TEST_F(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
     term->PushAction([&] {
       const int x = b.Centred ? (100 - b.W) / 2 : b.X;
       const int y = b.Centred ? (30 - b.H) / 2 : b.Y;
-      std::string screen;
-      for (int row = 0; row < term->Screen.Height; ++row) {
-        std::string r = term->Row(row);
-        for (char& c : r)
-          if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '#';
-        screen += r + "\n";
-      }
-      EXPECT_TRUE(BoxAt(term, x, y, b.W, b.H)) << "at " << x << "," << y << "\n" << screen;
+      EXPECT_TRUE(BoxAt(term, x, y, b.W, b.H)) << "at " << x << "," << y << "\n" << Screen(term);
       EXPECT_TRUE(term->Find(b.Text));
       if (b.H != 19) {
         EXPECT_TRUE(term->Find("OK"));
