@@ -8,6 +8,7 @@ namespace dos {
 
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> Table = {
     // 0x00: shown as a blank, as on the PC screen.
     U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -41,6 +42,7 @@ constexpr std::array<char32_t, 256> Table = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 using TCodePair = std::pair<char32_t, unsigned char>;
 

@@ -7,6 +7,7 @@ constexpr uchar LetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23
                                   0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                   0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
+// clang-format off
 uchar PunctScan(uchar c) {
   switch (c) {
     case '1': case '!': return 0x02;
@@ -34,6 +35,7 @@ uchar PunctScan(uchar c) {
     default: return 0;
   }
 }
+// clang-format on
 }  // namespace
 
 ushort CtrlKey(char letter) {

@@ -9,12 +9,14 @@ constexpr uchar Esc = 0x1B;
 // The navigation keys and their PC codes: plain, with Ctrl, with Alt. Shift keeps the
 // plain code and only sets the shift state, as the PC BIOS does.
 enum TNavKey { nkUp, nkDown, nkLeft, nkRight, nkHome, nkEnd, nkPgUp, nkPgDn, nkIns, nkDel };
+// clang-format off
 constexpr ushort NavCodes[][3] = {
     {0x4800, 0x8D00, 0x9800}, {0x5000, 0x9100, 0xA000}, {0x4B00, 0x7300, 0x9B00},
     {0x4D00, 0x7400, 0x9D00}, {0x4700, 0x7700, 0x9700}, {0x4F00, 0x7500, 0x9F00},
     {0x4900, 0x8400, 0x9900}, {0x5100, 0x7600, 0xA100}, {0x5200, 0x9200, 0xA200},
     {0x5300, 0x9300, 0xA300},
 };
+// clang-format on
 
 // xterm's modifier parameter (1 + shift 1, alt 2, ctrl 4) to PC shift state.
 ushort ShiftState(int modifier) {
@@ -61,6 +63,7 @@ bool LetterKey(char final, ushort state, ushort& code) {
   }
 }
 
+// clang-format off
 bool TildeKey(int number, ushort state, ushort& code) {
   switch (number) {
     case 1: case 7: code = NavCode(nkHome, state); return true;
@@ -75,6 +78,7 @@ bool TildeKey(int number, ushort state, ushort& code) {
     default: return false;
   }
 }
+// clang-format on
 
 bool IsLetter(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
