@@ -132,19 +132,18 @@ int main(int argc, char** argv) {
   curs_set(0);
   start_color();
   init_pair(1, COLOR_BLUE, COLOR_WHITE);
-  static const short ansi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+  static const short ansi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
   for (int c = 0; c < 16; ++c)
-    init_pair(static_cast<short>(2 + c), static_cast<short>(ansi[c & 7] + (COLORS >= 16 ? (c & 8) : 0)), COLOR_BLACK);
+    init_pair(static_cast<short>(2 + c), static_cast<short>(ansi[c & 7] + (COLORS >= 16 ? (c & 8) : 0)),
+              COLOR_BLACK);
   init_pair(18, COLOR_WHITE, COLOR_RED);
   init_pair(19, COLOR_BLACK, COLOR_GREEN);
   init_pair(20, COLOR_BLACK, COLOR_WHITE);
   init_pair(21, COLOR_WHITE, COLOR_BLUE);
   auto draw = [&] {
-    if (verse)
-      DrawVerseScreen();
-    else
-      Draw(clock);
+    if (verse) DrawVerseScreen();
+    else Draw(clock);
   };
   draw();
   if (clock) DrawClock();

@@ -95,11 +95,17 @@ bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& u) {
     ++i;
     return true;
   } else if ((b0 & 0xE0) == 0xC0) {
-    extra = 1; u = b0 & 0x1F; min = 0x80;
+    extra = 1;
+    u = b0 & 0x1F;
+    min = 0x80;
   } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2; u = b0 & 0x0F; min = 0x800;
+    extra = 2;
+    u = b0 & 0x0F;
+    min = 0x800;
   } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3; u = b0 & 0x07; min = 0x10000;
+    extra = 3;
+    u = b0 & 0x07;
+    min = 0x10000;
   } else {
     ++i;
     return false;

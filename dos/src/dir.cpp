@@ -62,12 +62,11 @@ std::int32_t PackTime(std::time_t t) {
   localtime_r(&t, &tm);
   if (tm.tm_year < 80) return (1 << 21) | (1 << 16);  // 1 January 1980
   if (tm.tm_year > 80 + 127) tm.tm_year = 80 + 127;
-  const std::uint32_t v = (static_cast<std::uint32_t>(tm.tm_year - 80) << 25) |
-                          (static_cast<std::uint32_t>(tm.tm_mon + 1) << 21) |
-                          (static_cast<std::uint32_t>(tm.tm_mday) << 16) |
-                          (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
-                          (static_cast<std::uint32_t>(tm.tm_min) << 5) |
-                          static_cast<std::uint32_t>(tm.tm_sec / 2);
+  const std::uint32_t v =
+      (static_cast<std::uint32_t>(tm.tm_year - 80) << 25) |
+      (static_cast<std::uint32_t>(tm.tm_mon + 1) << 21) | (static_cast<std::uint32_t>(tm.tm_mday) << 16) |
+      (static_cast<std::uint32_t>(tm.tm_hour) << 11) | (static_cast<std::uint32_t>(tm.tm_min) << 5) |
+      static_cast<std::uint32_t>(tm.tm_sec / 2);
   return static_cast<std::int32_t>(v);
 }
 
@@ -142,8 +141,8 @@ int SaveDir(TSavedDir& saved) {
 }
 
 int RestoreDir(const TSavedDir& saved) {
-  const bool byHost =
-      saved.Here || std::any_of(saved.HostNames.begin(), saved.HostNames.end(), [](const auto& n) { return !n.empty(); });
+  const bool byHost = saved.Here || std::any_of(saved.HostNames.begin(), saved.HostNames.end(),
+                                                [](const auto& n) { return !n.empty(); });
   // What DOS can spell is entered by its name, as ChDir always did.
   if (!byHost) return ChDir(saved.DosPath);
   if (!SetCurDrive(saved.Drive)) return deInvalidDrive;
@@ -280,7 +279,8 @@ int SetFAttr(std::string_view path, std::uint16_t attr) {
   } else if (detail::IsReadOnlyMode(mode)) {
     mode |= (0222 & ~CurrentUmask()) | S_IWUSR;
   }
-  if (mode != (st.st_mode & 07777) && chmod(r.HostPath.c_str(), mode) != 0) return ErrnoToDos(errno, deAccessDenied);
+  if (mode != (st.st_mode & 07777) && chmod(r.HostPath.c_str(), mode) != 0)
+    return ErrnoToDos(errno, deAccessDenied);
   const unsigned char kept = static_cast<unsigned char>(attr & (faHidden | faSysFile | faArchive));
   setxattr(r.HostPath.c_str(), detail::AttrXattr, &kept, 1, 0);  // not every file system keeps them
   return deOk;

@@ -22,10 +22,10 @@ namespace {
 
 struct TDriveTable {
   bool Loaded = false;
-  std::array<std::string, 26> Roots;        // empty: no such drive
+  std::array<std::string, 26> Roots;  // empty: no such drive
   std::array<detail::TCurDir, 26> CurDirs;
   int CurDrive = 2;
-  int LazyDrive = -1;                       // the default drive C, made when first used
+  int LazyDrive = -1;  // the default drive C, made when first used
   bool LazyMade = false;
 };
 
@@ -143,7 +143,8 @@ void AddEntry(TDriveTable& t, std::array<bool, 26>& named, std::string_view entr
   const int drive = entry.size() >= 2 && entry[1] == '=' ? detail::DriveIndex(entry[0]) : -1;
   const std::string_view path = entry.size() >= 2 ? entry.substr(2) : std::string_view();
   // A NUL would cut the folder's name short without a word.
-  if (drive < 0 || path.empty() || path[0] != '/' || named[drive] || path.find('\0') != std::string_view::npos) {
+  if (drive < 0 || path.empty() || path[0] != '/' || named[drive] ||
+      path.find('\0') != std::string_view::npos) {
     detail::Warn(where + ": entry \"" + std::string(entry) + "\" ignored");
     return;
   }
@@ -203,14 +204,15 @@ void PlaceHere(TDriveTable& t) {
 void PlaceCurrentDirectory(TDriveTable& t) {
   char buf[PATH_MAX];
   // The host cannot tell the path of a folder that was removed or lies too deep.
-  const std::string cwd = getcwd(buf, sizeof buf) != nullptr && buf[0] == '/' ? Canonical(buf) : std::string();
+  const std::string cwd =
+      getcwd(buf, sizeof buf) != nullptr && buf[0] == '/' ? Canonical(buf) : std::string();
   int best = -1;
   std::size_t bestLen = 0;
   for (int d = 0; d < 26; ++d) {
     const std::string& r = t.Roots[d];
     if (r.empty() || cwd.empty()) continue;
-    const bool inside = r == "/" || cwd == r || (cwd.size() > r.size() && cwd.compare(0, r.size(), r) == 0 &&
-                                                 cwd[r.size()] == '/');
+    const bool inside = r == "/" || cwd == r ||
+                        (cwd.size() > r.size() && cwd.compare(0, r.size(), r) == 0 && cwd[r.size()] == '/');
     if (inside && (best < 0 || r.size() > bestLen)) {
       best = d;
       bestLen = r.size();

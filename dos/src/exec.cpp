@@ -156,10 +156,10 @@ int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args
   if (n == static_cast<ssize_t>(sizeof startError)) return startError;
   // Without a status (the caller lets the host reap its children) the program ran
   // all the same.
-  exitCode = waited < 0              ? 0
-             : WIFEXITED(status)     ? WEXITSTATUS(status)
-             : WIFSIGNALED(status)   ? 128 + WTERMSIG(status)
-                                     : 0;
+  exitCode = waited < 0            ? 0
+             : WIFEXITED(status)   ? WEXITSTATUS(status)
+             : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                   : 0;
   return deOk;
 }
 

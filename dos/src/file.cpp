@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +28,8 @@ namespace detail {
 bool IsExecutableName(std::string_view name) {
   if (name.size() < 4 || name[name.size() - 4] != '.') return false;
   std::string ext;
-  for (char c : name.substr(name.size() - 3)) ext += static_cast<char>(Cp437UpCase(static_cast<unsigned char>(c)));
+  for (char c : name.substr(name.size() - 3))
+    ext += static_cast<char>(Cp437UpCase(static_cast<unsigned char>(c)));
   return ext == "EXE" || ext == "COM" || ext == "BAT";
 }
 
@@ -107,7 +108,8 @@ void ForgetUnfinished(const std::string& host) {
 
 // Checks shared by Rewrite and Replace. `target` is the host file that gets the
 // content: the file a symbolic link leads to, so that the link stays a link.
-int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed, std::string& target) {
+int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed,
+                     std::string& target) {
   detail::TResolveExtra extra;
   if (int e = detail::Resolve(path, r, false, &extra)) return e;
   if (r.Names.empty() || r.IsDirectory) return deAccessDenied;
@@ -210,7 +212,8 @@ int TFile::Rewrite(std::string_view path) {
   bool existed = false;
   std::string target;
   if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
-  const int fd = open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, detail::CreationMode(r.Names.back()));
+  const int fd =
+      open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, detail::CreationMode(r.Names.back()));
   if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
   if (existed) {
     const mode_t fixed = ExecFixedMode(st.st_mode, r.Names.back());

@@ -40,7 +40,7 @@ void Warn(const std::string& text);
 
 // What a resolution learnt on its way, so that callers need not ask the host again.
 struct TResolveExtra {
-  struct stat St {};   // the last name's state, links followed; valid when it exists
+  struct stat St {};    // the last name's state, links followed; valid when it exists
   bool IsLink = false;  // the last name is a symbolic link
   TCurDir Levels;       // the levels, as a current directory keeps them
 };
@@ -51,7 +51,8 @@ int Resolve(std::string_view dosPath, TResolvedPath& out, bool wildcards, TResol
 
 // The on-disk name (UTF-8) in `hostDir` that the CP437 name matches, exact first,
 // with its lstat state in `st`.
-std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name, struct stat& st);
+std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name,
+                                      struct stat& st);
 
 // Case-insensitive equality of CP437 names.
 bool SameName(std::string_view a, std::string_view b);

@@ -33,10 +33,12 @@ bool RemoveIfLeftover(int dirFd, const char* name) {
   if (fd < 0) return false;
   struct stat st {};
   bool removed = false;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0) {
     // Still the same file under that name: nothing was put in its place meanwhile.
     struct stat now {};
-    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino)
       removed = unlinkat(dirFd, name, 0) == 0;
   }
   close(fd);

@@ -28,7 +28,8 @@ std::string JoinHost(const std::string& dir, const std::string& utf8Name) {
   return dir == "/" ? "/" + utf8Name : dir + "/" + utf8Name;
 }
 
-std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name, struct stat& st) {
+std::optional<std::string> MatchEntry(const std::string& hostDir, std::string_view cp437Name,
+                                      struct stat& st) {
   const std::string exact = Cp437ToUtf8(cp437Name);
   if (lstat(JoinHost(hostDir, exact).c_str(), &st) == 0) return exact;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
@@ -87,7 +88,11 @@ std::string SpellHostName(std::string_view hostName) {
   std::string dos, one;
   for (std::size_t i = 0; i < hostName.size();) {
     const auto lead = static_cast<unsigned char>(hostName[i]);
-    std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    std::size_t n = lead < 0x80             ? 1
+                    : (lead & 0xE0) == 0xC0 ? 2
+                    : (lead & 0xF0) == 0xE0 ? 3
+                    : (lead & 0xF8) == 0xF0 ? 4
+                                            : 1;
     if (i + n > hostName.size()) n = 1;
     for (std::size_t k = 1; k < n; ++k)
       if ((static_cast<unsigned char>(hostName[i + k]) & 0xC0) != 0x80) n = 1;

@@ -20,9 +20,8 @@ TPalette MakeSetupPalette() {
     int Index;
     std::uint8_t Attr;
   } Replaced[] = {
-      {17, 0x4A}, {32, 0x4F}, {33, 0x4F}, {34, 0x4A}, {35, 0x60}, {36, 0x60},
-      {37, 0x4F}, {38, 0x40}, {39, 0x4F}, {40, 0x4E}, {46, 0x40}, {47, 0x10},
-      {48, 0x1F}, {49, 0x1E}, {57, 0x0A}, {58, 0x3E},
+      {17, 0x4A}, {32, 0x4F}, {33, 0x4F}, {34, 0x4A}, {35, 0x60}, {36, 0x60}, {37, 0x4F}, {38, 0x40},
+      {39, 0x4F}, {40, 0x4E}, {46, 0x40}, {47, 0x10}, {48, 0x1F}, {49, 0x1E}, {57, 0x0A}, {58, 0x3E},
   };
   for (const auto& r : Replaced) entries[static_cast<std::size_t>(r.Index - 1)] = static_cast<char>(r.Attr);
   return TPalette(entries);
@@ -44,17 +43,10 @@ void TSetupApp::HandleEvent(TEvent& event) {
   TBannerApp::HandleEvent(event);
   if (event.What != evCommand) return;
   switch (event.Message.Command) {
-    case cmAbout:
-      ShowAbout();
-      break;
-    case cmWarranty:
-      ShowWarranty();
-      break;
-    case cmInstall:
-      Install();
-      break;
-    default:
-      return;
+    case cmAbout: ShowAbout(); break;
+    case cmWarranty: ShowWarranty(); break;
+    case cmInstall: Install(); break;
+    default: return;
   }
   ClearEvent(event);
 }

@@ -23,17 +23,18 @@ constexpr std::size_t MaxText = 255;
 
 // A confirmation dialog of the given height with its two buttons and its text; the
 // default button has the focus, so that Enter presses it.
-std::uint16_t RunConfirmation(int height, int textBottom, std::string_view defaultTitle, std::uint16_t defaultCommand,
-                              std::string_view otherTitle, std::uint16_t otherCommand, std::string_view text) {
+std::uint16_t RunConfirmation(int height, int textBottom, std::string_view defaultTitle,
+                              std::uint16_t defaultCommand, std::string_view otherTitle,
+                              std::uint16_t otherCommand, std::string_view text) {
   auto d = std::make_unique<TDialog>(TRect(0, 0, 51, height), " <> Confirmation <> ");
   d->Options |= ofCentered;
   d->Flags = 0;
   const int buttonTop = height - 3;
-  auto* byDefault = d->Insert(
-      std::make_unique<TButton>(TRect(3, buttonTop, 16, buttonTop + 2), defaultTitle, defaultCommand, bfDefault));
-  d->Insert(std::make_unique<TButton>(TRect(34, buttonTop, 47, buttonTop + 2), otherTitle, otherCommand, bfNormal));
-  d->Insert(std::make_unique<TStaticText>(TRect(2, 2, 50, textBottom),
-                                          text.substr(0, MaxText)));
+  auto* byDefault = d->Insert(std::make_unique<TButton>(TRect(3, buttonTop, 16, buttonTop + 2), defaultTitle,
+                                                        defaultCommand, bfDefault));
+  d->Insert(
+      std::make_unique<TButton>(TRect(34, buttonTop, 47, buttonTop + 2), otherTitle, otherCommand, bfNormal));
+  d->Insert(std::make_unique<TStaticText>(TRect(2, 2, 50, textBottom), text.substr(0, MaxText)));
   byDefault->Select();
   return Desktop->ExecView(d.get());
 }
@@ -113,7 +114,8 @@ TStartLinePlace PlaceStartLine(std::string_view content) {
   place.At = end;
   place.KeepRest = end < tailStart;
   // After a byte order mark alone the line is the first one already.
-  place.LineEndFirst = end > dos::BatchTextStart(content) && content[end - 1] != '\r' && content[end - 1] != '\n';
+  place.LineEndFirst =
+      end > dos::BatchTextStart(content) && content[end - 1] != '\r' && content[end - 1] != '\n';
   return place;
 }
 
@@ -141,7 +143,10 @@ void UpdateStartupFile(std::string_view startLine, char drive) {
   const int opened = file.Reset(name, dos::fmRead);
   std::string content;
   if (opened == dos::deFileNotFound || opened == dos::dePathNotFound) {
-    std::string question = "\x03" "Autoexec.bat Doesn't Exist.\r\x03" "Creat It On Drive ";
+    std::string question =
+        "\x03"
+        "Autoexec.bat Doesn't Exist.\r\x03"
+        "Creat It On Drive ";
     question += drive;
     if (MessageBox(question, mfConfirmation | mfOKButton | mfCancelButton) != cmOK) return;
     if (file.Rewrite(name) != dos::deOk || file.Close() != dos::deOk) {

@@ -1,6 +1,7 @@
 #include "shared/banner.h"
 
-const std::string_view BannerText = "Sorelt 3.0  Thy word is a lamp unto my feet, and a light unto my path.  ";
+const std::string_view BannerText =
+    "Sorelt 3.0  Thy word is a lamp unto my feet, and a light unto my path.  ";
 
 TBannerBackground::TBannerBackground(const TRect& bounds, std::string_view text)
     : TBackground(bounds, ' '), Text(text.substr(0, 80)) {}

@@ -8,7 +8,9 @@
 #include "tv/dialog.h"
 #include "tv/statictext.h"
 
-const std::string_view AboutText = "\r\x03Sorelt 3.0\r\r\x03" "Always Serving The Lord\x13\r";
+const std::string_view AboutText =
+    "\r\x03Sorelt 3.0\r\r\x03"
+    "Always Serving The Lord\x13\r";
 
 const std::string_view WarrantyText =
     "\r\r"

@@ -79,13 +79,14 @@ TEST_F(AutoexecBatch, LinesRunInOrderWithEchoRemAndABadCommand) {
 
 TEST_F(AutoexecBatch, ShellCharactersInALineAreNotInterpreted) {
   Write("BIN/SAY.COM", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n", true);
-  Write("AutoExec.bat", "@ECHO OFF\r\n\\BIN\\SAY $HOME a>out.txt | tee x ; touch y && %PATH% * `touch z`\r\n");
+  Write("AutoExec.bat",
+        "@ECHO OFF\r\n\\BIN\\SAY $HOME a>out.txt | tee x ; touch y && %PATH% * `touch z`\r\n");
   auto s = Start();
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);
-  const std::vector<std::string> expected = {"[$HOME]", "[a>out.txt]", "[|]",      "[tee]", "[x]",
-                                             "[;]",     "[touch]",     "[y]",      "[&&]",  "[%PATH%]",
+  const std::vector<std::string> expected = {"[$HOME]", "[a>out.txt]", "[|]", "[tee]", "[x]",
+                                             "[;]",     "[touch]",     "[y]", "[&&]",  "[%PATH%]",
                                              "[*]",     "[`touch]",    "[z`]"};
   EXPECT_EQ(Rows(*s), expected);
   for (const char* name : {"out.txt", "x", "y", "z"}) {

@@ -79,7 +79,8 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
     EXPECT_TRUE(fs::is_regular_file(dist / name)) << name;
   for (const char* name : {"autoexec", "sorelt30-setup", "sorelt-versedata", "sorelt-helpc"})
     EXPECT_EQ(access((prefix / "bin" / name).c_str(), X_OK), 0) << name;
-  for (const char* name : {"autoexec.1", "sorelt30-setup.1", "Sorelt30.1", "sorelt-versedata.1", "sorelt-helpc.1"})
+  for (const char* name :
+       {"autoexec.1", "sorelt30-setup.1", "Sorelt30.1", "sorelt-versedata.1", "sorelt-helpc.1"})
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1" / name)) << name;
   for (const auto& e : fs::directory_iterator(prefix / "bin"))
     EXPECT_EQ(e.path().filename().string().find("Sorelt30"), std::string::npos) << e.path();
@@ -96,11 +97,14 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
     ASSERT_TRUE(s->WaitForText("Installation Menu")) << s->ScreenText();
     ASSERT_TRUE(s->Send("\r"));
     ASSERT_TRUE(s->WaitForText("Setup is about to add")) << s->ScreenText();
-    ASSERT_TRUE(s->Send("\x1b" "a"));
+    ASSERT_TRUE(
+        s->Send("\x1b"
+                "a"));
     ASSERT_TRUE(s->WaitForText("Autoexec.bat Doesn't Exist.")) << s->ScreenText();
     ASSERT_TRUE(s->Send("\r"));
     ASSERT_TRUE(s->WaitForText("Installation Complete.")) << s->ScreenText();
-    ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("Installation Complete.") == std::string::npos; }));
+    ASSERT_TRUE(
+        s->WaitUntil([&] { return s->ScreenText().find("Installation Complete.") == std::string::npos; }));
     ASSERT_TRUE(s->Send("\x1bx"));
     ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 0);
@@ -116,7 +120,9 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->WaitForText(verses[login])) << "login " << login << "\n" << s->ScreenText();
     EXPECT_TRUE(s->WaitForText("Holy Verse"));
-    ASSERT_TRUE(s->Send("\x1b" "c"));
+    ASSERT_TRUE(
+        s->Send("\x1b"
+                "c"));
     ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 0) << "login " << login;
   }

@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 std::vector<std::string> Leftovers(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::recursive_directory_iterator(dir))
@@ -59,7 +58,8 @@ class InstallerInterruptE2E : public TProgramFolderTest {
     ASSERT_NE(Session, nullptr) << error;
     ASSERT_TRUE(Session->WaitForText("Always Serving The Lord")) << Session->ScreenText();
     ASSERT_TRUE(Session->Send("\x1b"));
-    ASSERT_TRUE(Session->WaitUntil([&] { return Session->ScreenText().find("Always Serving") == std::string::npos; }));
+    ASSERT_TRUE(Session->WaitUntil(
+        [&] { return Session->ScreenText().find("Always Serving") == std::string::npos; }));
     ASSERT_TRUE(Session->Send("\x1bi"));
     ASSERT_TRUE(Session->WaitForText("<> Installation Menu <>")) << Session->ScreenText();
   }
@@ -129,7 +129,8 @@ TEST_F(InstallerInterruptE2E, FileLeftByAKillGoesWithTheNextInstallation) {
 
   StartSetup();
   ASSERT_TRUE(Session->Send("\r"));
-  ASSERT_TRUE(Session->WaitForText("Setup is about to add the following line", 60000)) << Session->ScreenText();
+  ASSERT_TRUE(Session->WaitForText("Setup is about to add the following line", 60000))
+      << Session->ScreenText();
   ASSERT_TRUE(Session->Send("\r"));  // Don't Add
   ASSERT_TRUE(Session->WaitForText("has not been changed")) << Session->ScreenText();
   ASSERT_TRUE(Session->Send("\r"));  // Continue

@@ -25,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    names.push_back(fs::relative(e.path(), dir).string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -67,7 +67,9 @@ class InstallerE2E : public TProgramFolderTest {
     return Session->Cell(x, y).Cp437 == 0xC9 && Session->Cell(x + w - 1, y).Cp437 == 0xBB &&
            Session->Cell(x, y + h - 1).Cp437 == 0xC8 && Session->Cell(x + w - 1, y + h - 1).Cp437 == 0xBC;
   }
-  std::string Text(int x, int y, int n) { return Session->RowCp437(y).substr(static_cast<std::size_t>(x), static_cast<std::size_t>(n)); }
+  std::string Text(int x, int y, int n) {
+    return Session->RowCp437(y).substr(static_cast<std::size_t>(x), static_cast<std::size_t>(n));
+  }
 
   // One installation with the defaults. The busy box is on the terminal only while the
   // copies run, a few milliseconds: what setup wrote meanwhile shows it was sent out at
@@ -150,7 +152,9 @@ TEST_F(InstallerE2E, DefaultInstallationWritesTheStartLineThatStartsTheVerseProg
   Session = PtySession::Start(o, &error);
   ASSERT_NE(Session, nullptr) << error;
   EXPECT_TRUE(See("In the beginning God created the heaven and the earth."));
-  Send("\x1b" "c");
+  Send(
+      "\x1b"
+      "c");
   ASSERT_TRUE(Session->WaitForExit());
   EXPECT_EQ(Session->ExitCode(), 0);
 }
@@ -180,8 +184,9 @@ TEST_F(InstallerE2E, InvalidDriveAndMissingHelpFileAreReportedAndNothingMoreIsWr
   EXPECT_TRUE(See("Are In The Current Directory."));
   Send("\r");
   ASSERT_TRUE(Gone("Cannot Copy Files On The"));
-  EXPECT_EQ(Entries(Base / "c"), (std::vector<std::string>{"SORELT30", "SORELT30/Color.Pal", "SORELT30/Sorelt30.dat",
-                                                           "SORELT30/Sorelt30.exe"}));
+  EXPECT_EQ(Entries(Base / "c"),
+            (std::vector<std::string>{"SORELT30", "SORELT30/Color.Pal", "SORELT30/Sorelt30.dat",
+                                      "SORELT30/Sorelt30.exe"}));
 
   Send("\x1bx");
   ASSERT_TRUE(Session->WaitForExit());

@@ -48,13 +48,15 @@ TEST_P(DriveWarningsE2E, AreReadableAfterTheScreenIsGivenBack) {
   fs::remove_all(base, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, DriveWarningsE2E,
-    ::testing::Values(TWarnedStart{"Setup", SETUP_EXE, "xterm-256color", "Always Serving The Lord", "\x1b\x1bx"},
-                      TWarnedStart{"SetupWithoutAlternateScreen", SETUP_EXE, "vt100", "Always Serving The Lord",
-                                   "\x1b\x1bx"},
-                      TWarnedStart{"VerseWithoutAlternateScreen", SORELT30_EXE, "vt100",
-                                   "In the beginning God created", "\x1b" "c"}),
-    [](const auto& test) { return std::string(test.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Programs, DriveWarningsE2E,
+                         ::testing::Values(TWarnedStart{"Setup", SETUP_EXE, "xterm-256color",
+                                                        "Always Serving The Lord", "\x1b\x1bx"},
+                                           TWarnedStart{"SetupWithoutAlternateScreen", SETUP_EXE, "vt100",
+                                                        "Always Serving The Lord", "\x1b\x1bx"},
+                                           TWarnedStart{"VerseWithoutAlternateScreen", SORELT30_EXE, "vt100",
+                                                        "In the beginning God created",
+                                                        "\x1b"
+                                                        "c"}),
+                         [](const auto& test) { return std::string(test.param.Label); });
 
 }  // namespace

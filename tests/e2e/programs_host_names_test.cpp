@@ -24,8 +24,8 @@ constexpr const char* FirstVerse = "In the beginning God created the heaven and 
 
 struct THostFolder {
   const char* Label;
-  const char* Name;   // the folder the programs start in, below the test's base
-  bool OnNoDrive;     // drive Z is mapped elsewhere, so no drive holds the folder
+  const char* Name;  // the folder the programs start in, below the test's base
+  bool OnNoDrive;    // drive Z is mapped elsewhere, so no drive holds the folder
 };
 
 void PrintTo(const THostFolder& f, std::ostream* os) { *os << f.Label; }
@@ -71,7 +71,9 @@ class HostNamesE2E : public ::testing::TestWithParam<THostFolder> {
   void ShowVerseAndContinue(std::vector<std::string> argv) {
     Run(std::move(argv));
     ASSERT_TRUE(See(FirstVerse));
-    ASSERT_TRUE(Session->Send("\x1b" "c"));
+    ASSERT_TRUE(
+        Session->Send("\x1b"
+                      "c"));
     ASSERT_TRUE(Session->WaitForExit());
     EXPECT_EQ(Session->ExitCode(), 0);
     EXPECT_EQ(Session->Output().find("Runtime error"), std::string::npos) << Session->ScreenText();
@@ -116,15 +118,19 @@ TEST_P(HostNamesE2E, SetupFindsItsFiveFilesThere) {
   ASSERT_TRUE(See("Autoexec.bat Doesn't Exist."));
   ASSERT_TRUE(Session->Send("\r"));
   ASSERT_TRUE(See("Installation Complete."));
-  ASSERT_TRUE(Session->WaitUntil([&] { return Session->ScreenText().find("Installation Complete.") == std::string::npos; }));
+  ASSERT_TRUE(Session->WaitUntil(
+      [&] { return Session->ScreenText().find("Installation Complete.") == std::string::npos; }));
   ASSERT_TRUE(Session->Send("\x1bx"));
   ASSERT_TRUE(Session->WaitForExit());
   EXPECT_EQ(Session->ExitCode(), 0);
   const struct {
     const char* From;
     const char* To;
-  } copies[] = {{"Sorelt30.dat", "Sorelt30.dat"}, {"Sorelt30.ex_", "Sorelt30.exe"}, {"Color.Pal", "Color.Pal"},
-                {"Help.hlp", "Help.hlp"}, {"Sorelt30.ini", "Sorelt30.ini"}};
+  } copies[] = {{"Sorelt30.dat", "Sorelt30.dat"},
+                {"Sorelt30.ex_", "Sorelt30.exe"},
+                {"Color.Pal", "Color.Pal"},
+                {"Help.hlp", "Help.hlp"},
+                {"Sorelt30.ini", "Sorelt30.ini"}};
   for (const auto& c : copies) {
     SCOPED_TRACE(c.To);
     const fs::path to = Base / "c" / "SORELT30" / c.To;

@@ -39,7 +39,9 @@ TEST_F(MenuDragE2E, VerseProgramDragFromATitleToTheEmptyBarEndsOnRelease) {
     s->Send("\x1b");
     EXPECT_TRUE(Gone(*s, "Warranty")) << s->ScreenText();
     s->Pump(200);
-    s->Send("\x1b" "c");
+    s->Send(
+        "\x1b"
+        "c");
     ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 0);
   }
@@ -57,7 +59,9 @@ TEST_F(MenuDragE2E, VerseProgramDragToTheEmptyBarEndsOnEsc) {
   s->Send("\x1b");
   s->Pump(200);
   s->Send(Release(44, 0));
-  s->Send("\x1b" "c");
+  s->Send(
+      "\x1b"
+      "c");
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);
 }

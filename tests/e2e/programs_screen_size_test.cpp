@@ -24,7 +24,8 @@ class WideScreenE2E : public TProgramFolderTest {
   static int FirstNonBanner(const PtySession& s, int y, int from = 0) {
     for (int x = from; x < s.Width(); ++x) {
       const PtyCell c = s.Cell(x, y);
-      if (c.Cp437 != static_cast<unsigned char>(BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]) ||
+      if (c.Cp437 !=
+              static_cast<unsigned char>(BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]) ||
           c.Attr() != 0x71)
         return x;
     }
@@ -40,7 +41,9 @@ class WideScreenE2E : public TProgramFolderTest {
       return s.Cell(w - 1, 4).Cp437 == 0xBB && s.Cell(w - 1, h - 11).Cp437 == 0xBC &&
              s.RowCp437(h - 1).substr(static_cast<std::size_t>(w / 2 - 6), 12) == "  Continue  " &&
              FirstNonBanner(s, h - 2) == -1;
-    })) << w << "x" << h << "\n" << s.RowText(4);
+    })) << w
+        << "x" << h << "\n"
+        << s.RowText(4);
     for (int y : {1, 3, h - 9, h - 2}) EXPECT_EQ(FirstNonBanner(s, y), -1) << "row " << y << " at " << w;
     EXPECT_EQ(s.Cell(0, 4).Cp437, 0xC9);
     EXPECT_EQ(s.Cell(0, h - 11).Cp437, 0xC8);
@@ -52,7 +55,6 @@ class WideScreenE2E : public TProgramFolderTest {
     }
     EXPECT_EQ(s.RowCp437(h - 1).substr(static_cast<std::size_t>(w / 2 - 6), 12), "  Continue  ");
   }
-
 };
 
 TEST_F(WideScreenE2E, VerseProgramFillsScreensWiderThanAThousandColumns) {
@@ -62,7 +64,9 @@ TEST_F(WideScreenE2E, VerseProgramFillsScreensWiderThanAThousandColumns) {
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->WaitForText("Continue", 10000, 29)) << s->RowText(29);
     ExpectVerseScreen(*s);
-    s->Send("\x1b" "c");
+    s->Send(
+        "\x1b"
+        "c");
     ASSERT_TRUE(s->WaitForExit(10000));
     EXPECT_EQ(s->ExitCode(), 0);
   }
@@ -77,7 +81,9 @@ TEST_F(WideScreenE2E, VerseProgramRedrawsWholeAfterResizesToWideScreens) {
     s->Resize(width, 30);
     ExpectVerseScreen(*s);
   }
-  s->Send("\x1b" "c");
+  s->Send(
+      "\x1b"
+      "c");
   ASSERT_TRUE(s->WaitForExit(10000));
   EXPECT_EQ(s->ExitCode(), 0);
 }
@@ -91,7 +97,8 @@ TEST_F(WideScreenE2E, InstallerFillsScreensWiderThanAThousandColumns) {
     SCOPED_TRACE(width);
     if (width != s->Width()) s->Resize(width, 30);
     ASSERT_TRUE(s->WaitUntil([&] {
-      return FirstNonBanner(*s, 10) == -1 && FirstNonBanner(*s, 28) == -1 && s->Cell(width - 1, 29).Attr() == 0x70;
+      return FirstNonBanner(*s, 10) == -1 && FirstNonBanner(*s, 28) == -1 &&
+             s->Cell(width - 1, 29).Attr() == 0x70;
     })) << s->RowText(10);
     for (int y : {1, 28}) EXPECT_EQ(FirstNonBanner(*s, y), -1) << "row " << y;
     // Menu bar and status line span the whole width.

@@ -2,10 +2,10 @@
 // signals, a stop and a continue, a terminal that goes away without a hangup,
 // terminals without a second screen, and terminal types that cannot show a full
 // screen.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <pty.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -31,8 +31,12 @@ namespace {
 
 const std::string StartIni = "verse line = 0000000000\r\n";
 const std::string MovedOnIni = "verse line = 0000000024\r\n";
-const std::string AltC = "\x1b" "c";
-const std::string AltX = "\x1b" "x";
+const std::string AltC =
+    "\x1b"
+    "c";
+const std::string AltX =
+    "\x1b"
+    "x";
 
 // The process's state letter from /proc: 'T' while stopped.
 char ProcessState(int pid) {
@@ -68,7 +72,8 @@ class TerminalHandover : public TProgramFolderTest {
     TProgramFolderTest::SetUp();
     if (HasFatalFailure()) return;
     InstallDelivered({"Help.hlp"});
-    WriteFile(Program / "Sorelt30.dat", Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
+    WriteFile(Program / "Sorelt30.dat",
+              Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
     WriteFile(Program / "Sorelt30.ini", StartIni);
     // The programs see the signals' own actions, whatever the test runner ignores,
     // and a signal with a core leaves none.
@@ -86,8 +91,8 @@ class TerminalHandover : public TProgramFolderTest {
     return {{"SORELT_DRIVES", "C=" + Drive.string()}, {"TERM", term}, {"ASAN_OPTIONS", asan}};
   }
 
-  std::unique_ptr<PtySession> StartVerse(const std::string& term, std::vector<std::string> wrapper = {}, int w = 80,
-                                         int h = 25) {
+  std::unique_ptr<PtySession> StartVerse(const std::string& term, std::vector<std::string> wrapper = {},
+                                         int w = 80, int h = 25) {
     PtyOptions o;
     o.Width = w;
     o.Height = h;
@@ -119,7 +124,6 @@ class TerminalHandover : public TProgramFolderTest {
     for (const auto& e : fs::directory_iterator(Program))
       EXPECT_NE(e.path().filename().string().rfind(".sorelt30-", 0), 0u) << e.path();
   }
-
 };
 
 bool VerseShown(PtySession& s) {
@@ -233,7 +237,8 @@ TEST_P(StopAndContinue, InstallerDuringItsAboutBoxAndRightAfterTheCopiesBegin) {
   // (A stop flushes keys not yet read, so the Enter must have been read first.)
   const std::size_t mark = s->Output().size();
   s->Send("\r");
-  ASSERT_TRUE(s->WaitUntil([&] { return s->Output().find("Please wait", mark) != std::string::npos; }, 10000));
+  ASSERT_TRUE(
+      s->WaitUntil([&] { return s->Output().find("Please wait", mark) != std::string::npos; }, 10000));
   Stop(*s, alternate);
   Continue(*s, alternate, "Setup is about to add the following line", -1);
   EXPECT_EQ(s->ScreenText().find("Please wait"), std::string::npos);
@@ -241,7 +246,8 @@ TEST_P(StopAndContinue, InstallerDuringItsAboutBoxAndRightAfterTheCopiesBegin) {
   s->Send("\x1b");
   ASSERT_TRUE(s->WaitForText("has not been changed")) << s->ScreenText();
   s->Send("\r");
-  ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("has not been changed") == std::string::npos; }));
+  ASSERT_TRUE(
+      s->WaitUntil([&] { return s->ScreenText().find("has not been changed") == std::string::npos; }));
   s->Send(AltX);
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);
@@ -252,7 +258,8 @@ TEST_F(JobControl, EveryTerminalTypeIsGivenBackOnAStopAndAtTheEnd) {
   const struct {
     const char* Term;
     bool Alternate;
-  } terms[] = {{"vt220", false}, {"vt100", false}, {"screen", true}, {"tmux-256color", true}, {"xterm", true}};
+  } terms[] = {
+      {"vt220", false}, {"vt100", false}, {"screen", true}, {"tmux-256color", true}, {"xterm", true}};
   for (const auto& t : terms) {
     SCOPED_TRACE(t.Term);
     WriteFile(Program / "Sorelt30.ini", StartIni);
@@ -282,8 +289,9 @@ TEST_F(JobControl, StopsAndContinuesInQuickSuccessionEndTakenAndRepainted) {
     if (i % 4 == 0) s->Pump(1);
   }
   // The last word was a continue: the program runs, with the terminal its own.
-  ASSERT_TRUE(s->WaitUntil([&] { return ProcessState(s->Pid()) != 'T' && s->AltScreen() && RawMode(s->Pid()); }))
-      << ProcessState(s->Pid());
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return ProcessState(s->Pid()) != 'T' && s->AltScreen() && RawMode(s->Pid());
+  })) << ProcessState(s->Pid());
   EXPECT_NE(s->MouseMode(), 0);
   ASSERT_TRUE(s->WaitForText("First verse.", 10000, 6)) << s->ScreenText();
   ASSERT_TRUE(s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
@@ -343,8 +351,12 @@ TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
   const fs::path go = Base / "go";
   // bash gets the program and its argument, then the name of the file it waits for.
   PtyOptions o;
-  o.Argv = {"/bin/bash", "-c", "set -m; \"$0\" \"$1\" & while [ ! -e \"$2\" ]; do sleep 0.05; done; fg %1 >/dev/null",
-            (Program / "Sorelt30.exe").string(), "\\SORELT30", go.string()};
+  o.Argv = {"/bin/bash",
+            "-c",
+            "set -m; \"$0\" \"$1\" & while [ ! -e \"$2\" ]; do sleep 0.05; done; fg %1 >/dev/null",
+            (Program / "Sorelt30.exe").string(),
+            "\\SORELT30",
+            go.string()};
   o.Env = Env("xterm-256color");
   o.Cwd = Drive.string();
   auto s = PtySession::Start(o);
@@ -371,7 +383,9 @@ TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StopAndContinue, ::testing::Values("xterm-256color", "linux"),
-                         [](const auto& test) { return std::string(test.param) == "linux" ? "linux" : "xterm"; });
+                         [](const auto& test) {
+                           return std::string(test.param) == "linux" ? "linux" : "xterm";
+                         });
 
 TEST_F(TerminalHandover, ATerminalThatGoesAwayWithoutAHangupEndsTheProgramAsAHangupWould) {
   // The program reads and writes a terminal that is not its controlling one, as one
@@ -386,8 +400,8 @@ TEST_F(TerminalHandover, ATerminalThatGoesAwayWithoutAHangupEndsTheProgramAsAHan
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   // The wrapper takes the program and its argument, then the terminal's name.
   PtyOptions o;
-  o.Argv = {"/bin/sh", "-c", "exec \"$0\" \"$1\" <\"$2\" >\"$2\"", (Program / "Sorelt30.exe").string(), "\\SORELT30",
-            name};
+  o.Argv = {"/bin/sh",    "-c", "exec \"$0\" \"$1\" <\"$2\" >\"$2\"", (Program / "Sorelt30.exe").string(),
+            "\\SORELT30", name};
   o.Env = Env("xterm-256color");
   o.Cwd = Drive.string();
   std::string error;
@@ -487,7 +501,8 @@ TEST_P(NoSecondScreen, EveryEndLeavesACleanScreenWithTheCursorAtTheTopLeft) {
     for (int x = 0; x < s->Width(); ++x) {
       const PtyCell c = s->Cell(x, y);
       ASSERT_TRUE(c.Char == U' ' && c.Fg == 7 && c.Bg == 0 && !c.Reverse && !c.Bold)
-          << "cell " << x << "," << y << "\n" << s->ScreenText();
+          << "cell " << x << "," << y << "\n"
+          << s->ScreenText();
     }
 }
 
@@ -511,7 +526,8 @@ TEST_F(TerminalHandover, ATerminalTypeThatCannotShowAFullScreenIsNamedAndNothing
       {nullptr, "TERM is not set, so the type of the terminal is unknown"},
       {"", "TERM is empty, so the type of the terminal is unknown"},
       {"dumb", "the terminal type \"dumb\" cannot show full-screen programs"},
-      {"no-such-terminal-sorelt", "the terminal type \"no-such-terminal-sorelt\" is not known on this system"},
+      {"no-such-terminal-sorelt",
+       "the terminal type \"no-such-terminal-sorelt\" is not known on this system"},
       {"\x1b[2J\"x", "the terminal type \"\\x1B[2J\\x22x\" is not known on this system"},
   };
   const fs::path demo = fs::path(SORELT_BINARY_DIR) / "tools" / "tvdemo";
@@ -519,7 +535,8 @@ TEST_F(TerminalHandover, ATerminalTypeThatCannotShowAFullScreenIsNamedAndNothing
   const struct {
     std::string Name;
     std::string Path;
-  } programs[] = {{"Sorelt30", (Program / "Sorelt30.exe").string()}, {"setup", SETUP_EXE}, {"tvdemo", demo.string()}};
+  } programs[] = {
+      {"Sorelt30", (Program / "Sorelt30.exe").string()}, {"setup", SETUP_EXE}, {"tvdemo", demo.string()}};
   for (const auto& p : programs)
     for (const auto& t : terms) {
       SCOPED_TRACE(p.Name + " TERM=" + (t.Term ? t.Term : "(not set)"));

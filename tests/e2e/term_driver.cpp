@@ -33,7 +33,8 @@ void Draw(TScreenBuffer& s, const TTerminal& term, const std::string& last) {
   char line[64];
   std::snprintf(line, sizeof line, "MODE=%d SIZE=%dx%d", term.ScreenMode(), size.x, size.y);
   Text(s, 0, 0, line, 0x07);
-  for (int i = 0; i < 16; ++i) Text(s, i, 1, std::string(1, static_cast<char>('A' + i)), static_cast<uchar>(i));
+  for (int i = 0; i < 16; ++i)
+    Text(s, i, 1, std::string(1, static_cast<char>('A' + i)), static_cast<uchar>(i));
   for (int i = 0; i < 8; ++i)
     Text(s, i, 2, std::string(1, static_cast<char>('a' + i)), static_cast<uchar>((i << 4) | 0x0F));
   // A heart and a shade (CP437 graphics), then the attributes a monochrome
@@ -59,20 +60,22 @@ std::string Describe(const TEvent& ev, int n) {
   char buf[80];
   switch (ev.What) {
     case evKeyDown:
-      std::snprintf(buf, sizeof buf, "EV %d KEY %04X %04X", n, ev.KeyDown.KeyCode, ev.KeyDown.ControlKeyState);
+      std::snprintf(buf, sizeof buf, "EV %d KEY %04X %04X", n, ev.KeyDown.KeyCode,
+                    ev.KeyDown.ControlKeyState);
       break;
     case evMouseDown:
     case evMouseUp:
     case evMouseMove:
       std::snprintf(buf, sizeof buf, "EV %d %s %d %d %d %d", n,
-                    ev.What == evMouseDown ? "DOWN" : ev.What == evMouseUp ? "UP" : "MOVE",
+                    ev.What == evMouseDown ? "DOWN"
+                    : ev.What == evMouseUp ? "UP"
+                                           : "MOVE",
                     ev.Mouse.Where.x, ev.Mouse.Where.y, ev.Mouse.Buttons, ev.Mouse.EventFlags);
       break;
     case evResize:
       std::snprintf(buf, sizeof buf, "EV %d RESIZE %d %d", n, ev.Mouse.Where.x, ev.Mouse.Where.y);
       break;
-    default:
-      std::snprintf(buf, sizeof buf, "EV %d OTHER %X", n, ev.What);
+    default: std::snprintf(buf, sizeof buf, "EV %d OTHER %X", n, ev.What);
   }
   return buf;
 }
@@ -98,12 +101,10 @@ int main() {
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'n') {
       for (int i = 0; i < 3; ++i) term->Flush(screen);
     }
-    if (ev.What == evKeyDown && (ev.KeyDown.CharCode() == 't' || ev.KeyDown.CharCode() == 'n' ||
-                                 ev.KeyDown.CharCode() == 'p')) {
-      if (ev.KeyDown.CharCode() == 'p')
-        gPainted = gPainted < kPaintSteps ? gPainted + 1 : gPainted;
-      else
-        ++gTicks;
+    if (ev.What == evKeyDown &&
+        (ev.KeyDown.CharCode() == 't' || ev.KeyDown.CharCode() == 'n' || ev.KeyDown.CharCode() == 'p')) {
+      if (ev.KeyDown.CharCode() == 'p') gPainted = gPainted < kPaintSteps ? gPainted + 1 : gPainted;
+      else ++gTicks;
       Draw(screen, *term, last);
       term->Flush(screen);
       continue;

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::unique_ptr<PtySession> StartDriver(const std::string& term = "xterm-256color", int w = 80,
-                                        int h = 25) {
+std::unique_ptr<PtySession> StartDriver(const std::string& term = "xterm-256color", int w = 80, int h = 25) {
   PtyOptions o;
   o.Width = w;
   o.Height = h;
@@ -82,7 +81,7 @@ TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
     char Ch;
     bool Reverse, Underline, Bold;
   } cells[] = {
-      {2, 'R', true, false, false}, {3, 'U', false, true, false}, {4, 'B', false, false, true},
+      {2, 'R', true, false, false},  {3, 'U', false, true, false},  {4, 'B', false, false, true},
       {5, 'N', false, false, false}, {6, ' ', false, false, false},  // black on black hides
   };
   for (const auto& e : cells) {
@@ -201,16 +200,16 @@ TEST(CursesTerminal, KeysArriveDecoded) {
     std::string Bytes;
     const char* Shown;
   } keys[] = {
-      {"\x1bx", "KEY 2D00 0008"},      // Alt+X
-      {"\x1bOP", "KEY 3B00 0000"},     // F1
-      {"\x1b[A", "KEY 4800 0000"},     // Up
-      {"\x1b[D", "KEY 4B00 0000"},     // Left
-      {"\x1b[21~", "KEY 4400 0000"},   // F10
-      {"\r", "KEY 1C0D 0000"},         // Enter
-      {"\x1b", "KEY 011B 0000"},       // Esc alone
-      {"\xc3\xa9", "KEY 0082 0000"},   // é typed as UTF-8 arrives as CP437
-      {"\x13", "KEY 1F13 0004"},       // Ctrl+S is a key, not flow control
-      {"\x1a", "KEY 2C1A 0004"},       // Ctrl+Z is a key, not suspend
+      {"\x1bx", "KEY 2D00 0008"},     // Alt+X
+      {"\x1bOP", "KEY 3B00 0000"},    // F1
+      {"\x1b[A", "KEY 4800 0000"},    // Up
+      {"\x1b[D", "KEY 4B00 0000"},    // Left
+      {"\x1b[21~", "KEY 4400 0000"},  // F10
+      {"\r", "KEY 1C0D 0000"},        // Enter
+      {"\x1b", "KEY 011B 0000"},      // Esc alone
+      {"\xc3\xa9", "KEY 0082 0000"},  // é typed as UTF-8 arrives as CP437
+      {"\x13", "KEY 1F13 0004"},      // Ctrl+S is a key, not flow control
+      {"\x1a", "KEY 2C1A 0004"},      // Ctrl+Z is a key, not suspend
   };
   int n = 0;
   for (const auto& k : keys) {

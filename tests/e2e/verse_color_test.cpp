@@ -54,7 +54,9 @@ class VerseColorE2E : public TProgramFolderTest {
     });
   }
   void Continue() {
-    Send("\x1b" "c");
+    Send(
+        "\x1b"
+        "c");
     ASSERT_TRUE(Session->WaitForExit());
     EXPECT_EQ(Session->ExitCode(), 0);
     Session.reset();
@@ -74,7 +76,9 @@ class VerseColorE2E : public TProgramFolderTest {
 TEST_F(VerseColorE2E, NewBannerColourShowsAtOnceAndAgainAtTheNextStart) {
   Start();
   ASSERT_TRUE(BannerIs(1, 7)) << Session->ScreenText();  // blue on light grey
-  Send("\x1b" "o");
+  Send(
+      "\x1b"
+      "o");
   ASSERT_TRUE(See("Colours"));
   // Group "Desktop", item "Banner text"; one colour on in the foreground: green.
   Send("\t\t\x1b[C\r");
@@ -96,7 +100,9 @@ TEST_F(VerseColorE2E, NewBannerColourShowsAtOnceAndAgainAtTheNextStart) {
 
 TEST_F(VerseColorE2E, F1InTheDialogOpensTheColoursTopicAndEscLeavesAllAsItWas) {
   Start();
-  Send("\x1b" "o");
+  Send(
+      "\x1b"
+      "o");
   ASSERT_TRUE(See("Colours"));
   Send("\t\t\x1b[C");  // a change that Esc throws away
   Send("\x1bOP");

@@ -105,7 +105,8 @@ std::string AbsurdHelp() {
   f += '\1';
   f += "Absurd";
   auto patch = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      f[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   patch(slots, refsTopic);
   patch(slots + 4, parasTopic);
@@ -223,12 +224,14 @@ std::vector<TFileCase> Cases() {
       // The verse data file.
       TFileCase("DatMissing", dat, D::Missing, noDat, W::Panel),
       TFileCase("DatEmpty", dat, D::Empty, badDat, W::Panel),
-      TFileCase("DatTruncatedInTheFirstRecord", dat, D::Content, badDat, W::Panel).WithBytes(GoodData().substr(0, 10)),
+      TFileCase("DatTruncatedInTheFirstRecord", dat, D::Content, badDat, W::Panel)
+          .WithBytes(GoodData().substr(0, 10)),
       TFileCase("DatTruncatedInTheRecordToShow", dat, D::Content, badDat, W::Panel)
           .WithBytes(GoodData().substr(0, 30))
           .Stored(Ini(24)),
       TFileCase("DatRandomBytesWithATerminator", dat, D::Content, "", W::Text).WithBytes(withTerminator),
-      TFileCase("DatRandomBytesWithoutATerminator", dat, D::Content, badDat, W::Panel).WithBytes(withoutTerminator),
+      TFileCase("DatRandomBytesWithoutATerminator", dat, D::Content, badDat, W::Panel)
+          .WithBytes(withoutTerminator),
       TFileCase("DatDirectory", dat, D::Directory, noDat, W::Panel),
       TFileCase("DatUnreadable", dat, D::Unreadable, noDat, W::Panel),
       TFileCase("DatDanglingLink", dat, D::DanglingLink, noDat, W::Panel),
@@ -248,7 +251,9 @@ std::vector<TFileCase> Cases() {
       TFileCase("PalTruncatedInTheEntries", pal, D::Content, "", W::FirstVerse)
           .WithBytes(palette.substr(0, 100))
           .MovedOnTo(Ini(24)),
-      TFileCase("PalRandomBytes", pal, D::Content, "", W::FirstVerse).WithBytes(RandomBytes(161, 7)).MovedOnTo(Ini(24)),
+      TFileCase("PalRandomBytes", pal, D::Content, "", W::FirstVerse)
+          .WithBytes(RandomBytes(161, 7))
+          .MovedOnTo(Ini(24)),
       TFileCase("PalDirectory", pal, D::Directory, "", W::FirstVerse).MovedOnTo(Ini(24)),
       TFileCase("PalUnreadable", pal, D::Unreadable, "", W::FirstVerse).MovedOnTo(Ini(24)),
       // The help file: the window opens on the no-help topic, or the box says it
@@ -304,26 +309,13 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
   const fs::path file = Program / c.File;
   fs::remove(file);
   switch (c.Damage) {
-    case TDamage::Missing:
-      break;
-    case TDamage::Empty:
-      WriteFile(file, "");
-      break;
-    case TDamage::Content:
-      WriteFile(file, c.Bytes);
-      break;
-    case TDamage::Directory:
-      fs::create_directories(file / "inside");
-      break;
-    case TDamage::DanglingLink:
-      fs::create_symlink(Base / "nowhere", file);
-      break;
-    case TDamage::Fifo:
-      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-      break;
-    case TDamage::DeviceLink:
-      fs::create_symlink("/dev/zero", file);
-      break;
+    case TDamage::Missing: break;
+    case TDamage::Empty: WriteFile(file, ""); break;
+    case TDamage::Content: WriteFile(file, c.Bytes); break;
+    case TDamage::Directory: fs::create_directories(file / "inside"); break;
+    case TDamage::DanglingLink: fs::create_symlink(Base / "nowhere", file); break;
+    case TDamage::Fifo: ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); break;
+    case TDamage::DeviceLink: fs::create_symlink("/dev/zero", file); break;
     case TDamage::Unreadable: {
       const std::string keep = c.File == std::string("Sorelt30.ini") ? c.IniBefore : "unreadable";
       WriteFile(file, keep);
@@ -362,7 +354,8 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
     EXPECT_EQ(s->RowCp437(8).substr(36, 7), " Error ") << s->ScreenText();
     s->Send("\r");
   }
-  ASSERT_TRUE(s->WaitForText("Holy Verse", 10000, 4) && s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForText("Holy Verse", 10000, 4) && s->WaitForText("Continue", 10000, 24))
+      << s->ScreenText();
   s->Pump(100);
   // No box where none belongs, and none left standing.
   if (c.Box.empty()) {
@@ -420,30 +413,18 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
   }
   if (c.File == std::string("Sorelt30.ini")) {
     switch (c.Damage) {
-      case TDamage::Directory:
-        EXPECT_TRUE(fs::is_directory(file / "inside"));
-        break;
+      case TDamage::Directory: EXPECT_TRUE(fs::is_directory(file / "inside")); break;
       case TDamage::DanglingLink:
-      case TDamage::DeviceLink:
-        EXPECT_TRUE(fs::is_symlink(file));
-        break;
-      case TDamage::Fifo:
-        EXPECT_TRUE(fs::is_fifo(file));
-        break;
+      case TDamage::DeviceLink: EXPECT_TRUE(fs::is_symlink(file)); break;
+      case TDamage::Fifo: EXPECT_TRUE(fs::is_fifo(file)); break;
       case TDamage::Unreadable:
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::none);
         fs::permissions(file, fs::perms::owner_read);
         EXPECT_EQ(ReadFile(file), c.IniBefore);
         break;
-      case TDamage::Empty:
-        EXPECT_EQ(ReadFile(file), "");
-        break;
-      case TDamage::Content:
-        EXPECT_EQ(ReadFile(file), c.IniAfter ? *c.IniAfter : c.Bytes);
-        break;
-      default:
-        EXPECT_EQ(ReadFile(file), expectedIni);
-        break;
+      case TDamage::Empty: EXPECT_EQ(ReadFile(file), ""); break;
+      case TDamage::Content: EXPECT_EQ(ReadFile(file), c.IniAfter ? *c.IniAfter : c.Bytes); break;
+      default: EXPECT_EQ(ReadFile(file), expectedIni); break;
     }
   } else {
     EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), expectedIni);

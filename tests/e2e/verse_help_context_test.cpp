@@ -33,7 +33,9 @@ TEST_F(VerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
   const auto helpShows = [&](std::string_view topic) {
     return s->WaitForText(topic, 5000, 4) && s->RowText(3).find(" Help ") != std::string::npos;
   };
-  const auto helpGone = [&] { return s->WaitUntil([&] { return s->RowText(3).find(" Help ") == std::string::npos; }); };
+  const auto helpGone = [&] {
+    return s->WaitUntil([&] { return s->RowText(3).find(" Help ") == std::string::npos; });
+  };
 
   s->Send(f1);  // the verse window: context 1
   EXPECT_TRUE(helpShows("The verse window")) << s->ScreenText();
@@ -58,7 +60,9 @@ TEST_F(VerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
   s->Send("\x1b");
   ASSERT_TRUE(helpGone()) << s->ScreenText();
   s->Send("\x1b");
-  s->Send("\x1b" "c");
+  s->Send(
+      "\x1b"
+      "c");
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);
 }

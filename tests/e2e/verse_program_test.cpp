@@ -21,7 +21,9 @@ namespace {
 const std::vector<std::string> Verses = {"First verse.\r\n\r\nOne 1:1", "Second verse.\r\n\r\nTwo 2:2",
                                          "Third verse.\r\n\r\nThree 3:3"};
 
-const char* const AltC = "\x1b" "c";
+const char* const AltC =
+    "\x1b"
+    "c";
 
 // Drive C is a folder of the test; the program is installed in C:\SORELT30 as the
 // installer leaves it.
@@ -46,7 +48,9 @@ class VerseProgramTest : public TProgramFolderTest {
   }
 
   // Waits for the desktop with its verse window.
-  static bool WaitForDesktop(PtySession& s) { return s.WaitForText("Holy Verse", 10000, 4) && s.WaitForText("Continue", 10000, 24); }
+  static bool WaitForDesktop(PtySession& s) {
+    return s.WaitForText("Holy Verse", 10000, 4) && s.WaitForText("Continue", 10000, 24);
+  }
 
   static void ExpectEndedWith(PtySession& s, int code) {
     ASSERT_TRUE(s.WaitForExit(10000)) << s.ScreenText();
@@ -54,7 +58,6 @@ class VerseProgramTest : public TProgramFolderTest {
     EXPECT_FALSE(s.AltScreen());
     EXPECT_TRUE(s.TermiosRestored());
   }
-
 };
 
 TEST_F(VerseProgramTest, EachStartShowsTheNextVerseAndTheLastIsFollowedByTheFirst) {
@@ -162,7 +165,8 @@ TEST_F(VerseProgramTest, F1OpensHelpOnceAndEscClosesIt) {
   s->Send("\x1bOP");  // F1 again: no second window
   s->Pump(300);
   s->Send("\x1b");
-  ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(3).find(" Help ") == std::string::npos; })) << s->ScreenText();
+  ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(3).find(" Help ") == std::string::npos; }))
+      << s->ScreenText();
   EXPECT_TRUE(s->WaitForText("First verse.", 5000, 6)) << s->ScreenText();
   EXPECT_EQ(ReadFile(Program / "Help.hlp"), ReadFile(fs::path(SORELT_DIST_DIR) / "Help.hlp"));
   s->Send(AltC);
@@ -180,7 +184,8 @@ TEST_F(VerseProgramTest, HelpIsFoundBesideAProgramInADeepFolder) {
   }
   ASSERT_GT(dos.size() + std::string("\\Help.hlp").size(), 100u);
   fs::create_directories(deep);
-  for (const char* f : {"Sorelt30.exe", "Help.hlp", "Sorelt30.dat", "Sorelt30.ini"}) fs::copy_file(Program / f, deep / f);
+  for (const char* f : {"Sorelt30.exe", "Help.hlp", "Sorelt30.dat", "Sorelt30.ini"})
+    fs::copy_file(Program / f, deep / f);
   Program = deep;
   auto s = Start({dos});
   ASSERT_TRUE(s);

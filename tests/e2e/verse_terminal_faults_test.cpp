@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "support/test_files.h"
-#include "support/verse_bytes.h"
 #include "support/program_folder.h"
 #include "support/pty_checks.h"
 #include "support/pty_harness.h"
+#include "support/test_files.h"
+#include "support/verse_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +39,8 @@ class VerseTerminalFault : public TProgramFolderTest {
     TProgramFolderTest::SetUp();
     if (HasFatalFailure()) return;
     InstallDelivered({"Help.hlp"});
-    WriteFile(Program / "Sorelt30.dat", Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
+    WriteFile(Program / "Sorelt30.dat",
+              Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
     WriteFile(Program / "Sorelt30.ini", StartIni);
   }
 
@@ -77,7 +78,6 @@ class VerseTerminalFault : public TProgramFolderTest {
     for (const auto& e : fs::directory_iterator(Program))
       EXPECT_NE(e.path().filename().string().rfind(".sorelt30-", 0), 0u) << e.path();
   }
-
 };
 
 // The program has taken the terminal over and drawn its first frame.
@@ -114,7 +114,8 @@ TEST_F(VerseTerminalFault, ScreensOf1x1And20x5WithABoxOpenAndOf300x100Work) {
     ExpectEndedWithZero(*s);
     ExpectSettings(z.Box ? StartIni : MovedOnIni);
     if (z.Box)
-      WriteFile(Program / "Sorelt30.dat", Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
+      WriteFile(Program / "Sorelt30.dat",
+                Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
   }
 }
 
@@ -123,7 +124,8 @@ TEST_F(VerseTerminalFault, ResizesInQuickSuccessionWhileABoxIsOpenKeepItCentredA
   auto s = Start(80, 25);
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("File Sorelt30.dat Not Found.")) << s->ScreenText();
-  const int sizes[][2] = {{40, 10}, {1, 1}, {300, 100}, {20, 5}, {2, 200}, {250, 3}, {120, 40}, {1, 1}, {100, 30}};
+  const int sizes[][2] = {{40, 10}, {1, 1},    {300, 100}, {20, 5},  {2, 200},
+                          {250, 3}, {120, 40}, {1, 1},     {100, 30}};
   // Each size is seen by the program: a resize that comes while the last one is
   // still being drawn is taken together with it.
   for (const auto& z : sizes) {
@@ -150,10 +152,12 @@ TEST_F(VerseTerminalFault, ResizesInQuickSuccessionWhileABoxIsOpenKeepItCentredA
   // Back at 80 x 25 the About box is whole again, 45 x 16 and centred, with its text.
   ASSERT_TRUE(s->WaitUntil([&] {
     return s->RowText(24).find("Continue") != std::string::npos && s->Cell(17, 4).Cp437 == 0xC9 &&
-           s->Cell(61, 19).Cp437 == 0xBC && s->ScreenText().find("Always Serving The Lord") != std::string::npos;
+           s->Cell(61, 19).Cp437 == 0xBC &&
+           s->ScreenText().find("Always Serving The Lord") != std::string::npos;
   })) << s->ScreenText();
   s->Send("\r");
-  ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find("Always Serving The Lord") == std::string::npos; }));
+  ASSERT_TRUE(
+      s->WaitUntil([&] { return s->ScreenText().find("Always Serving The Lord") == std::string::npos; }));
   s->Send(AltC);
   ExpectEndedWithZero(*s);
   ExpectSettings(StartIni);
@@ -205,7 +209,8 @@ TEST_F(VerseTerminalFault, WithoutStandardInputItSaysSoAndTouchesNothing) {
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 1);
-    EXPECT_NE(s->ScreenText().find("This program needs a terminal to run in."), std::string::npos) << s->ScreenText();
+    EXPECT_NE(s->ScreenText().find("This program needs a terminal to run in."), std::string::npos)
+        << s->ScreenText();
     EXPECT_EQ(s->Output().find("\x1b[?1049h"), std::string::npos);  // never took the screen
     EXPECT_TRUE(s->TermiosRestored());
     ExpectSettings(StartIni);

@@ -8,8 +8,8 @@
 #include <vterm.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -89,8 +89,7 @@ class TerminalLooksE2E : public TProgramFolderTest {
     PtyOptions o;
     if (noColor != nullptr)  // through env(1), since the harness removes empty variables
       o.Argv = {"/usr/bin/env", std::string("NO_COLOR=") + noColor};
-    else
-      o.Argv = {"/usr/bin/env", "-u", "NO_COLOR"};
+    else o.Argv = {"/usr/bin/env", "-u", "NO_COLOR"};
     o.Argv.push_back((Dir / "Sorelt30.exe").string());
     o.Argv.push_back("\\SORELT30");
     o.Env = {{"TERM", term}};
@@ -102,14 +101,18 @@ class TerminalLooksE2E : public TProgramFolderTest {
   bool Gone(std::string_view text) { return ::Gone(*Session, text); }
   void Send(std::string_view keys) { ASSERT_TRUE(Session->Send(keys)); }
   void Continue() {
-    Send("\x1b" "c");
+    Send(
+        "\x1b"
+        "c");
     ASSERT_TRUE(Session->WaitForExit());
     EXPECT_EQ(Session->ExitCode(), 0);
   }
   // Calls `check` on the start screen, the About box and the help window in turn.
   void VisitScreens(const std::function<void(const char*)>& check) {
     check("start");
-    Send("\x1b" "i");
+    Send(
+        "\x1b"
+        "i");
     Send("\r");
     if (!See("Always Serving The Lord")) return;
     Session->Pump(200);
@@ -175,8 +178,8 @@ TEST_F(TerminalLooksE2E, ErrorAttributeBlinks) {
     bool Bold;
   } cases[] = {
       {"xterm-256color", 15, 4, false},
-      {"xterm", 7, 4, true},   // bright as bold
-      {"vt100", 7, 0, true},   // no colours: bright is bold
+      {"xterm", 7, 4, true},  // bright as bold
+      {"vt100", 7, 0, true},  // no colours: bright is bold
   };
   for (const auto& e : cases) {
     SCOPED_TRACE(e.Term);
@@ -213,8 +216,8 @@ TEST_F(TerminalLooksE2E, LinuxConsoleGetsOnlyWhatItsFontsHave) {
     for (int y = 0; y < Session->Height(); ++y)
       for (int x = 0; x < Session->Width(); ++x) {
         const char32_t u = Session->Cell(x, y).Char;
-        ASSERT_EQ(LinuxConsoleGlyph(u), u) << where << ": U+" << std::hex << static_cast<unsigned>(u) << " at "
-                                           << std::dec << x << "," << y;
+        ASSERT_EQ(LinuxConsoleGlyph(u), u)
+            << where << ": U+" << std::hex << static_cast<unsigned>(u) << " at " << std::dec << x << "," << y;
       }
   });
   Continue();

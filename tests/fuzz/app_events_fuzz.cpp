@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "formats/verse_data.h"
 #include "installer/setup_app.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
 #include "tv/menus.h"
 #include "verse/program_start.h"
-#include "formats/verse_data.h"
 #include "verse/verse_app.h"
 
 #include "fuzz_drive.h"
@@ -85,15 +85,9 @@ bool Script(TMemoryTerminal* t, const std::uint8_t* data, std::size_t size) {
         if (op & 0x10) t->PushMouse(evMouseUp, x1, y, mbLeftButton);
         break;
       }
-      case 5:
-        t->PushKey(Keys[static_cast<std::size_t>(next()) % std::size(Keys)]);
-        break;
-      case 6:
-        t->PushIdle();
-        break;
-      default:
-        t->PushKey(Keys[static_cast<std::size_t>(op >> 3) % std::size(Keys)]);
-        break;
+      case 5: t->PushKey(Keys[static_cast<std::size_t>(next()) % std::size(Keys)]); break;
+      case 6: t->PushIdle(); break;
+      default: t->PushKey(Keys[static_cast<std::size_t>(op >> 3) % std::size(Keys)]); break;
     }
   }
   // The way out: every button released, Esc, and an end to any box that ignores Esc.

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "autoexec/batch.h"
 #include "dos/batchlines.h"
 #include "fuzz_drive.h"
 #include "installer/startup_file.h"
-#include "autoexec/batch.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (before != ModelLines(file)) __builtin_trap();
 
   // The start line is never empty, holds no line end or 26, and starts with a letter.
-  if (found || line.empty() || line.find_first_of("\r\n\x1A") != std::string::npos || line.starts_with("\xEF\xBB\xBF"))
+  if (found || line.empty() || line.find_first_of("\r\n\x1A") != std::string::npos ||
+      line.starts_with("\xEF\xBB\xBF"))
     return 0;
   const TStartLinePlace place = PlaceStartLine(file);
   const std::string after = AddStartLine(file, line);

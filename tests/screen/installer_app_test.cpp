@@ -53,7 +53,7 @@ TEST_F(InstallerScreen, AboutBoxGreetsThenDesktopShowsMenuAndFullWidthStatusLine
   Check([&] {
     EXPECT_FALSE(Term->Find("About"));
     EXPECT_EQ(Term->Text(0, 0, 21), "   Setup Menu    Help");
-    EXPECT_EQ(Term->Attr(3, 0), 0x74);  // hot letter S
+    EXPECT_EQ(Term->Attr(3, 0), 0x74);   // hot letter S
     EXPECT_EQ(Term->Attr(17, 0), 0x74);  // hot letter H
     EXPECT_EQ(Term->Text(0, 24, 13), "  Exit Setup ");
     EXPECT_EQ(Term->Attr(3, 24), 0x74);  // hot letter x
@@ -77,7 +77,7 @@ TEST_F(InstallerScreen, PaletteIsTheColourPaletteWithRedDialogsOnEveryDisplay) {
     int frame = 0, text = 0, button = 0;
     Term->PushAction([&] {
       frame = Term->Attr(17, 4);
-      text = Term->Attr(44, 6);   // "Sorelt 3.0"
+      text = Term->Attr(44, 6);     // "Sorelt 3.0"
       button = Term->Attr(34, 17);  // the OK button's face
     });
     Term->PushKey(kbEsc);
@@ -191,8 +191,19 @@ TEST_F(InstallerScreen, InstallationDialogReturnsWhatWasTypedWithFreshDefaults) 
       {"fields are returned after a cancel", {}, "e", {kbEsc}, cmCancel, "e", "SORELT30"},
       {"empty drive", {kbBack}, "", {kbEnter}, cmOK, "", "SORELT30"},
       {"directory replaced", {kbTab}, "APPS\\VERSE\\", {kbEnter}, cmOK, "C", "APPS\\VERSE\\"},
-      {"directory of 100 characters", {kbTab}, std::string(101, 'x'), {kbEnter}, cmOK, "C", std::string(100, 'x')},
-      {"Tab goes round to the buttons and back", {kbTab, kbTab, kbTab, kbTab}, "z", {kbEnter}, cmOK, "z",
+      {"directory of 100 characters",
+       {kbTab},
+       std::string(101, 'x'),
+       {kbEnter},
+       cmOK,
+       "C",
+       std::string(100, 'x')},
+      {"Tab goes round to the buttons and back",
+       {kbTab, kbTab, kbTab, kbTab},
+       "z",
+       {kbEnter},
+       cmOK,
+       "z",
        "SORELT30"},
   };
   Start();
@@ -252,8 +263,10 @@ TEST_F(InstallerScreen, ConfirmationDialogsStandAtTheirBoundsWithTheDefaultButto
     bool First;
     ushort Key;
     ushort Result;
-  } keys[] = {{true, kbAltA, cmOK}, {true, KeyCodeForChar('a'), cmOK}, {true, kbEsc, cmCancel}, {true, kbAltD, cmCancel},
-              {false, kbAltG, cmCancel}, {false, KeyCodeForChar('g'), cmCancel}, {false, kbEsc, cmCancel}, {false, kbAltC, cmOK}};
+  } keys[] = {{true, kbAltA, cmOK},      {true, KeyCodeForChar('a'), cmOK},
+              {true, kbEsc, cmCancel},   {true, kbAltD, cmCancel},
+              {false, kbAltG, cmCancel}, {false, KeyCodeForChar('g'), cmCancel},
+              {false, kbEsc, cmCancel},  {false, kbAltC, cmOK}};
   for (const auto& k : keys) {
     Term->PushKey(k.Key);
     if (k.First) {
@@ -292,7 +305,10 @@ class InstallerMouse : public TScreenTest {
     Term->PushKey(kbEsc);  // the About box
     App = std::make_unique<TSetupApp>();
   }
-  void TearDown() override { App->Done(); TScreenTest::TearDown(); }
+  void TearDown() override {
+    App->Done();
+    TScreenTest::TearDown();
+  }
   std::unique_ptr<TSetupApp> App;
 };
 
@@ -301,7 +317,8 @@ TEST_F(InstallerMouse, MenusOpenTheirBoxesByClicks) {
   // " Setup Menu " and its " Install " item.
   Term->PushClick(5, 0);
   Term->PushClick(5, 2);
-  Term->PushAction([&] { dialog = DoubleFrameAt(Term, 22, 7, 35, 11) && Term->Find("<> Installation Menu <>"); });
+  Term->PushAction(
+      [&] { dialog = DoubleFrameAt(Term, 22, 7, 35, 11) && Term->Find("<> Installation Menu <>"); });
   Term->PushClick(46, 15);  // Cancel
   // " Help ": Warranty on the first row of its box, About on the second.
   Term->PushClick(19, 0);

@@ -34,7 +34,9 @@
 
 namespace {
 
-uchar BannerAt(int x, int y) { return static_cast<uchar>(BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]); }
+uchar BannerAt(int x, int y) {
+  return static_cast<uchar>(BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]);
+}
 
 const uchar Shades[5] = {0xB0, 0xB1, 0xB2, 0xB2, 0xDB};
 
@@ -75,7 +77,8 @@ std::string VerseScreenFaults(const TMemoryTerminal* t) {
   // Menu bar up to the clock: the two titles, then blanks in the bar's colour.
   const std::string bar = "   Customize   \x01 Info \x01   ";
   for (int x = 0; x < w - 9; ++x) {
-    const uchar ch = x < static_cast<int>(bar.size()) ? static_cast<uchar>(bar[static_cast<std::size_t>(x)]) : ' ';
+    const uchar ch =
+        x < static_cast<int>(bar.size()) ? static_cast<uchar>(bar[static_cast<std::size_t>(x)]) : ' ';
     c.Expect(x, 0, ch, x == 4 || x == 17 ? 0x74 : 0x70, "menu bar");
   }
   for (int x = w - 9; x < w; ++x)
@@ -87,7 +90,8 @@ std::string VerseScreenFaults(const TMemoryTerminal* t) {
   const int bottom = h - 11;
   for (int x = 0; x < w; ++x) {
     uchar top = x == 0 ? 0xC9 : x == w - 1 ? 0xBB : 0xCD;
-    if (x >= ti && x < ti + static_cast<int>(title.size())) top = static_cast<uchar>(title[static_cast<std::size_t>(x - ti)]);
+    if (x >= ti && x < ti + static_cast<int>(title.size()))
+      top = static_cast<uchar>(title[static_cast<std::size_t>(x - ti)]);
     c.Expect(x, 4, top, 0x1F, "window top");
     c.Expect(x, bottom, x == 0 ? 0xC8 : x == w - 1 ? 0xBC : 0xCD, 0x1F, "window bottom");
   }
@@ -123,7 +127,8 @@ TEST_F(ScreenSize, VerseProgramDrawsEveryColumnOfWideScreensAtStartAndAfterResiz
       });
     };
     look();
-    for (const TPoint size : {TPoint{80, 25}, TPoint{2100, 30}, TPoint{1, 1}, TPoint{4000, 1000}, TPoint{1025, 18}}) {
+    for (const TPoint size :
+         {TPoint{80, 25}, TPoint{2100, 30}, TPoint{1, 1}, TPoint{4000, 1000}, TPoint{1025, 18}}) {
       t->PushResize(size.x, size.y);
       if (size.y >= 18) look();
     }
@@ -146,15 +151,17 @@ TEST_F(ScreenSize, InstallerDrawsEveryColumnOfWideScreens) {
       TCells c(t);
       const std::string bar = "   Setup Menu    Help ";
       for (int x = 0; x < w; ++x) {
-        const uchar ch = x < static_cast<int>(bar.size()) ? static_cast<uchar>(bar[static_cast<std::size_t>(x)]) : ' ';
+        const uchar ch =
+            x < static_cast<int>(bar.size()) ? static_cast<uchar>(bar[static_cast<std::size_t>(x)]) : ' ';
         c.Expect(x, 0, ch, x == 3 || x == 17 ? 0x74 : 0x70, "menu bar");
       }
       for (int y = 1; y < h - 1; ++y) c.ExpectBanner(y, 0, w);
       // The status line spans the whole bottom row.
       const std::string status = "  Exit Setup ";
       for (int x = 0; x < w; ++x) {
-        const uchar ch =
-            x < static_cast<int>(status.size()) ? static_cast<uchar>(status[static_cast<std::size_t>(x)]) : ' ';
+        const uchar ch = x < static_cast<int>(status.size())
+                             ? static_cast<uchar>(status[static_cast<std::size_t>(x)])
+                             : ' ';
         c.Expect(x, h - 1, ch, x == 3 ? 0x74 : 0x70, "status line");
       }
       EXPECT_EQ(c.Report, "") << w << "x" << h;
@@ -176,7 +183,8 @@ TEST_F(ScreenSize, InstallerDrawsEveryColumnOfWideScreens) {
 // Every box of both programs opened, drawn and closed on screens from one cell to
 // thousands of columns or rows; each box is drawn whole where the screen allows.
 TEST_F(ScreenSize, EveryBoxDrawsOnAnyScreenSize) {
-  const TPoint sizes[] = {{1, 1}, {2, 2}, {1, 40}, {40, 1}, {9, 3}, {4000, 1000}, {3000, 3}, {3, 900}, {1025, 14}, {65535, 1}, {1, 65535}};
+  const TPoint sizes[] = {{1, 1},    {2, 2},   {1, 40},    {40, 1},    {9, 3},    {4000, 1000},
+                          {3000, 3}, {3, 900}, {1025, 14}, {65535, 1}, {1, 65535}};
   const struct {
     const char* Name;
     std::function<void()> Show;
@@ -185,7 +193,8 @@ TEST_F(ScreenSize, EveryBoxDrawsOnAnyScreenSize) {
       {"about", [] { ShowAbout(); }, "Always Serving The Lord"},
       {"warranty", [] { ShowWarranty(); }, "without warranty"},
       {"verse box", [] { ShowVerseBox(); }, "Love The Lord Almighty God,"},
-      {"message box", [] { MessageBox("Could not open help file.", mfError | mfOKButton); }, "Could not open help"},
+      {"message box", [] { MessageBox("Could not open help file.", mfError | mfOKButton); },
+       "Could not open help"},
       {"help window",
        [] {
          THelpWindow w(std::make_unique<THelpFile>(std::make_unique<TMemoryStream>()), 0);
@@ -214,7 +223,8 @@ TEST_F(ScreenSize, EveryBoxDrawsOnAnyScreenSize) {
         const TRect r = box->GetBounds();
         seen = size.x < 60 || size.y < 19 || t->Find(b.Text);
         for (const TPoint p : {r.a, TPoint{r.b.x - 1, r.b.y - 1}, TPoint{(r.a.x + r.b.x) / 2, r.a.y}})
-          for (uchar button : {mbLeftButton, mbRightButton, static_cast<uchar>(mbLeftButton | mbRightButton)}) {
+          for (uchar button :
+               {mbLeftButton, mbRightButton, static_cast<uchar>(mbLeftButton | mbRightButton)}) {
             t->PushMouse(evMouseDown, p.x, p.y, button);
             t->PushMouse(evMouseMove, p.x + 1, p.y + 1, button);
             t->PushMouse(evMouseUp, p.x + 1, p.y + 1, button);

@@ -38,7 +38,9 @@ TEST_F(InfoBoxTexts, WarrantyFillsItsSevenRowsWithLinesThatFit) {
   EXPECT_EQ(lines[5].back(), ' ');
   EXPECT_NE(std::string(WarrantyText).find(" anykind"), std::string::npos);
   EXPECT_LE(WarrantyText.size(), 255u);
-  EXPECT_EQ(AboutText, "\r\x03Sorelt 3.0\r\r\x03" "Always Serving The Lord\x13\r");
+  EXPECT_EQ(AboutText,
+            "\r\x03Sorelt 3.0\r\r\x03"
+            "Always Serving The Lord\x13\r");
 }
 
 // A gray box: frame white on light grey, text black on light grey.

@@ -42,7 +42,8 @@ TEST_F(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
     int X, Y;  // where one not centred stands
     const char* Text;
   } boxes[] = {
-      {"message box", [] { MessageBox("\x03Some text.", mfError | mfOKButton); }, 40, 9, true, 0, 0, "Some text."},
+      {"message box", [] { MessageBox("\x03Some text.", mfError | mfOKButton); }, 40, 9, true, 0, 0,
+       "Some text."},
       {"centred rectangle",
        [] {
          TRect r(0, 0, 40, 11);
@@ -53,8 +54,8 @@ TEST_F(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
                         mfError | mfOKButton);
        },
        40, 11, true, 0, 0, "Eleven rows."},
-      {"rectangle elsewhere", [] { MessageBoxRect(TRect(2, 3, 42, 12), "Left.", mfError | mfOKButton); }, 40, 9, false,
-       2, 3, "Left."},
+      {"rectangle elsewhere", [] { MessageBoxRect(TRect(2, 3, 42, 12), "Left.", mfError | mfOKButton); }, 40,
+       9, false, 2, 3, "Left."},
       {"information box", [] { ShowAbout(); }, 45, 16, true, 0, 0, "Always Serving The Lord"},
       {"help window",
        [] {

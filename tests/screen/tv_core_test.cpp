@@ -9,8 +9,8 @@
 #include "tv/app.h"
 #include "tv/background.h"
 #include "tv/desktop.h"
-#include "tv/menus.h"
 #include "tv/memory_terminal.h"
+#include "tv/menus.h"
 #include "tv/statusline.h"
 #include "tv/window.h"
 
@@ -27,9 +27,10 @@ class TestApp : public TApplication {
     TRect r = GetExtent();
     r.b.y = r.a.y + 1;
     SetMenuBar(std::make_unique<TMenuBar>(
-        r, NewMenu(NewSubMenu("~F~ile", hcNoContext,
-                              NewMenu(NewItem("~O~ne", "F3", kbF3, cmOne), NewItem("~T~wo", "", kbNoKey, cmTwo))),
-                   NewSubMenu("~E~dit", hcNoContext, NewMenu(NewItem("T~h~ree", "Alt+R", kbAltR, cmThree))))));
+        r, NewMenu(
+               NewSubMenu("~F~ile", hcNoContext,
+                          NewMenu(NewItem("~O~ne", "F3", kbF3, cmOne), NewItem("~T~wo", "", kbNoKey, cmTwo))),
+               NewSubMenu("~E~dit", hcNoContext, NewMenu(NewItem("T~h~ree", "Alt+R", kbAltR, cmThree))))));
   }
   void InitStatusLine() override {
     TRect r = GetExtent();
@@ -160,7 +161,9 @@ TEST_F(CoreTest, KeysGoToPreProcessThenFocusedThenPostProcessViews) {
   Term->PushKey(kbTab);  // insertion order, wrapping to "a"
   Term->PushKey(KeyCodeForChar('z'));
   // Tab itself goes through the chain before the window acts on it.
-  Term->PushAction([&] { EXPECT_EQ(seen, (std::vector<std::string>{"pre", "b", "post", "pre", "a", "post"})); });
+  Term->PushAction([&] {
+    EXPECT_EQ(seen, (std::vector<std::string>{"pre", "b", "post", "pre", "a", "post"}));
+  });
   Term->PushKey(kbAltX);
   app.Run();
   Seen = nullptr;

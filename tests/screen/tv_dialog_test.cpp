@@ -78,8 +78,12 @@ FormData MakeData(std::string_view drive, std::string_view dir) {
   std::memcpy(d.Dir + 1, dir.data(), dir.size());
   return d;
 }
-std::string DriveOf(const FormData& d) { return std::string(reinterpret_cast<const char*>(d.Drive + 1), d.Drive[0]); }
-std::string DirOf(const FormData& d) { return std::string(reinterpret_cast<const char*>(d.Dir + 1), d.Dir[0]); }
+std::string DriveOf(const FormData& d) {
+  return std::string(reinterpret_cast<const char*>(d.Drive + 1), d.Drive[0]);
+}
+std::string DirOf(const FormData& d) {
+  return std::string(reinterpret_cast<const char*>(d.Dir + 1), d.Dir[0]);
+}
 
 Form MakeForm(std::string_view drive = "C", std::string_view dir = "SORELT30") {
   Form f;
@@ -129,8 +133,11 @@ TEST_F(DialogTest, OpensCentredWithFocusOnTheChosenLineAndItsTextSelected) {
     EXPECT_EQ(f.Dialog->Origin, (TPoint{FormX, FormY - 1}));  // desktop coordinates
     EXPECT_EQ(Term->Char(FormX, FormY), 0xC9);
     EXPECT_EQ(Term->Attr(FormX, FormY), ActiveFrame);
-    EXPECT_EQ(Term->Text(FormX + 4, FormY, 27), " " " <> Installation Menu <> " " ");
-    EXPECT_EQ(Term->Char(FormX + 3, FormY), 0xCD);  // no close icon with the flags cleared
+    EXPECT_EQ(Term->Text(FormX + 4, FormY, 27),
+              " "
+              " <> Installation Menu <> "
+              " ");
+    EXPECT_EQ(Term->Char(FormX + 3, FormY), 0xCD);              // no close icon with the flags cleared
     EXPECT_EQ(Term->Attr(FormX + 30, FormY + 2), ActiveFrame);  // interior
     EXPECT_EQ(f.Dialog->Current, f.Drive);
     // Drive line: the "C" selected, the cursor after it.
@@ -206,8 +213,8 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
   };
   const std::vector<Case> cases = {
       {{kbEnter}, cmOK},
-      {{kbTab, kbEnter}, cmOK},                  // on the directory line
-      {{kbTab, kbTab, kbTab, kbEnter}, cmCancel},  // Cancel focused takes the default
+      {{kbTab, kbEnter}, cmOK},                       // on the directory line
+      {{kbTab, kbTab, kbTab, kbEnter}, cmCancel},     // Cancel focused takes the default
       {{kbTab, kbTab, kbTab, kbTab, kbEnter}, cmOK},  // and gives it back
       {{kbAltA}, cmCancel},
       {{kbAltK}, cmOK},
@@ -217,7 +224,8 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
     TestApp app;
     Form f = MakeForm();
     for (ushort k : c.Keys) Term->PushKey(k);
-    EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), c.Result) << "case ending in key " << std::hex << c.Keys.back();
+    EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), c.Result)
+        << "case ending in key " << std::hex << c.Keys.back();
     Install(80, 25);
   }
 }
@@ -475,9 +483,16 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
       {mfError | mfOKButton, "Error", {{15, "    OK   "}}, {kbEnter}, cmOK},
       {mfError | mfOKButton, "Error", {{15, "    OK   "}}, {kbEsc}, cmCancel},
       {mfWarning | mfOKCancel, "Warning", {{9, "    OK   "}, {21, "  Cancel "}}, {kbTab, kbEnter}, cmCancel},
-      {mfInformation | mfYesNoCancel, "Information",
-       {{3, "   Yes   "}, {15, "    No   "}, {27, "  Cancel "}}, {kbAltN}, cmNo},
-      {mfConfirmation | mfYesButton | mfNoButton, "Confirm", {{9, "   Yes   "}, {21, "    No   "}}, {kbEnter}, cmYes},
+      {mfInformation | mfYesNoCancel,
+       "Information",
+       {{3, "   Yes   "}, {15, "    No   "}, {27, "  Cancel "}},
+       {kbAltN},
+       cmNo},
+      {mfConfirmation | mfYesButton | mfNoButton,
+       "Confirm",
+       {{9, "   Yes   "}, {21, "    No   "}},
+       {kbEnter},
+       cmYes},
   };
   for (const BoxCase& c : cases) {
     TestApp app;
@@ -500,7 +515,11 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
       }
     });
     for (ushort k : c.Keys) Term->PushKey(k);
-    EXPECT_EQ(MessageBox("\x03" "First\rsecond", c.Options), c.Result) << c.Title;
+    EXPECT_EQ(MessageBox("\x03"
+                         "First\rsecond",
+                         c.Options),
+              c.Result)
+        << c.Title;
     EXPECT_FALSE(Term->Find(c.Title));  // gone once closed
     Install(80, 25);
   }
@@ -522,7 +541,9 @@ TEST_F(DialogTest, ABoxLargerThanTheScreenIsClippedAndOutsideControlsAreHarmless
   auto d = std::make_unique<TDialog>(TRect(0, 0, 120, 40), "Huge");
   d->Options |= ofCentered;
   d->Insert(std::make_unique<TButton>(TRect(200, 100, 210, 102), "Far", cmOK, bfNormal));
-  d->Insert(std::make_unique<TStaticText>(TRect(-5, -5, 300, 2), "\x03" "wide"));
+  d->Insert(std::make_unique<TStaticText>(TRect(-5, -5, 300, 2),
+                                          "\x03"
+                                          "wide"));
   d->Insert(std::make_unique<TInputLine>(TRect(110, 20, 130, 21), 10));
   Term->PushAction([&] {
     EXPECT_EQ(d->Origin, (TPoint{-20, -8}));

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "support/app_fixture.h"
 #include "helpc/helpc.h"
+#include "support/app_fixture.h"
 #include "tv/app.h"
 #include "tv/helpwin.h"
 #include "tv/memory_terminal.h"
@@ -49,7 +49,10 @@ class HelpWindowTest : public TScreenTest {
     Install(80, 25);
     App = std::make_unique<TTestApp>();
   }
-  void TearDown() override { App->Done(); TScreenTest::TearDown(); }
+  void TearDown() override {
+    App->Done();
+    TScreenTest::TearDown();
+  }
 
   static std::unique_ptr<THelpFile> FileOf(const std::string& bytes) {
     return std::make_unique<THelpFile>(std::make_unique<TMemoryStream>(bytes));
@@ -60,7 +63,8 @@ class HelpWindowTest : public TScreenTest {
     return file;
   }
   // Runs the window modally in the application until the script closes it.
-  ushort Run(ushort context, const std::string& bytes = Compiled(), uchar flags = wfMove | wfGrow | wfClose | wfZoom) {
+  ushort Run(ushort context, const std::string& bytes = Compiled(),
+             uchar flags = wfMove | wfGrow | wfClose | wfZoom) {
     auto w = std::make_unique<THelpWindow>(FileOf(bytes), context);
     w->Flags = flags;
     Window = w.get();
@@ -74,7 +78,8 @@ class HelpWindowTest : public TScreenTest {
   }
   void ExpectAttrs(int row, int column, int length, uchar attr) const {
     for (int i = 0; i < length; ++i)
-      EXPECT_EQ(Term->Attr(ViewX + column + i, ViewY + row), attr) << "column " << column + i << " row " << row;
+      EXPECT_EQ(Term->Attr(ViewX + column + i, ViewY + row), attr)
+          << "column " << column + i << " row " << row;
   }
 
   std::unique_ptr<TTestApp> App;

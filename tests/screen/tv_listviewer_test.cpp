@@ -48,7 +48,10 @@ class ListTest : public TScreenTest {
     List->SetRange(20);
     Dialog = Desktop->Insert(std::move(d));
   }
-  void TearDown() override { App.reset(); TScreenTest::TearDown(); }
+  void TearDown() override {
+    App.reset();
+    TScreenTest::TearDown();
+  }
   // Runs the script, then asserts in a last action.
   void Run(const std::function<void()>& check) {
     Term->PushAction(check);
@@ -113,8 +116,8 @@ TEST_F(ListTest, KeysMoveTheFocusAndScrollIt) {
       EXPECT_EQ(List->Focused, c.Focused) << "after key " << std::hex << c.Keys.back();
       EXPECT_EQ(List->TopItem, c.Top) << "after key " << std::hex << c.Keys.back();
       EXPECT_EQ(Bar->Value, c.Focused);
-      EXPECT_EQ(Term->Text(1, 2 + c.Focused - c.Top, 8), " Item " + std::to_string(c.Focused) +
-                                                               (c.Focused < 10 ? " " : ""));
+      EXPECT_EQ(Term->Text(1, 2 + c.Focused - c.Top, 8),
+                " Item " + std::to_string(c.Focused) + (c.Focused < 10 ? " " : ""));
       EXPECT_EQ(Term->Attr(1, 2 + c.Focused - c.Top), ListFocused);
     });
     Term->PushIdle();

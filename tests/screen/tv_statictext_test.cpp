@@ -34,10 +34,18 @@ TEST_F(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
       {"an LF alone is a character", "a\nb", {"a\nb", "", "", ""}},
       {"empty lines", "\r\rx", {"", "", "x", ""}},
       {"text past the last row is not shown", "1\r2\r3\r4\r5", {"1", "2", "3", "4"}},
-      {"a wrapped centred line stays centred", "\x03" "ab cd ef gh\rz",
+      {"a wrapped centred line stays centred",
+       "\x03"
+       "ab cd ef gh\rz",
        {" ab cd ef ", "    gh    ", "z", ""}},
       {"leading blanks kept, blanks at the break dropped", " x    yyyyyy", {" x", "yyyyyy", "", ""}},
-      {"centring only for lines that begin with 3", "a\x03" "b\r\x03" "c", {"a\x03" "b", "    c", "", ""}},
+      {"centring only for lines that begin with 3",
+       "a\x03"
+       "b\r\x03"
+       "c",
+       {"a\x03"
+        "b",
+        "    c", "", ""}},
   };
   for (const TextCase& c : cases) {
     TMemoryTerminal* term = Install(40, 12);

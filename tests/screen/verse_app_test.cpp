@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "support/app_fixture.h"
-#include "support/test_files.h"
-#include "support/verse_bytes.h"
 #include "dos/dir.h"
 #include "dos/paths.h"
 #include "dos/system.h"
 #include "shared/banner.h"
+#include "support/app_fixture.h"
+#include "support/test_files.h"
+#include "support/verse_bytes.h"
 #include "support/verse_folder.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr const char* FirstVerse = "In the beginning God created the heaven and the earth.\r\n\r\nGenesis 1:1";
+constexpr const char* FirstVerse =
+    "In the beginning God created the heaven and the earth.\r\n\r\nGenesis 1:1";
 
 void ResetPalettes() {
   AppPalettes[apColor] = TPalette::FromTable(StdAppColor);
@@ -101,7 +102,7 @@ TEST_F(VerseAppTest, DesktopAt80x25) {
     EXPECT_EQ(t->Char(79, 9), 0xBA);
     EXPECT_EQ(t->Text(31, 4, 18), "\xCD \xF7 Holy Verse \xF7 \xCD");
     for (int x = 0; x < 80; ++x) EXPECT_EQ(t->Attr(x, 4), 0x1F) << x;
-    EXPECT_EQ(t->Text(2, 4, 3), "\xCD\xCD\xCD");  // no close icon
+    EXPECT_EQ(t->Text(2, 4, 3), "\xCD\xCD\xCD");       // no close icon
     EXPECT_EQ(t->Text(74, 4, 4), "\xCD\xCD\xCD\xCD");  // no zoom icon
     // The verse from column 1, row 1 of the 78 x 9 text area.
     EXPECT_EQ(t->Text(1, 5, 78), std::string(78, ' '));
@@ -354,7 +355,7 @@ TEST_F(VerseAppTest, OtherButtonsDoNothingExceptOnTheStatusLine) {
   t->PushClick(6, 0, mbRightButton);  // the menu bar
   t->PushAction([&] {
     EXPECT_EQ(t->Text(26, 8, 27), std::string(27, ' '));  // no verse box
-    EXPECT_FALSE(t->Find("\xAE Color"));                   // no menu
+    EXPECT_FALSE(t->Find("\xAE Color"));                  // no menu
     checked = true;
   });
   // A right press released on Continue ends the program as a left one does.
@@ -454,7 +455,11 @@ TEST_F(VerseAppTest, APaletteFileReplacesThePaletteOfTheScreenMode) {
       {"colour", apColor, PaletteFile(entries, 135), 0x1E, 135},
       {"monochrome", apMonochrome, PaletteFile(entries, 135), 0x1E, 135},
       {"short palette part", apColor, PaletteFile(entries.substr(0, 100), 135), 0x71, 135},
-      {"wrong header", apColor, "\x18" "SORELT 3.0 COLOR PALETTE" + std::string("\x01\x1E"), 0x71, 135},
+      {"wrong header", apColor,
+       "\x18"
+       "SORELT 3.0 COLOR PALETTE" +
+           std::string("\x01\x1E"),
+       0x71, 135},
       {"longer than the table", apColor, PaletteFile(entries + std::string(65, '\x4F'), 200), 0x1E, 135},
       {"two entries", apColor, PaletteFile("\x1E\x70", 2), 0x1E, 2},
   };

@@ -18,10 +18,10 @@
 #include "dos/dir.h"
 #include "dos/drives.h"
 #include "support/app_fixture.h"
-#include "support/test_files.h"
-#include "tv/app.h"
 #include "support/memory_screen.h"
+#include "support/test_files.h"
 #include "support/verse_folder.h"
+#include "tv/app.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 #include "verse/color_dialog.h"
@@ -169,10 +169,13 @@ TEST_F(ColorDialogScreen, EachGroupListsItsItems) {
       {0, {"Banner text"}},
       {1, {"Clock and menu text", "Hot letter", "Selected item", "Selected hot letter"}},
       {2, {"Verse text", "Frame and title"}},
-      {3, {"Frame and background", "Close icon", "Text", "Label", "Selected label", "Label hot letter", "Button",
-           "Default button", "Focused button", "Button hot letter", "Button shadow", "List", "Focused list item"}},
-      {4, {"Frame and title", "Close icon", "Scroll bar", "Scroll arrows and thumb", "Help text", "Cross reference",
-           "Selected reference"}},
+      {3,
+       {"Frame and background", "Close icon", "Text", "Label", "Selected label", "Label hot letter", "Button",
+        "Default button", "Focused button", "Button hot letter", "Button shadow", "List",
+        "Focused list item"}},
+      {4,
+       {"Frame and title", "Close icon", "Scroll bar", "Scroll arrows and thumb", "Help text",
+        "Cross reference", "Selected reference"}},
   };
   Start();
   Term->PushKey(kbAltO);
@@ -220,13 +223,18 @@ TEST_F(ColorDialogScreen, ChoosingChangesTheSampleAndOkRepaintsAndWritesColorPal
   };
   auto click = [](int x, int y) { return [x, y](TMemoryTerminal* t) { t->PushClick(x, y); }; };
   const Case cases[] = {
-      {"Tab and arrows, Enter", {{keys({kbTab, kbTab, kbRight}), 0x72}, {keys({kbTab, kbUp}), 0x32}}, keys({kbEnter}),
+      {"Tab and arrows, Enter",
+       {{keys({kbTab, kbTab, kbRight}), 0x72}, {keys({kbTab, kbUp}), 0x32}},
+       keys({kbEnter}),
        0x32},
-      {"hot letters", {{keys({kbAltF, kbRight}), 0x72}, {keys({KeyCodeForChar('b'), kbUp}), 0x32}},
-       keys({KeyCodeForChar('k')}), 0x32},
+      {"hot letters",
+       {{keys({kbAltF, kbRight}), 0x72}, {keys({KeyCodeForChar('b'), kbUp}), 0x32}},
+       keys({KeyCodeForChar('k')}),
+       0x32},
       {"mouse",
        {{click(SwatchX(FgX, 14), SwatchY(FgY, 14)), 0x7E}, {click(SwatchX(BgX, 1), SwatchY(BgY, 1)), 0x1E}},
-       click(OkX + 5, OkY), 0x1E},
+       click(OkX + 5, OkY),
+       0x1E},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,16 +416,23 @@ TEST_F(ColorDialogScreen, MonochromeAndBlackAndWhiteOfferTheirAttributes) {
     int chosen;  // one row up from it
   };
   const Case cases[] = {
-      {"monochrome", apMonochrome, StdAppMonochrome,
-       {{"Normal", 0x07}, {"Bright", 0x0F}, {"Underline", 0x01}, {"Reverse", 0x70}}, 3, 2},
-      {"black and white", apBlackWhite, StdAppBlackWhite,
+      {"monochrome",
+       apMonochrome,
+       StdAppMonochrome,
+       {{"Normal", 0x07}, {"Bright", 0x0F}, {"Underline", 0x01}, {"Reverse", 0x70}},
+       3,
+       2},
+      {"black and white",
+       apBlackWhite,
+       StdAppBlackWhite,
        {{"Normal", 0x07},
         {"Bright", 0x0F},
         {"Dim", 0x08},
         {"Reverse", 0x70},
         {"Bright reverse", 0x7F},
         {"Dim reverse", 0x78}},
-       3, 2},
+       3,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

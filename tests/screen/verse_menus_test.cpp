@@ -54,7 +54,9 @@ TEST_F(VerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
     SCOPED_TRACE(Screen(t));
     ExpectMenuBox(t, 1, 20, 1);
     // The one item, selected: its text from column 3, "Alt+O" right-aligned before a blank.
-    EXPECT_EQ(t->Text(2, 2, 18), " \xAE C" "olor \xAF  Alt+O ");
+    EXPECT_EQ(t->Text(2, 2, 18),
+              " \xAE C"
+              "olor \xAF  Alt+O ");
     for (int x = 2; x <= 19; ++x) EXPECT_EQ(t->Attr(x, 2), x == 6 ? 0x24 : 0x20) << x;
     ++seen;
   });
@@ -64,7 +66,9 @@ TEST_F(VerseMenus, SubmenuBoxesStandUnderTheirItemsWithTheirKeyText) {
   t->PushAction([&] {
     SCOPED_TRACE(Screen(t));
     ExpectMenuBox(t, 14, 29, 2);
-    EXPECT_EQ(t->Text(15, 2, 14), " \xAE " "About \xAF    ");
+    EXPECT_EQ(t->Text(15, 2, 14),
+              " \xAE "
+              "About \xAF    ");
     EXPECT_EQ(t->Text(15, 3, 14), " \xAE Warranty \xAF ");
     for (int x = 15; x <= 28; ++x) {
       EXPECT_EQ(t->Attr(x, 2), x == 18 ? 0x24 : 0x20) << x;

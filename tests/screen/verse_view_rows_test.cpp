@@ -41,10 +41,8 @@ class TBothWays : public TVerseView {
   using TVerseView::TVerseView;
   bool Reference = false;
   void Draw() override {
-    if (Reference)
-      DrawCharByChar();
-    else
-      TVerseView::Draw();
+    if (Reference) DrawCharByChar();
+    else TVerseView::Draw();
   }
 
  private:
@@ -185,8 +183,8 @@ TEST_F(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
 
   // From the smallest views on, through the one of an 80 x 25 screen, to one wider
   // than a draw buffer.
-  const TPoint sizes[] = {{1, 1}, {2, 3}, {3, 3}, {4, 2}, {5, 6}, {10, 5}, {78, 9},
-                          {77, 20}, {198, 44}, {1030, 4}};
+  const TPoint sizes[] = {{1, 1},  {2, 3},  {3, 3},   {4, 2},    {5, 6},
+                          {10, 5}, {78, 9}, {77, 20}, {198, 44}, {1030, 4}};
   for (const TPoint& s : sizes) {
     SCOPED_TRACE(std::to_string(s.x) + " x " + std::to_string(s.y));
     Install(std::max(80, s.x + 4), std::max(25, s.y + 4));
@@ -196,10 +194,13 @@ TEST_F(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
     auto* v = static_cast<TBothWays*>(w->Insert(std::make_unique<TBothWays>(TRect(1, 1, s.x + 1, s.y + 1))));
     ASSERT_EQ(v->Size.x, s.x);
     ASSERT_EQ(v->Size.y, s.y);
-    for (std::size_t k = 0; k < corpus.size(); ++k) Compare(*v, corpus[k], "corpus window " + std::to_string(k));
-    for (std::size_t k = 0; k < dist.size(); ++k) Compare(*v, dist[k], "delivered window " + std::to_string(k));
+    for (std::size_t k = 0; k < corpus.size(); ++k)
+      Compare(*v, corpus[k], "corpus window " + std::to_string(k));
+    for (std::size_t k = 0; k < dist.size(); ++k)
+      Compare(*v, dist[k], "delivered window " + std::to_string(k));
     const std::vector<TRecord> random = RandomRecords(300, s.x);
-    for (std::size_t k = 0; k < random.size(); ++k) Compare(*v, random[k], "random record " + std::to_string(k));
+    for (std::size_t k = 0; k < random.size(); ++k)
+      Compare(*v, random[k], "random record " + std::to_string(k));
     if (HasFailure()) return;
   }
 }
@@ -222,7 +223,8 @@ TEST_F(VerseViewRows, AVerseOfCrLfLinesStartsAtRowOneColumnOne) {
   ASSERT_EQ(at.x, 1);
   auto rowText = [&](int y) {
     std::string s;
-    for (int x = 0; x < 78; ++x) s.push_back(static_cast<char>(CellChar(TScreen::Buffer.At(at.x + x, at.y + y))));
+    for (int x = 0; x < 78; ++x)
+      s.push_back(static_cast<char>(CellChar(TScreen::Buffer.At(at.x + x, at.y + y))));
     return s;
   };
   EXPECT_EQ(rowText(0), std::string(78, ' '));
@@ -236,7 +238,8 @@ TEST_F(VerseViewRows, AVerseOfCrLfLinesStartsAtRowOneColumnOne) {
   EXPECT_EQ(rowText(3), padded(" In the beginning", ' '));
   EXPECT_EQ(rowText(4), std::string(78, ' '));
   for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 78; ++x) ASSERT_EQ(CellAttr(TScreen::Buffer.At(at.x + x, at.y + y)), 0x17) << x << "," << y;
+    for (int x = 0; x < 78; ++x)
+      ASSERT_EQ(CellAttr(TScreen::Buffer.At(at.x + x, at.y + y)), 0x17) << x << "," << y;
 }
 
 }  // namespace

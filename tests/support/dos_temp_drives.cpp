@@ -21,7 +21,8 @@ std::string Lower(char letter) {
 TTempDrives::TTempDrives(std::string_view letters) {
   if (const char* old = std::getenv("SORELT_DRIVES")) SavedDrives = old;
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/sorelt30-drives-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/sorelt30-drives-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   char real[PATH_MAX];
   BaseDir = realpath(pattern.c_str(), real) != nullptr ? real : pattern;

@@ -21,7 +21,8 @@
 #include "support/verse_bytes.h"
 
 // The five files the installer copies, under their delivered names.
-inline const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
+inline const char* const DistFiles[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp",
+                                        "Sorelt30.ini"};
 
 class TDriveFolderTest : public ::testing::Test {
  protected:

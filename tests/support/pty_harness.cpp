@@ -85,8 +85,8 @@ struct PtyVtermCallbacks {
 
 namespace {
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, PtyVtermCallbacks::MoveCursor, PtyVtermCallbacks::SetTermProp,
-    nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, PtyVtermCallbacks::MoveCursor, PtyVtermCallbacks::SetTermProp, nullptr, nullptr,
+    nullptr, nullptr,
 };
 }  // namespace
 
@@ -201,8 +201,8 @@ bool PtySession::Send(std::string_view bytes) {
 }
 
 std::string PtySession::SgrMouse(int button, int x, int y, bool press) {
-  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x + 1) + ";" +
-         std::to_string(y + 1) + (press ? "M" : "m");
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x + 1) + ";" + std::to_string(y + 1) +
+         (press ? "M" : "m");
 }
 
 std::string PtySession::LegacyMouse(int button, int x, int y) {

@@ -40,7 +40,7 @@ struct TBoxLog {
   }
   TMemoryTerminal* Term;
   std::vector<std::string> TopLines;  // the frame's top line, with the title
-  std::vector<std::string> Texts;   // the first text row of each box
+  std::vector<std::string> Texts;     // the first text row of each box
 };
 
 }  // namespace verse_test

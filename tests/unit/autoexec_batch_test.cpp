@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "autoexec/batch.h"
 #include "dos/dir.h"
 #include "dos/drives.h"
 #include "dos/errors.h"
 #include "support/dos_temp_drives.h"
-#include "autoexec/batch.h"
 
 namespace {
 
@@ -62,13 +62,20 @@ TEST(AutoexecParse, LinesAreReadAsTheCommandInterpreterReadsThem) {
       {"ECHO.", TBatchLine::blEcho, false, "ECHO.", "", {}},
       {"ECHO.ON", TBatchLine::blEcho, false, "ECHO.ON", "ON", {}},
       {"ECHO a > b | c", TBatchLine::blEcho, false, "ECHO a > b | c", "a > b | c", {}},
-      {"C:\\SORELT30\\SORELT30.EXE \\SORELT30", TBatchLine::blRun, false,
-       "C:\\SORELT30\\SORELT30.EXE \\SORELT30", "C:\\SORELT30\\SORELT30.EXE", {"\\SORELT30"}},
+      {"C:\\SORELT30\\SORELT30.EXE \\SORELT30",
+       TBatchLine::blRun,
+       false,
+       "C:\\SORELT30\\SORELT30.EXE \\SORELT30",
+       "C:\\SORELT30\\SORELT30.EXE",
+       {"\\SORELT30"}},
       {" @prog  a\t b  ", TBatchLine::blRun, true, "prog  a\t b  ", "prog", {"a", "b"}},
       {"ECHOES loud", TBatchLine::blRun, false, "ECHOES loud", "ECHOES", {"loud"}},
       {"REMARK x", TBatchLine::blRun, false, "REMARK x", "REMARK", {"x"}},
-      {"prog \"a b\" $X %Y% >o <i |p ; & `z`", TBatchLine::blRun, false,
-       "prog \"a b\" $X %Y% >o <i |p ; & `z`", "prog",
+      {"prog \"a b\" $X %Y% >o <i |p ; & `z`",
+       TBatchLine::blRun,
+       false,
+       "prog \"a b\" $X %Y% >o <i |p ; & `z`",
+       "prog",
        {"\"a", "b\"", "$X", "%Y%", ">o", "<i", "|p", ";", "&", "`z`"}},
   };
   for (const auto& c : cases) {
@@ -86,8 +93,8 @@ TEST(AutoexecParse, DriveArgumentIsALetterWithOrWithoutColon) {
     const char* Arg;
     bool Ok;
     char Letter;
-  } cases[] = {{"D", true, 'D'}, {"d", true, 'D'}, {"e:", true, 'E'}, {"Z:", true, 'Z'},
-               {"", false, 0},   {"DD", false, 0}, {"D:\\", false, 0}, {"1", false, 0}, {":", false, 0}};
+  } cases[] = {{"D", true, 'D'}, {"d", true, 'D'},   {"e:", true, 'E'}, {"Z:", true, 'Z'}, {"", false, 0},
+               {"DD", false, 0}, {"D:\\", false, 0}, {"1", false, 0},   {":", false, 0}};
   for (const auto& c : cases) {
     char letter = '?';
     EXPECT_EQ(autoexec::ParseDriveArgument(c.Arg, letter), c.Ok) << c.Arg;
@@ -109,9 +116,9 @@ TEST_F(AutoexecRun, EchoOnShowsEachCommandAfterThePromptUntilEchoOff) {
                            "ECHO", "ECHO ON", "@ECHO still quiet"},
                           Rec.Console);
   const std::vector<std::string> expected = {
-      "out:C:\\>REM first",  "out:C:\\>ECHO hi", "out:hi",          "out:C:\\>PROG x",
-      "run:PROG|x",          "out:C:\\>ECHO",    "out:ECHO is on",  "out:C:\\>ECHO OFF",
-      "run:PROG|y",          "out:ECHO is off",  "out:still quiet",
+      "out:C:\\>REM first", "out:C:\\>ECHO hi", "out:hi",          "out:C:\\>PROG x",
+      "run:PROG|x",         "out:C:\\>ECHO",    "out:ECHO is on",  "out:C:\\>ECHO OFF",
+      "run:PROG|y",         "out:ECHO is off",  "out:still quiet",
   };
   EXPECT_EQ(Rec.Events, expected);
 }
@@ -121,9 +128,9 @@ TEST_F(AutoexecRun, BatchWithRemEchoMissingAndPresentProgramRunsInOrder) {
   autoexec::RunBatchLines({"@ECHO OFF", "REM set up", "ECHO Before", "C:\\NOWHERE\\MISSING arg",
                            "C:\\BIN\\SAY one two", "ECHO After"},
                           Rec.Console);
-  const std::vector<std::string> expected = {
-      "out:Before", "run:C:\\NOWHERE\\MISSING|arg", "out:Bad command or file name", "run:C:\\BIN\\SAY|one|two",
-      "out:After"};
+  const std::vector<std::string> expected = {"out:Before", "run:C:\\NOWHERE\\MISSING|arg",
+                                             "out:Bad command or file name", "run:C:\\BIN\\SAY|one|two",
+                                             "out:After"};
   EXPECT_EQ(Rec.Events, expected);
 }
 
@@ -195,8 +202,8 @@ TEST_F(AutoexecRun, LineHoldingANulByteIsNotRun) {
   Rec.Runnable = {"PROG"};
   const std::string nul(1, '\0');
   autoexec::RunBatchLines({"@PROG \\DIR" + nul + "x", "@PROG" + nul, "@PROG ok"}, Rec.Console);
-  EXPECT_EQ(Rec.Events, (std::vector<std::string>{"out:Bad command or file name", "out:Bad command or file name",
-                                                  "run:PROG|ok"}));
+  EXPECT_EQ(Rec.Events, (std::vector<std::string>{"out:Bad command or file name",
+                                                  "out:Bad command or file name", "run:PROG|ok"}));
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ void MakeEntry(const dos_test::TTempDrives& drives, const TEntry& e, const std::
     case ekProgram:
       drives.WriteFile('C', e.Relative,
                        "#!/bin/sh\n{ echo " + host.filename().string() +
-                           "; pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + LogPath(drives) +
-                           "'\n" + tail);
+                           "; pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                           LogPath(drives) + "'\n" + tail);
       break;
     case ekData:
     case ekNotAProgram: drives.WriteFile('C', e.Relative, "plain text, not a program\r\n"); break;
@@ -97,15 +97,17 @@ TEST(AutoexecExec, ProgramIsFoundAsGivenThenAsComThenAsExe) {
 TEST(AutoexecExec, ArgumentsArriveAsGivenWithNothingInterpreted) {
   dos_test::TTempDrives drives("C");
   MakeEntry(drives, {"BIN/SHOW.COM", ekProgram});
-  const std::vector<std::string> args = {"$HOME", "a>out.txt", "|", "`touch x`", "$(touch y)", "*",  "\"a b\"",
-                                         "'q'",   "%PATH%",    ";", "&&",        "\\SORELT30", "\x82t\x82"};
+  const std::vector<std::string> args = {"$HOME", "a>out.txt",  "|",        "`touch x`", "$(touch y)",
+                                         "*",     "\"a b\"",    "'q'",      "%PATH%",    ";",
+                                         "&&",    "\\SORELT30", "\x82t\x82"};
   int exitCode = -1;
   ASSERT_EQ(dos::Exec("C:\\BIN\\SHOW", args, exitCode), 0);
   std::vector<std::string> expected = {"SHOW.COM", drives.Root('C').string()};
   expected.insert(expected.end(), args.begin(), args.end() - 1);
   expected.push_back("\xC3\xA9t\xC3\xA9");  // CP437 130 is é
   EXPECT_EQ(LogLines(drives), expected);
-  for (const char* name : {"out.txt", "x", "y", "BIN/x", "BIN/y", "BIN/out.txt"}) EXPECT_FALSE(drives.Exists('C', name)) << name;
+  for (const char* name : {"out.txt", "x", "y", "BIN/x", "BIN/y", "BIN/out.txt"})
+    EXPECT_FALSE(drives.Exists('C', name)) << name;
 }
 
 TEST(AutoexecExec, ProgramStartsInTheCurrentDosDirectory) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "versedata/versedata.h"
 #include "verse/scramble.h"
+#include "versedata/versedata.h"
 
 namespace {
 

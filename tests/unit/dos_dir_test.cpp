@@ -73,8 +73,8 @@ TEST_F(DosDir, MkDirKeepsTheGivenCaseAndReportsDosErrors) {
     const char* Path;
     int Error;
   } cases[] = {
-      {"C:\\newdir", dos::deAccessDenied},  {"C:\\README.TXT", dos::deAccessDenied},
-      {"C:\\", dos::deAccessDenied},        {"C:\\No\\Such", dos::dePathNotFound},
+      {"C:\\newdir", dos::deAccessDenied},   {"C:\\README.TXT", dos::deAccessDenied},
+      {"C:\\", dos::deAccessDenied},         {"C:\\No\\Such", dos::dePathNotFound},
       {"C:\\Bad|Name", dos::dePathNotFound}, {"Q:\\X", dos::deInvalidDrive},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::MkDir(c.Path), c.Error) << c.Path;
@@ -127,8 +127,12 @@ TEST_F(DosDir, FreeSpaceIsCappedAndMinusOneForAMissingDrive) {
   const struct {
     std::int64_t Host;
     std::int32_t Dos;
-  } cases[] = {{5000000000LL, 2147483647}, {2147483648LL, 2147483647}, {2147483647LL, 2147483647},
-               {95000, 95000}, {0, 0}, {-1, -1}};
+  } cases[] = {{5000000000LL, 2147483647},
+               {2147483648LL, 2147483647},
+               {2147483647LL, 2147483647},
+               {95000, 95000},
+               {0, 0},
+               {-1, -1}};
   for (const auto& c : cases) {
     answer = c.Host;
     EXPECT_EQ(dos::DiskFree(3), c.Dos) << c.Host;
@@ -152,8 +156,9 @@ TEST_F(DosDir, ReadOnlyIsTheWritePermissionBits) {
   EXPECT_EQ(attr, dos::faArchive);
   ASSERT_EQ(dos::SetFAttr("C:\\readme.txt", dos::faReadOnly | dos::faArchive), 0);
   EXPECT_EQ(std::filesystem::status(Drives.HostPath('C', "readme.TXT")).permissions() &
-                std::filesystem::perms::all & (std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                               std::filesystem::perms::others_write),
+                std::filesystem::perms::all &
+                (std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                 std::filesystem::perms::others_write),
             std::filesystem::perms::none);
   ASSERT_EQ(dos::GetFAttr("C:\\readme.txt", attr), 0);
   EXPECT_NE(attr & dos::faReadOnly, 0);

@@ -55,24 +55,32 @@ class DosDrivesFile : public ::testing::Test {
       fs::create_directories(Folders.Base() / d);
   }
   fs::path File() const { return Folders.Base() / "config" / "sorelt30" / "drives"; }
-  void Write(const fs::path& file, const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+  void Write(const fs::path& file, const std::string& text) const {
+    std::ofstream(file, std::ios::binary) << text;
+  }
   std::string Folder(const char* name) const { return (Folders.Base() / name).string(); }
 
   dos_test::TTempDrives Folders{""};
 };
 
 TEST_F(DosDrivesFile, EntriesOneALineWithCommentsAndWarningsNamingTheLine) {
-  Write(File(), "# my drives\n"
-                "\n"
-                "C=" + Folder("c") + "\n"
-                "   \t\n"
-                "  d=" + Folder("d") + "  \r\n"
-                "Q\n"
-                "E=relative\n"
-                "C=" + Folder("e") + "\n" +
-                std::string("F=/tmp\0/x\n", 10));
+  Write(File(),
+        "# my drives\n"
+        "\n"
+        "C=" +
+            Folder("c") +
+            "\n"
+            "   \t\n"
+            "  d=" +
+            Folder("d") +
+            "  \r\n"
+            "Q\n"
+            "E=relative\n"
+            "C=" +
+            Folder("e") + "\n" + std::string("F=/tmp\0/x\n", 10));
   const std::string config = Folder("config"), data = Folder("data");
-  TEnv env({{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
+  TEnv env(
+      {{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(dos::DriveRoot('C'), Folder("c"));
   EXPECT_EQ(dos::DriveRoot('D'), Folder("d"));
@@ -80,9 +88,9 @@ TEST_F(DosDrivesFile, EntriesOneALineWithCommentsAndWarningsNamingTheLine) {
   EXPECT_FALSE(dos::DriveExists('Q'));
   EXPECT_EQ(dos::DriveRoot('Z'), "/");
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, File().string() + ":6: entry \"Q\" ignored\n" + File().string() + ":7: entry \"E=relative\" ignored\n" +
-                     File().string() + ":8: entry \"C=" + Folder("e") + "\" ignored\n" + File().string() +
-                     ":9: entry \"F=/tmp?/x\" ignored\n");
+  EXPECT_EQ(err, File().string() + ":6: entry \"Q\" ignored\n" + File().string() +
+                     ":7: entry \"E=relative\" ignored\n" + File().string() + ":8: entry \"C=" + Folder("e") +
+                     "\" ignored\n" + File().string() + ":9: entry \"F=/tmp?/x\" ignored\n");
   EXPECT_FALSE(dos::DriveExists('F'));
   EXPECT_FALSE(fs::exists(Folders.Base() / "data" / "sorelt30")) << "the default drive C was made";
 }
@@ -93,8 +101,8 @@ TEST_F(DosDrivesFile, WhereTheTableComesFrom) {
   using Text = std::optional<std::string>;  // nullopt: not set
   const struct {
     const char* Label;
-    Text Drives;  // SORELT_DRIVES
-    Text Config;  // XDG_CONFIG_HOME
+    Text Drives;    // SORELT_DRIVES
+    Text Config;    // XDG_CONFIG_HOME
     std::string C;  // drive C's folder
   } cases[] = {
       {"the variable wins over the file", "C=" + Folder("e"), Folder("config"), Folder("e")},
@@ -117,7 +125,8 @@ TEST_F(DosDrivesFile, WhereTheTableComesFrom) {
 
 TEST_F(DosDrivesFile, AFileOfCommentsOnlyGivesTheDefaultAndAPipeIsNotWaitedOn) {
   const std::string config = Folder("config"), data = Folder("data");
-  TEnv env({{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
+  TEnv env(
+      {{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
   Write(File(), "# nothing yet\n\n");
   dos::ResetDrives();
   EXPECT_EQ(dos::DriveRoot('C'), Folder("data") + "/sorelt30/drive_c");

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "support/test_files.h"
 #include "dos/dir.h"
 #include "dos/errors.h"
 #include "dos/file.h"
 #include "dos/paths.h"
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -44,15 +44,24 @@ TEST_F(DosFile, CommonFailuresGiveTheirDosNumbers) {
     const char* Path;
     int Error;
   } cases[] = {
-      {Reset, "C:\\missing.txt", dos::deFileNotFound},     {Reset, "C:\\NoDir\\x.txt", dos::dePathNotFound},
-      {Reset, "C:\\Sorelt30", dos::deAccessDenied},        {Reset, "C:\\", dos::deAccessDenied},
-      {Reset, "Q:\\x.txt", dos::deInvalidDrive},           {Reset, "C:\\bad|name", dos::dePathNotFound},
-      {ResetRw, "C:\\locked.ini", dos::deAccessDenied},    {Rewrite, "C:\\Sorelt30", dos::deAccessDenied},
-      {Rewrite, "C:\\NoDir\\x.txt", dos::dePathNotFound},  {Rewrite, "C:\\LOCKED.INI", dos::deAccessDenied},
-      {Rewrite, "C:\\", dos::deAccessDenied},              {Rewrite, "C:\\a*.txt", dos::dePathNotFound},
-      {Replace, "C:\\locked.ini", dos::deAccessDenied},    {Replace, "C:\\Sorelt30", dos::deAccessDenied},
-      {Replace, "C:\\NoDir\\x.txt", dos::dePathNotFound}, {Reset, "C:\\pipe.ini", dos::deAccessDenied},
-      {Reset, "C:\\zero.dat", dos::deAccessDenied},      {Rewrite, "C:\\pipe.ini", dos::deAccessDenied},
+      {Reset, "C:\\missing.txt", dos::deFileNotFound},
+      {Reset, "C:\\NoDir\\x.txt", dos::dePathNotFound},
+      {Reset, "C:\\Sorelt30", dos::deAccessDenied},
+      {Reset, "C:\\", dos::deAccessDenied},
+      {Reset, "Q:\\x.txt", dos::deInvalidDrive},
+      {Reset, "C:\\bad|name", dos::dePathNotFound},
+      {ResetRw, "C:\\locked.ini", dos::deAccessDenied},
+      {Rewrite, "C:\\Sorelt30", dos::deAccessDenied},
+      {Rewrite, "C:\\NoDir\\x.txt", dos::dePathNotFound},
+      {Rewrite, "C:\\LOCKED.INI", dos::deAccessDenied},
+      {Rewrite, "C:\\", dos::deAccessDenied},
+      {Rewrite, "C:\\a*.txt", dos::dePathNotFound},
+      {Replace, "C:\\locked.ini", dos::deAccessDenied},
+      {Replace, "C:\\Sorelt30", dos::deAccessDenied},
+      {Replace, "C:\\NoDir\\x.txt", dos::dePathNotFound},
+      {Reset, "C:\\pipe.ini", dos::deAccessDenied},
+      {Reset, "C:\\zero.dat", dos::deAccessDenied},
+      {Rewrite, "C:\\pipe.ini", dos::deAccessDenied},
       {Rewrite, "C:\\zero.dat", dos::deAccessDenied},
   };
   for (const auto& c : cases) {
@@ -136,10 +145,10 @@ TEST_F(DosFile, CreatedFilesAreExecutableByTheirExtension) {
     bool Replace;
     bool Executable;
   } cases[] = {
-      {"RUN.EXE", false, true},   {"run.com", false, true},       {"Start.Bat", false, true},
-      {"OLD.EXE", false, true},   {"Sorelt30.ex_", false, false}, {"notes.txt", false, false},
-      {"EXE", false, false},      {"a.exe.txt", false, false},    {"WAS.TXT", false, false},
-      {"new.bat", true, true},    {"new.ini", true, false},
+      {"RUN.EXE", false, true}, {"run.com", false, true},       {"Start.Bat", false, true},
+      {"OLD.EXE", false, true}, {"Sorelt30.ex_", false, false}, {"notes.txt", false, false},
+      {"EXE", false, false},    {"a.exe.txt", false, false},    {"WAS.TXT", false, false},
+      {"new.bat", true, true},  {"new.ini", true, false},
   };
   for (const auto& c : cases) {
     dos::TFile f;

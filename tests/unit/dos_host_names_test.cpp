@@ -106,7 +106,9 @@ void CheckStartDirectory(const fs::path& dir, char drive) {
 }
 
 // C:\sh runs the host's shell.
-void LinkShell(const dos_test::TTempDrives& drives) { fs::create_symlink("/bin/sh", drives.HostPath('C', "sh")); }
+void LinkShell(const dos_test::TTempDrives& drives) {
+  fs::create_symlink("/bin/sh", drives.HostPath('C', "sh"));
+}
 
 void MakeStartDirectory(const fs::path& dir) {
   fs::create_directories(dir / "Sub");
@@ -119,19 +121,21 @@ TEST(DosHostNames, AStartDirectoryDosCannotSpellIsKeptByItsHostName) {
     const char* Name;
     bool Spelled;  // DOS spells it as it stands
   } cases[] = {
-      {"\xE7\x94\xA8\xE6\x88\xB7", false},               // CJK
-      {"verse \xF0\x9F\x98\x80", false},                 // emoji and a blank
+      {"\xE7\x94\xA8\xE6\x88\xB7", false},  // CJK
+      {"verse \xF0\x9F\x98\x80", false},    // emoji and a blank
       {"a*b?c", false},
       {"a:b", false},
       {"q\"<>|", false},
       {"back\\slash", false},
-      {"bad \xFF\xFE bytes", false},                     // not UTF-8
-      {"\xCE\xB2", false},                               // Greek beta, a look-alike of CP437's sharp s
+      {"bad \xFF\xFE bytes", false},  // not UTF-8
+      {"\xCE\xB2", false},            // Greek beta, a look-alike of CP437's sharp s
       {"with blanks ", true},
       {"trailing.", true},
       {"...", true},
-      {"\xC3\x9C" "ber", true},                          // Über: in code page 437
-      {"tab\tnew\nline\x1b[2J", false},                    // control characters, a terminal command
+      {"\xC3\x9C"
+       "ber",
+       true},                            // Über: in code page 437
+      {"tab\tnew\nline\x1b[2J", false},  // control characters, a terminal command
   };
   dos_test::TTempDrives drives("C");
   LinkShell(drives);
@@ -150,7 +154,8 @@ TEST(DosHostNames, AStartDirectoryDosCannotSpellIsKeptByItsHostName) {
     std::string spelled;
     dos::GetDir(0, spelled);
     EXPECT_EQ(spelled.find('?') == std::string::npos, spelledAsItStands) << spelled;
-    for (char ch : spelled) EXPECT_GE(static_cast<unsigned char>(ch), 32) << "a control character in " << spelled;
+    for (char ch : spelled)
+      EXPECT_GE(static_cast<unsigned char>(ch), 32) << "a control character in " << spelled;
   }
 }
 

@@ -134,11 +134,13 @@ TEST(PathConfinement, WhatRunsAStartLineHandsNeitherItsProgramNorItsArgumentsToA
   EXPECT_NE(dos::Exec("C:\\SCRIPT.EXE", {}, code), dos::deOk);
   EXPECT_FALSE(drives.Exists('C', "SHELL_RAN"));
   // Arguments that a shell would expand reach the program as they were written.
-  const std::vector<std::string> args = {"$(touch SUBST)", ";touch SEMI", "`touch BACK`", "a&&b", "$HOME", "*"};
+  const std::vector<std::string> args = {"$(touch SUBST)", ";touch SEMI", "`touch BACK`",
+                                         "a&&b",           "$HOME",       "*"};
   ASSERT_EQ(dos::Exec("C:\\TOUCH", args, code), dos::deOk);
   EXPECT_EQ(code, 0);
   for (const std::string& a : args) EXPECT_TRUE(drives.Exists('C', a)) << a;
-  for (const char* made : {"SUBST", "SEMI", "BACK", "b", "SHELL_RAN"}) EXPECT_FALSE(drives.Exists('C', made)) << made;
+  for (const char* made : {"SUBST", "SEMI", "BACK", "b", "SHELL_RAN"})
+    EXPECT_FALSE(drives.Exists('C', made)) << made;
 }
 
 std::int64_t PlentyFree(const std::string&) { return 10'000'000; }
@@ -180,10 +182,8 @@ TEST(PathConfinement, InstallationWritesOnlyItsDirectoryAndTheStartupFileWhateve
     term->PushText(c.Typed);
     term->PushKey(kbEnter);
     const bool lands = c.LandsIn[0] != 0;
-    if (lands)
-      term->PushKey(kbAltA);  // add the start line
-    else
-      term->PushKey(kbEnter);  // close the error box
+    if (lands) term->PushKey(kbAltA);  // add the start line
+    else term->PushKey(kbEnter);       // close the error box
     app.Install();
     EXPECT_TRUE(term->ScriptEmpty());
     app.Done();

@@ -33,12 +33,14 @@ TEST(DosLinks, ReplacingALinkedFileWritesTheFileItLeadsTo) {
   } cases[] = {
       {"on the same drive", "Sorelt30.ini", drives.HostPath('C', "Kept/Sorelt30.ini"),
        drives.HostPath('C', "Kept/Sorelt30.ini")},
-      {"relative, on another drive", "Color.Pal", "../../d/Other/Color.Pal", drives.HostPath('D', "Other/Color.Pal")},
+      {"relative, on another drive", "Color.Pal", "../../d/Other/Color.Pal",
+       drives.HostPath('D', "Other/Color.Pal")},
       {"outside every drive", "Outside.ini", outside, outside},
       {"a link to a link", "Chain.ini", drives.HostPath('C', "SORELT30/Sorelt30.ini"),
        drives.HostPath('C', "Kept/Sorelt30.ini")},
   };
-  for (const auto& c : cases) fs::create_symlink(c.To, drives.HostPath('C', std::string("SORELT30/") + c.Link));
+  for (const auto& c : cases)
+    fs::create_symlink(c.To, drives.HostPath('C', std::string("SORELT30/") + c.Link));
   chmod(drives.HostPath('C', "Kept/Sorelt30.ini").c_str(), 0640);
 
   for (const auto& c : cases) {

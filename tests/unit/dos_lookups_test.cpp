@@ -79,11 +79,31 @@ TEST(DosLookups, EachLevelOfAPathIsLookedUpOncePerCall) {
     const char* Label;
     std::function<void()> Operation;
   } cases[] = {
-      {"open for reading, by its full path", [] { dos::TFile f; f.Reset("C:\\One\\Two\\Three\\Four\\Five\\File.txt"); }},
-      {"open for reading, below the current directory", [] { dos::TFile f; f.Reset("Four\\Five\\File.txt"); }},
-      {"open as text", [] { dos::TTextFile f; f.Reset("Four\\Five\\File.txt"); }},
-      {"replace", [] { dos::TFile f; f.Replace("Four\\Five\\File.txt"); }},
-      {"create", [] { dos::TFile f; f.Rewrite("Four\\Five\\New.txt"); }},
+      {"open for reading, by its full path",
+       [] {
+         dos::TFile f;
+         f.Reset("C:\\One\\Two\\Three\\Four\\Five\\File.txt");
+       }},
+      {"open for reading, below the current directory",
+       [] {
+         dos::TFile f;
+         f.Reset("Four\\Five\\File.txt");
+       }},
+      {"open as text",
+       [] {
+         dos::TTextFile f;
+         f.Reset("Four\\Five\\File.txt");
+       }},
+      {"replace",
+       [] {
+         dos::TFile f;
+         f.Replace("Four\\Five\\File.txt");
+       }},
+      {"create",
+       [] {
+         dos::TFile f;
+         f.Rewrite("Four\\Five\\New.txt");
+       }},
       {"enter a directory", [] { dos::ChDir("Four\\Five\\Six"); }},
   };
   for (const auto& c : cases) {

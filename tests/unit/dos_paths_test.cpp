@@ -51,7 +51,12 @@ TEST_F(DosPaths, ResolvesAgainstTheDriveTable) {
       {"..\\..\\..\\etc", 0, "C:\\etc", 'C', "etc", false},
       {"/etc", 0, "C:\\etc", 'C', "etc", false},
       {"C:\\Sorelt30\\.\\..\\Sorelt30\\New.Ini", 0, "C:\\Sorelt30\\New.Ini", 'C', "Sorelt30/New.Ini", false},
-      {"C:\\\x81" "BER", 0, "C:\\\x9A" "ber", 'C', "\u00DCber", true},
+      {"C:\\\x81"
+       "BER",
+       0,
+       "C:\\\x9A"
+       "ber",
+       'C', "\u00DCber", true},
       {"C:\\Caf\x82.txt", 0, "C:\\Caf\x82.txt", 'C', "Caf\u00E9.txt", false},
       {"D:x.bin", 0, "D:\\Data\\x.bin", 'D', "Data/x.bin", true},
       {"D:", 0, "D:\\Data", 'D', "Data", true},
@@ -67,7 +72,9 @@ TEST_F(DosPaths, ResolvesAgainstTheDriveTable) {
       {"a|b", dos::dePathNotFound, "", 'C', "", false},
       {"a\"b", dos::dePathNotFound, "", 'C', "", false},
       {"C:a:b", dos::dePathNotFound, "", 'C', "", false},
-      {"a\x01" "b", dos::dePathNotFound, "", 'C', "", false},
+      {"a\x01"
+       "b",
+       dos::dePathNotFound, "", 'C', "", false},
       {"C:\\Docs\\a\x1F", dos::dePathNotFound, "", 'C', "", false},
   };
   for (const auto& c : cases) {
@@ -77,7 +84,8 @@ TEST_F(DosPaths, ResolvesAgainstTheDriveTable) {
     if (c.Error != 0) continue;
     EXPECT_EQ(r.DosPath, c.DosPath);
     const std::string rel = c.HostRel;
-    EXPECT_EQ(r.HostPath, rel.empty() ? Drives.Root(c.HostDrive).string() : Drives.HostPath(c.HostDrive, rel).string());
+    EXPECT_EQ(r.HostPath,
+              rel.empty() ? Drives.Root(c.HostDrive).string() : Drives.HostPath(c.HostDrive, rel).string());
     EXPECT_EQ(r.Exists, c.Exists);
   }
 }

@@ -14,9 +14,11 @@ TEST(DosRunErrorDeathTest, GivesTheScreenBackReportsAndExitsWithTheNumber) {
   dos::SetRunErrorHook(RestoreScreen);
   EXPECT_EXIT(dos::RunError(3, "C:\\SORELT30"), ::testing::ExitedWithCode(3),
               "screen given back\nRuntime error 3 at C:\\\\SORELT30: path not found\\.");
-  EXPECT_EXIT(dos::RunError(15, "Q:\\X"), ::testing::ExitedWithCode(15), "Runtime error 15 at Q:\\\\X: invalid drive");
+  EXPECT_EXIT(dos::RunError(15, "Q:\\X"), ::testing::ExitedWithCode(15),
+              "Runtime error 15 at Q:\\\\X: invalid drive");
   dos::SetRunErrorHook(nullptr);
-  EXPECT_EXIT(dos::RunError(101), ::testing::ExitedWithCode(101), "^Runtime error 101 at Z:.*: disk write error");
+  EXPECT_EXIT(dos::RunError(101), ::testing::ExitedWithCode(101),
+              "^Runtime error 101 at Z:.*: disk write error");
 }
 
 TEST(DosTime, GetTimeGivesAValidTimeOfDay) {

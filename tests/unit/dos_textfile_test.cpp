@@ -36,15 +36,19 @@ TEST_F(DosTextFile, ReadingFollowsTheDosLineRules) {
     Lines Expected;
   } cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb", {"a", "b"}},                 // CR alone ends a line
-      {"a\nb\r\n", {"a\nb"}},               // LF alone is an ordinary character
-      {"a\r\n\nb", {"a", "\nb"}},           // only the LF right after CR belongs to the end
+      {"a\rb", {"a", "b"}},        // CR alone ends a line
+      {"a\nb\r\n", {"a\nb"}},      // LF alone is an ordinary character
+      {"a\r\n\nb", {"a", "\nb"}},  // only the LF right after CR belongs to the end
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
       {"", {}},
-      {"a\x1a" "b\r\nc\r\n", {"a"}},        // character 26 ends the file
+      {"a\x1a"
+       "b\r\nc\r\n",
+       {"a"}},  // character 26 ends the file
       {"a\r\n\x1a", {"a"}},
-      {"\x1a" "a", {}},
+      {"\x1a"
+       "a",
+       {}},
       {"last line without end", {"last line without end"}},
       {longLine + "\r\nnext\r\n", {longLine.substr(0, 255), "next"}},
   };
@@ -68,7 +72,7 @@ TEST_F(DosTextFile, WriteLnEndsLinesWithCrLf) {
 TEST_F(DosTextFile, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
   const std::string x10(10, 'x');
   const std::string far = x10 + "\x1a" + std::string(190, 'y') + "\r\n";  // 26 outside the window
-  const std::string edge = "ab\x1a" + std::string(127, 'z');            // 26 first in the window
+  const std::string edge = "ab\x1a" + std::string(127, 'z');              // 26 first in the window
   const struct {
     std::string Before;
     std::string Kept;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/test_files.h"
 #include "helpc/helpc.h"
+#include "support/test_files.h"
 #include "tv/helpfile.h"
 #include "tv/helpwin.h"
 #include "tv/scrollbar.h"
@@ -67,7 +67,8 @@ TEST(HelpWidth, EveryDeliveredTopicFitsTheHelpWindow) {
     if (index.Index().Position(context) == 0) continue;
     SCOPED_TRACE("context " + std::to_string(context));
     ++topics;
-    THelpWindow w(std::make_unique<THelpFile>(std::make_unique<TMemoryStream>(bytes)), static_cast<ushort>(context));
+    THelpWindow w(std::make_unique<THelpFile>(std::make_unique<TMemoryStream>(bytes)),
+                  static_cast<ushort>(context));
     THelpTopic& topic = w.Viewer->Topic();
     ASSERT_GT(topic.NumLines(w.Viewer->Size.x), 1);
     EXPECT_LE(w.Viewer->Limit.x, w.Viewer->Size.x);

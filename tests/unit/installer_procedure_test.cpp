@@ -188,13 +188,15 @@ TEST(ReplacementLeftovers, OnlyTheUsersOwnTemporaryFilesByTheirExactNameGo) {
   dos_test::TTempDrives drives("C");
   const std::vector<std::string> leftovers = {".sorelt30-Ab3xY9", ".sorelt30-000000", ".sorelt30-zzzzzz"};
   for (const std::string& n : leftovers) drives.WriteFile('C', "DIR/" + n, std::string(5000, 'x'));
-  std::vector<std::string> kept = {".SORELT30-abcdef", ".sorelt30-abcde",  ".sorelt30-abcdefg", ".sorelt30-ab-def",
-                                   ".sorelt30-ab def", "sorelt30-abcdef", ".sorelt30-",        "Sorelt30.dat"};
+  std::vector<std::string> kept = {".SORELT30-abcdef", ".sorelt30-abcde",  ".sorelt30-abcdefg",
+                                   ".sorelt30-ab-def", ".sorelt30-ab def", "sorelt30-abcdef",
+                                   ".sorelt30-",       "Sorelt30.dat"};
   for (const std::string& n : kept) drives.WriteFile('C', "DIR/" + n, "keep");
   drives.MakeDir('C', "DIR/.sorelt30-Dir001");
   drives.WriteFile('C', "outside", "the link's target");
   fs::create_symlink(drives.HostPath('C', "outside"), drives.HostPath('C', "DIR/.sorelt30-Link01"));
-  fs::create_symlink(drives.HostPath('C', "DIR/.sorelt30-Dir001"), drives.HostPath('C', "DIR/.sorelt30-Link02"));
+  fs::create_symlink(drives.HostPath('C', "DIR/.sorelt30-Dir001"),
+                     drives.HostPath('C', "DIR/.sorelt30-Link02"));
   ASSERT_EQ(mkfifo(drives.HostPath('C', "DIR/.sorelt30-Fifo01").c_str(), 0600), 0);
   // Another directory's leftover is not this one's business.
   drives.WriteFile('C', ".sorelt30-Other1", "x");
@@ -240,8 +242,9 @@ TEST(ReplacementLeftovers, InstallationRemovesThoseOfItsTargetDirectory) {
   EXPECT_TRUE(term->ScriptEmpty());
   app.Done();
   SetInstallWait(nullptr);
-  EXPECT_EQ(Names(drives.HostPath('C', "SORELT30")),
-            (std::vector<std::string>{"Color.Pal", "Help.hlp", "Sorelt30.dat", "Sorelt30.exe", "Sorelt30.ini"}));
+  EXPECT_EQ(
+      Names(drives.HostPath('C', "SORELT30")),
+      (std::vector<std::string>{"Color.Pal", "Help.hlp", "Sorelt30.dat", "Sorelt30.exe", "Sorelt30.ini"}));
   EXPECT_TRUE(drives.Exists('C', ".sorelt30-k1LLed"));
 }
 
@@ -290,7 +293,8 @@ std::vector<unsigned> Waits;
 bool CompletionShown = false;
 void RecordWait(unsigned ms) {
   Waits.push_back(ms);
-  CompletionShown = DoubleFrameAt(WaitTerm, 26, 10, 28, 5) && WaitTerm->Text(29, 12, 22) == "Installation Complete." &&
+  CompletionShown = DoubleFrameAt(WaitTerm, 26, 10, 28, 5) &&
+                    WaitTerm->Text(29, 12, 22) == "Installation Complete." &&
                     WaitTerm->Attr(29, 12) == 0x4F && WaitTerm->Text(27, 10, 26) == std::string(26, '\xCD') &&
                     !WaitTerm->Find("Please wait");
 }
@@ -298,7 +302,11 @@ void RecordWait(unsigned ms) {
 const char* const Sources[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
 
 std::vector<std::string> Installed(const std::string& dir) {
-  return {dir, dir + "/Color.Pal", dir + "/Help.hlp", dir + "/Sorelt30.dat", dir + "/Sorelt30.exe",
+  return {dir,
+          dir + "/Color.Pal",
+          dir + "/Help.hlp",
+          dir + "/Sorelt30.dat",
+          dir + "/Sorelt30.exe",
           dir + "/Sorelt30.ini"};
 }
 
@@ -328,7 +336,8 @@ const std::vector<std::string> NoSpace = {"There Is Not Enough Space", "To Insta
 const std::vector<std::string> NoDirectory = {"Cannot Creat The Specified", "Directory On The Specified",
                                               "Drive Name"};
 const std::vector<std::string> CopyFailed = {"Cannot Copy Files On The", "Specified Directory.", "",
-                                             "Make Sure That The Needed Files", "Are In The Current Directory."};
+                                             "Make Sure That The Needed Files",
+                                             "Are In The Current Directory."};
 
 TEST_F(InstallerProcedure, InstallChecksCopiesAndReportsEachFailureInItsBox) {
   const std::string startLine = "C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n";
@@ -346,26 +355,83 @@ TEST_F(InstallerProcedure, InstallChecksCopiesAndReportsEachFailureInItsBox) {
     std::string AutoExec;
     std::string Target = "SORELT30";  // where the files went, when they all did
   } cases[] = {
-      {"exactly 95000 bytes free", nullptr, nullptr, 95000, {}, nullptr, {}, {kbAltA, kbEnter}, 1,
-       Plus(Installed("SORELT30"), {"AutoExec.bat"}), startLine},
+      {"exactly 95000 bytes free",
+       nullptr,
+       nullptr,
+       95000,
+       {},
+       nullptr,
+       {},
+       {kbAltA, kbEnter},
+       1,
+       Plus(Installed("SORELT30"), {"AutoExec.bat"}),
+       startLine},
       {"one byte fewer", nullptr, nullptr, 94999, {}, nullptr, NoSpace, {}, 1, {}, ""},
       {"no such drive", "Q", nullptr, 1000000, {}, nullptr, InvalidDrive, {}, 0, {}, ""},
       {"digit", "1", nullptr, 1000000, {}, nullptr, InvalidDrive, {}, 0, {}, ""},
       {"at sign", "@", nullptr, 1000000, {}, nullptr, InvalidDrive, {}, 0, {}, ""},
       {"empty drive", "", nullptr, 1000000, {}, nullptr, InvalidDrive, {}, 0, {}, ""},
-      {"lower-case drive, one trailing backslash", "c", "sorelt30\\", 1000000, {}, nullptr, {}, {kbAltA, kbEnter},
-       1, Plus(Installed("sorelt30"), {"AutoExec.bat"}), startLine, "sorelt30"},
+      {"lower-case drive, one trailing backslash",
+       "c",
+       "sorelt30\\",
+       1000000,
+       {},
+       nullptr,
+       {},
+       {kbAltA, kbEnter},
+       1,
+       Plus(Installed("sorelt30"), {"AutoExec.bat"}),
+       startLine,
+       "sorelt30"},
       {"two trailing backslashes", nullptr, "SORELT30\\\\", 1000000, {}, nullptr, NoDirectory, {}, 1, {}, ""},
       {"leading backslash", nullptr, "\\SORELT30", 1000000, {}, nullptr, NoDirectory, {}, 1, {}, ""},
       {"blank in the directory", nullptr, "MY APPS", 1000000, {}, nullptr, NoDirectory, {}, 1, {}, ""},
       {"empty directory", nullptr, "", 1000000, {}, nullptr, NoDirectory, {}, 1, {}, ""},
-      {"existing parent", nullptr, "APPS\\SORELT30", 1000000, {"APPS"}, nullptr, {}, {kbEnter, kbEnter}, 1,
-       Plus(Installed("APPS/SORELT30"), {"APPS"}), "", "APPS/SORELT30"},
-      {"earlier installation overwritten", nullptr, nullptr, 1000000, {"SORELT30", "=SORELT30/Sorelt30.ini"},
-       nullptr, {}, {kbEnter, kbEnter}, 1, Installed("SORELT30"), ""},
-      {"file in the way", nullptr, nullptr, 1000000, {"=SORELT30"}, nullptr, CopyFailed, {}, 1, {"SORELT30"}, ""},
-      {"Help.hlp missing", nullptr, nullptr, 1000000, {}, "Help.hlp", CopyFailed, {}, 1,
-       {"SORELT30", "SORELT30/Color.Pal", "SORELT30/Sorelt30.dat", "SORELT30/Sorelt30.exe"}, ""},
+      {"existing parent",
+       nullptr,
+       "APPS\\SORELT30",
+       1000000,
+       {"APPS"},
+       nullptr,
+       {},
+       {kbEnter, kbEnter},
+       1,
+       Plus(Installed("APPS/SORELT30"), {"APPS"}),
+       "",
+       "APPS/SORELT30"},
+      {"earlier installation overwritten",
+       nullptr,
+       nullptr,
+       1000000,
+       {"SORELT30", "=SORELT30/Sorelt30.ini"},
+       nullptr,
+       {},
+       {kbEnter, kbEnter},
+       1,
+       Installed("SORELT30"),
+       ""},
+      {"file in the way",
+       nullptr,
+       nullptr,
+       1000000,
+       {"=SORELT30"},
+       nullptr,
+       CopyFailed,
+       {},
+       1,
+       {"SORELT30"},
+       ""},
+      {"Help.hlp missing",
+       nullptr,
+       nullptr,
+       1000000,
+       {},
+       "Help.hlp",
+       CopyFailed,
+       {},
+       1,
+       {"SORELT30", "SORELT30/Color.Pal", "SORELT30/Sorelt30.dat", "SORELT30/Sorelt30.exe"},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -560,7 +626,8 @@ class THeldToPermissions {
 // The waits of the fault cases, which look at no screen.
 void CountWait(unsigned ms) { Waits.push_back(ms); }
 
-const char* const InstalledNames[] = {"Sorelt30.dat", "Sorelt30.exe", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
+const char* const InstalledNames[] = {"Sorelt30.dat", "Sorelt30.exe", "Color.Pal", "Help.hlp",
+                                      "Sorelt30.ini"};
 
 // New contents: the data file small, the program file larger.
 std::string NewContent(const std::string& source) {
@@ -574,10 +641,8 @@ std::map<std::string, std::string> Snapshot(const dos_test::TTempDrives& drives,
   std::map<std::string, std::string> all;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string name = fs::relative(e.path(), dir).string();
-    if (e.is_directory())
-      all[name + "/"] = "";
-    else
-      all[name] = drives.ReadFile('C', name);
+    if (e.is_directory()) all[name + "/"] = "";
+    else all[name] = drives.ReadFile('C', name);
   }
   return all;
 }
@@ -606,7 +671,8 @@ class InstallerFault : public ::testing::Test {
 TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallationSucceeds) {
   const std::string path = "PATH C:\\DOS\r\nREM keep me\r\n";
   std::string megabyte;
-  while (megabyte.size() < 1024 * 1024) megabyte += "REM a start-up file of one megabyte, line after line\r\n";
+  while (megabyte.size() < 1024 * 1024)
+    megabyte += "REM a start-up file of one megabyte, line after line\r\n";
   const std::string oneLongLine(1024 * 1024, 'R');
   std::string large;  // a start-up file that the full disk cannot take a line more for
   while (large.size() < 100'000) large += "REM nearly full\r\n";
@@ -624,7 +690,8 @@ TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallati
            },
        .Undo =
            [](dos_test::TTempDrives& d) {
-             fs::permissions(d.HostPath('C', "SORELT30/Sorelt30.exe"), fs::perms::owner_read | fs::perms::owner_write);
+             fs::permissions(d.HostPath('C', "SORELT30/Sorelt30.exe"),
+                             fs::perms::owner_read | fs::perms::owner_write);
            },
        .Box = "Cannot Copy Files On The"},
       {.Name = "read-only target directory",
@@ -633,7 +700,10 @@ TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallati
            [](dos_test::TTempDrives& d) {
              fs::permissions(d.HostPath('C', "SORELT30"), fs::perms::owner_read | fs::perms::owner_exec);
            },
-       .Undo = [](dos_test::TTempDrives& d) { fs::permissions(d.HostPath('C', "SORELT30"), fs::perms::owner_all); },
+       .Undo =
+           [](dos_test::TTempDrives& d) {
+             fs::permissions(d.HostPath('C', "SORELT30"), fs::perms::owner_all);
+           },
        .Box = "Cannot Copy Files On The"},
       {.Name = "start-up file that is a directory",
        .Arrange = [](dos_test::TTempDrives& d) { d.MakeDir('C', "AutoExec.bat/inside"); },
@@ -643,7 +713,10 @@ TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallati
        .Copied = true},
       {.Name = "read-only start-up file",
        .AutoExec = path,
-       .Arrange = [](dos_test::TTempDrives&) { dos::SetFAttr("C:\\AutoExec.bat", dos::faReadOnly | dos::faArchive); },
+       .Arrange =
+           [](dos_test::TTempDrives&) {
+             dos::SetFAttr("C:\\AutoExec.bat", dos::faReadOnly | dos::faArchive);
+           },
        .Earlier = false,
        .Keys = add,
        .Copied = true,
@@ -683,7 +756,8 @@ TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallati
     dos_test::TTempDrives drives("SC");
     for (const char* s : Sources) drives.WriteFile('S', s, NewContent(s));
     if (c.Earlier)
-      for (const char* f : InstalledNames) drives.WriteFile('C', std::string("SORELT30/") + f, std::string("old ") + f);
+      for (const char* f : InstalledNames)
+        drives.WriteFile('C', std::string("SORELT30/") + f, std::string("old ") + f);
     if (!c.AutoExec.empty()) drives.WriteFile('C', "AutoExec.bat", c.AutoExec);
     dos::SetDiskFreeQuery(PlentyFree);
     if (c.Arrange) c.Arrange(drives);
@@ -725,14 +799,16 @@ TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallati
     for (const auto& [name, content] : before) {
       if (name == "AutoExec.bat") continue;
       ASSERT_TRUE(after.count(name)) << name << " is gone";
-      const std::string source = name == "SORELT30/Sorelt30.exe" ? "Sorelt30.ex_" : name.substr(name.find('/') + 1);
+      const std::string source =
+          name == "SORELT30/Sorelt30.exe" ? "Sorelt30.ex_" : name.substr(name.find('/') + 1);
       const bool replaced = after.at(name) == NewContent(source);
       EXPECT_TRUE(after.at(name) == content || replaced) << name << " damaged";
     }
     for (const auto& [name, content] : after) {
       EXPECT_EQ(name.find(".sorelt30-"), std::string::npos) << "left behind: " << name;
       if (!before.count(name) && name.back() != '/' && name != "AutoExec.bat") {
-        const std::string source = name == "SORELT30/Sorelt30.exe" ? "Sorelt30.ex_" : name.substr(name.find('/') + 1);
+        const std::string source =
+            name == "SORELT30/Sorelt30.exe" ? "Sorelt30.ex_" : name.substr(name.find('/') + 1);
         EXPECT_EQ(content, NewContent(source)) << name << " is incomplete";
       }
     }
@@ -759,7 +835,8 @@ TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallati
     EXPECT_TRUE(term->ScriptEmpty());
     EXPECT_EQ(Waits, std::vector<unsigned>{CompletionWaitMs});
     for (std::size_t i = 0; i < 5; ++i)
-      EXPECT_EQ(drives.ReadFile('C', std::string("SORELT30/") + InstalledNames[i]), NewContent(Sources[i])) << InstalledNames[i];
+      EXPECT_EQ(drives.ReadFile('C', std::string("SORELT30/") + InstalledNames[i]), NewContent(Sources[i]))
+          << InstalledNames[i];
     EXPECT_TRUE(drives.ReadFile('C', "AutoExec.bat") == autoExecNow);
     app.Done();
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "autoexec/batch.h"
 #include "dos/dir.h"
 #include "dos/textfile.h"
 #include "installer/install_dialog.h"
@@ -19,7 +20,6 @@
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
 #include "support/test_files.h"
-#include "autoexec/batch.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
 
@@ -81,22 +81,43 @@ TEST_F(InstallerStartupFile, LineIsAddedOnlyWithConsentAndOnlyOnce) {
       {"Don't Add, Continue", std::nullopt, {DontAdd, Continue}, std::nullopt},
       {"Don't Add, Continue, file kept", "PATH C:\\DOS\r\n", {DontAdd, Continue}, "PATH C:\\DOS\r\n"},
       {"Don't Add, Go back, Add", "PATH C:\\DOS\r\n", {DontAdd, GoBack, Add}, "PATH C:\\DOS\r\n" + Written},
-      {"Esc in the first is Don't Add, in the second Go back", "PATH C:\\DOS\r\n", {kbEsc, kbEsc, Add},
+      {"Esc in the first is Don't Add, in the second Go back",
+       "PATH C:\\DOS\r\n",
+       {kbEsc, kbEsc, Add},
        "PATH C:\\DOS\r\n" + Written},
-      {"line already there", "@ECHO OFF\r\n" + Written + "PATH C:\\DOS\r\n", {Add},
+      {"line already there",
+       "@ECHO OFF\r\n" + Written + "PATH C:\\DOS\r\n",
+       {Add},
        "@ECHO OFF\r\n" + Written + "PATH C:\\DOS\r\n"},
-      {"line there in a file named in capitals", "ECHO\r\n" + Written, {Add}, "ECHO\r\n" + Written, "AUTOEXEC.BAT"},
-      {"lower-case variant does not match", "c:\\sorelt30\\sorelt30.exe \\sorelt30\r\n", {Add},
+      {"line there in a file named in capitals",
+       "ECHO\r\n" + Written,
+       {Add},
+       "ECHO\r\n" + Written,
+       "AUTOEXEC.BAT"},
+      {"lower-case variant does not match",
+       "c:\\sorelt30\\sorelt30.exe \\sorelt30\r\n",
+       {Add},
        "c:\\sorelt30\\sorelt30.exe \\sorelt30\r\n" + Written},
-      {"trailing blank does not match", "C:\\SORELT30\\SORELT30.EXE \\SORELT30 \r\n", {Add},
+      {"trailing blank does not match",
+       "C:\\SORELT30\\SORELT30.EXE \\SORELT30 \r\n",
+       {Add},
        "C:\\SORELT30\\SORELT30.EXE \\SORELT30 \r\n" + Written},
-      {"read-only and hidden", "ECHO\r\n", {Add}, "ECHO\r\n" + Written, "AutoExec.bat",
+      {"read-only and hidden",
+       "ECHO\r\n",
+       {Add},
+       "ECHO\r\n" + Written,
+       "AutoExec.bat",
        dos::faReadOnly | dos::faHidden | dos::faArchive},
       {"ends in character 26", "ECHO\r\n\x1A", {Add}, "ECHO\r\n" + Written},
       {"last line without CR LF", "ECHO", {Add}, "ECHO\r\n" + Written},
       {"empty file", "", {Add}, Written},
-      {"100-character directory", "ECHO\r\n", {DontAdd, GoBack, Add}, "ECHO\r\n" + upper100 + "\r\n", "AutoExec.bat",
-       dos::faArchive, line100},
+      {"100-character directory",
+       "ECHO\r\n",
+       {DontAdd, GoBack, Add},
+       "ECHO\r\n" + upper100 + "\r\n",
+       "AutoExec.bat",
+       dos::faArchive,
+       line100},
   };
   for (const TStartupCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -259,7 +280,8 @@ TEST(InstallerStartupLines, LineIsFoundAndAddedAsTheBatchRunnerReadsTheFile) {
       {"lower case with LF", "c:\\sorelt30\\sorelt30.exe \\sorelt30\n",
        "c:\\sorelt30\\sorelt30.exe \\sorelt30\n" + Added},
       {"trailing blank with LF", Line + " \n", Line + " \n" + Added},
-      {"a NUL byte after it", Line + std::string(1, '\0') + "x\r\n", Line + std::string(1, '\0') + "x\r\n" + Added},
+      {"a NUL byte after it", Line + std::string(1, '\0') + "x\r\n",
+       Line + std::string(1, '\0') + "x\r\n" + Added},
       // A lone LF or CR at the end already ends the last line.
       {"last line ended by LF", "ECHO\n", "ECHO\n" + Added},
       {"last line ended by CR", "ECHO\r", "ECHO\r" + Added},
@@ -271,7 +293,8 @@ TEST(InstallerStartupLines, LineIsFoundAndAddedAsTheBatchRunnerReadsTheFile) {
       {"26 129 bytes before the end", "ECHO\r\n\x1a" + std::string(128, 'j'),
        "ECHO\r\n" + Added + "\x1a" + std::string(128, 'j')},
       {"26 before the last 128 bytes", "ECHO\r\n\x1a" + junk, "ECHO\r\n" + Added + "\x1a" + junk},
-      {"26 before the last 128 bytes, line without end", "ECHO\x1a" + junk, "ECHO\r\n" + Added + "\x1a" + junk},
+      {"26 before the last 128 bytes, line without end", "ECHO\x1a" + junk,
+       "ECHO\r\n" + Added + "\x1a" + junk},
       {"26 first", "\x1a" + junk, Added + "\x1a" + junk},
       {"the line only after the first 26", "ECHO\r\n\x1a" + Added + junk,
        "ECHO\r\n" + Added + "\x1a" + Added + junk},
@@ -289,8 +312,17 @@ TEST(InstallerStartupLines, LineIsFoundAndAddedAsTheBatchRunnerReadsTheFile) {
 // Whatever the file held, after one update the runner runs the line exactly once, and
 // a second update finds it and leaves the file alone.
 TEST(InstallerStartupLines, AfterAnUpdateTheLineRunsOnceAndIsFoundAgain) {
-  std::vector<std::string> befores = {"", "ECHO", "ECHO\n", "ECHO\r", "\n\n\r\r", "\xEF\xBB\xBF", "\xEF\xBB\xBF" "ECHO",
-                                      std::string(1000, 'x'), std::string(3, '\0'), "c:\\sorelt30\\sorelt30.exe \\sorelt30\n"};
+  std::vector<std::string> befores = {"",
+                                      "ECHO",
+                                      "ECHO\n",
+                                      "ECHO\r",
+                                      "\n\n\r\r",
+                                      "\xEF\xBB\xBF",
+                                      "\xEF\xBB\xBF"
+                                      "ECHO",
+                                      std::string(1000, 'x'),
+                                      std::string(3, '\0'),
+                                      "c:\\sorelt30\\sorelt30.exe \\sorelt30\n"};
   const std::string text = "@ECHO OFF\nPATH C:\\DOS\r\nREM\r";
   for (std::size_t z = 0; z <= text.size() + 150; z += 7) {
     std::string withMark = text + std::string(150, 'k');

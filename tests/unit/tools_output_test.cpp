@@ -57,7 +57,8 @@ TRun RunTool(const std::vector<std::string>& argv) {
   const bool started = posix_spawn(&pid, args[0], &files, &attr, args.data(), environ) == 0;
   close(err[1]);
   char buf[4096];
-  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) run.Stderr.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;)
+    run.Stderr.append(buf, static_cast<std::size_t>(n));
   close(err[0]);
   if (started) {
     int status = 0;
@@ -94,7 +95,9 @@ class ToolOutput : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(Dir, ec);
   }
-  static std::string Tool(const std::string& name) { return std::string(SORELT_BINARY_DIR) + "/tools/" + name; }
+  static std::string Tool(const std::string& name) {
+    return std::string(SORELT_BINARY_DIR) + "/tools/" + name;
+  }
 
   fs::path Dir;
 };
@@ -134,7 +137,7 @@ TEST_F(ToolOutput, FailedWriteIsReportedAndLeavesThePreviousOutput) {
     }
     EXPECT_EQ(run.Signal, 0);
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Stderr.find(std::string(c.Name) + ": cannot write " ), std::string::npos) << run.Stderr;
+    EXPECT_NE(run.Stderr.find(std::string(c.Name) + ": cannot write "), std::string::npos) << run.Stderr;
     EXPECT_NE(run.Stderr.find(out.string()), std::string::npos) << run.Stderr;
     EXPECT_TRUE(ReadFile(out) == previous) << "the previous output was changed";
     EXPECT_EQ(Names(Dir / "out"), std::vector<std::string>{c.Delivered});
@@ -149,7 +152,8 @@ TEST_F(ToolOutput, CompleteWriteReplacesTheOutputAndKeepsItsPermissions) {
     // A new output gets the usual permissions, not those of a private temporary file.
     TRun run = RunTool(Argv(Tool(c.Name), c, out));
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
-    EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered)) << "not the delivered file";
+    EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered))
+        << "not the delivered file";
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(static_cast<mode_t>(fs::status(out).permissions()), 0666 & ~mask);
@@ -158,8 +162,10 @@ TEST_F(ToolOutput, CompleteWriteReplacesTheOutputAndKeepsItsPermissions) {
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     run = RunTool(Argv(Tool(c.Name), c, out));
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
-    EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered)) << "not the delivered file";
-    EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered))
+        << "not the delivered file";
+    EXPECT_EQ(fs::status(out).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Names(Dir / "out"), std::vector<std::string>{c.Delivered});
     // Through a link: what it leads to is replaced, the link stays.
     const fs::path link = Dir / "link";
@@ -168,7 +174,8 @@ TEST_F(ToolOutput, CompleteWriteReplacesTheOutputAndKeepsItsPermissions) {
     run = RunTool(Argv(Tool(c.Name), c, link));
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered)) << "not the delivered file";
+    EXPECT_TRUE(ReadFile(out) == ReadFile(fs::path(SORELT_DIST_DIR) / c.Delivered))
+        << "not the delivered file";
     fs::remove(link);
     fs::remove(out);
   }

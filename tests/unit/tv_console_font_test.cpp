@@ -82,7 +82,8 @@ std::set<char32_t> UnicodeTable(const std::string& d, std::string& error) {
     return codes;
   }
   if (d.size() >= 32 && d.compare(0, 4, "\x72\xB5\x4A\x86") == 0) {
-    const unsigned headerSize = Le(d, 8, 4), flags = Le(d, 12, 4), glyphs = Le(d, 16, 4), bytes = Le(d, 20, 4);
+    const unsigned headerSize = Le(d, 8, 4), flags = Le(d, 12, 4), glyphs = Le(d, 16, 4),
+                   bytes = Le(d, 20, 4);
     if (!(flags & 1)) {
       error = "PSF2 font without a Unicode table";
       return codes;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "helpc/helpc.h"
 #include "support/dos_temp_drives.h"
 #include "support/test_files.h"
-#include "helpc/helpc.h"
 #include "tv/helpfile.h"
 
 namespace {
@@ -154,10 +154,12 @@ TEST_F(HelpFileTest, ParagraphsAreLaidOutForTheWidth) {
   t.AddParagraph(" kept as it stands, longer than the width\r\r", false);
   t.AddParagraph("one two three fourfivesixseven eight\r", true);
   t.AddParagraph("a b\rc\r", true);
-  EXPECT_EQ(Lines(t, 10), (std::vector<std::string>{" kept as it stands, longer than the width", "", "one two", "three", "fourfivesi",
-                                                    "xseven", "eight", "a b", "c"}));
-  EXPECT_EQ(Lines(t, 13), (std::vector<std::string>{" kept as it stands, longer than the width", "", "one two three",
-                                                    "fourfivesixse", "ven eight", "a b", "c"}));
+  EXPECT_EQ(Lines(t, 10),
+            (std::vector<std::string>{" kept as it stands, longer than the width", "", "one two", "three",
+                                      "fourfivesi", "xseven", "eight", "a b", "c"}));
+  EXPECT_EQ(Lines(t, 13),
+            (std::vector<std::string>{" kept as it stands, longer than the width", "", "one two three",
+                                      "fourfivesixse", "ven eight", "a b", "c"}));
   // Each line's offset points at its first character in the whole text.
   const std::string all = AllText(t);
   for (int i = 0; i < t.NumLines(10); ++i) {
@@ -169,12 +171,12 @@ TEST_F(HelpFileTest, ParagraphsAreLaidOutForTheWidth) {
 TEST_F(HelpFileTest, CrossReferencesOutsideTheTextAreDropped) {
   THelpTopic t;
   t.AddParagraph("abcdef\r", false);  // 7 bytes
-  t.AddCrossRef(1, 0, 2);   // offset 0
-  t.AddCrossRef(2, 8, 1);   // starts past the end
-  t.AddCrossRef(3, 5, 4);   // runs past the end
-  t.AddCrossRef(4, 3, 0);   // empty
-  t.AddCrossRef(5, 7, 1);   // the last byte: kept
-  t.AddCrossRef(6, 1, 3);   // kept
+  t.AddCrossRef(1, 0, 2);             // offset 0
+  t.AddCrossRef(2, 8, 1);             // starts past the end
+  t.AddCrossRef(3, 5, 4);             // runs past the end
+  t.AddCrossRef(4, 3, 0);             // empty
+  t.AddCrossRef(5, 7, 1);             // the last byte: kept
+  t.AddCrossRef(6, 1, 3);             // kept
   ASSERT_EQ(t.GetNumCrossRefs(), 2);
   EXPECT_EQ(t.CrossRefList()[0].Ref, 5);
   EXPECT_EQ(ShownRef(t, 1, 20), "abc");
@@ -225,16 +227,46 @@ const TDamage Damages[] = {
     {"header only", [] { return Good().Bytes.substr(0, 12); }, false},
     {"wrong magic", [] { return Patch(Good().Bytes, 0, "XBHF"); }, false},
     {"text file", [] { return "This is not a help file at all.\r\n"s; }, false},
-    {"truncated in the index", [] { auto b = Good().Bytes; return b.substr(0, b.size() - 2); }, false},
+    {"truncated in the index",
+     [] {
+       auto b = Good().Bytes;
+       return b.substr(0, b.size() - 2);
+     },
+     false},
     {"truncated in the topic", [] { return Good().Bytes.substr(0, 20); }, false},
     {"index position past the end", [] { return Patch(Good().Bytes, 8, U32(0x7FFFFFF0)); }, false},
     {"index position 0", [] { return Patch(Good().Bytes, 8, U32(0)); }, false},
     {"index position at the topic", [] { return Patch(Good().Bytes, 8, U32(12)); }, false},
-    {"index count huge", [] { auto f = Good(); return Patch(f.Bytes, f.IndexAt + 2, U16(65535)); }, false},
-    {"index of an unknown type", [] { auto f = Good(); return Patch(f.Bytes, f.IndexAt, U16(10002)); }, false},
-    {"topic position past the end", [] { auto f = Good(); return Patch(f.Bytes, f.IndexAt + 8, U32(0xFFFFFFFF)); }, false},
-    {"topic position inside the topic", [] { auto f = Good(); return Patch(f.Bytes, f.IndexAt + 8, U32(15)); }, false},
-    {"topic position at the index", [] { auto f = Good(); return Patch(f.Bytes, f.IndexAt + 8, U32(f.IndexAt)); }, false},
+    {"index count huge",
+     [] {
+       auto f = Good();
+       return Patch(f.Bytes, f.IndexAt + 2, U16(65535));
+     },
+     false},
+    {"index of an unknown type",
+     [] {
+       auto f = Good();
+       return Patch(f.Bytes, f.IndexAt, U16(10002));
+     },
+     false},
+    {"topic position past the end",
+     [] {
+       auto f = Good();
+       return Patch(f.Bytes, f.IndexAt + 8, U32(0xFFFFFFFF));
+     },
+     false},
+    {"topic position inside the topic",
+     [] {
+       auto f = Good();
+       return Patch(f.Bytes, f.IndexAt + 8, U32(15));
+     },
+     false},
+    {"topic position at the index",
+     [] {
+       auto f = Good();
+       return Patch(f.Bytes, f.IndexAt + 8, U32(f.IndexAt));
+     },
+     false},
     {"topic of an unknown type", [] { return Patch(Good().Bytes, 12, U16(9999)); }, false},
     {"paragraph count huge", [] { return Patch(Good().Bytes, 14, U16(65535)); }, false},
     {"paragraph size huge", [] { return Patch(Good().Bytes, 16, U16(65535)); }, false},

@@ -20,11 +20,10 @@ struct TSeen {
 
 void PrintTo(const TSeen& e, std::ostream* os) {
   char buf[96];
-  if (e.What == evKeyDown)
-    std::snprintf(buf, sizeof buf, "key %04X state %X", e.KeyCode, e.State);
+  if (e.What == evKeyDown) std::snprintf(buf, sizeof buf, "key %04X state %X", e.KeyCode, e.State);
   else
-    std::snprintf(buf, sizeof buf, "mouse %X at %d,%d buttons %d flags %d", e.What, e.X, e.Y,
-                  e.Buttons, e.Flags);
+    std::snprintf(buf, sizeof buf, "mouse %X at %d,%d buttons %d flags %d", e.What, e.X, e.Y, e.Buttons,
+                  e.Flags);
   *os << buf;
 }
 
@@ -80,9 +79,7 @@ constexpr ushort kShift = kbLeftShift;
 
 class DecoderTable : public ::testing::TestWithParam<TCase> {};
 
-TEST_P(DecoderTable, DecodesSequence) {
-  EXPECT_EQ(DecodeAll(GetParam().Bytes), GetParam().Expected);
-}
+TEST_P(DecoderTable, DecodesSequence) { EXPECT_EQ(DecodeAll(GetParam().Bytes), GetParam().Expected); }
 
 const TCase kCases[] = {
     {"LetterWithScanCode", "a", {Key(0x1E61)}},
@@ -95,8 +92,14 @@ const TCase kCases[] = {
     {"BackspaceCtrlH", "\x08", {Key(kbBack)}},
     {"CtrlLetter", "\x01\x19", {Key(0x1E01, kCtrl), Key(0x1519, kCtrl)}},
     {"AltByEscPrefix", "\x1bx", {Key(kbAltX, kAlt)}},
-    {"AltCapitalLetter", "\x1b" "C", {Key(kbAltC, kAlt)}},
-    {"AltDigit", "\x1b" "1", {Key(kbAlt1, kAlt)}},
+    {"AltCapitalLetter",
+     "\x1b"
+     "C",
+     {Key(kbAltC, kAlt)}},
+    {"AltDigit",
+     "\x1b"
+     "1",
+     {Key(kbAlt1, kAlt)}},
     {"AltByMetaBit", "\xf8", {Key(kbAltX, kAlt)}},
     {"F1Xterm", "\x1bOP", {Key(kbF1)}},
     {"F4Xterm", "\x1bOS", {Key(kbF4)}},
@@ -104,7 +107,8 @@ const TCase kCases[] = {
     {"F1LinuxConsole", "\x1b[[A", {Key(kbF1)}},
     {"F5LinuxConsole", "\x1b[[E", {Key(kbF5)}},
     {"F5", "\x1b[15~", {Key(kbF5)}},
-    {"F6ToF10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+    {"F6ToF10",
+     "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      {Key(kbF6), Key(kbF7), Key(kbF8), Key(kbF9), Key(kbF10)}},
     {"F11F12", "\x1b[23~\x1b[24~", {Key(kbF11), Key(kbF12)}},
     {"ShiftF1", "\x1b[1;2P", {Key(0x5400, kShift)}},
@@ -112,30 +116,39 @@ const TCase kCases[] = {
     {"ArrowsNormalMode", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key(kbUp), Key(kbDown), Key(kbRight), Key(kbLeft)}},
     {"ArrowsApplicationMode", "\x1bOA\x1bOD", {Key(kbUp), Key(kbLeft)}},
     {"CtrlArrows", "\x1b[1;5D\x1b[1;5C", {Key(kbCtrlLeft, kCtrl), Key(kbCtrlRight, kCtrl)}},
-    {"HomeEndVariants", "\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1b[4~\x1b[8~",
+    {"HomeEndVariants",
+     "\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1b[4~\x1b[8~",
      {Key(kbHome), Key(kbHome), Key(kbHome), Key(kbHome), Key(kbEnd), Key(kbEnd), Key(kbEnd)}},
     {"PageKeys", "\x1b[5~\x1b[6~\x1b[5;5~", {Key(kbPgUp), Key(kbPgDn), Key(kbCtrlPgUp, kCtrl)}},
     {"InsDel", "\x1b[2~\x1b[3~", {Key(kbIns), Key(kbDel)}},
     {"ShiftTab", "\x1b[Z", {Key(kbShiftTab, kShift)}},
     {"UnknownSequenceSkipped", "\x1b[99~x", {Key(0x2D78)}},
     {"Utf8ToCp437", "\xc3\xa9\xc3\xbc\xe2\x96\x91", {Key(0x0082), Key(0x0081), Key(0x00B0)}},
-    {"Utf8WithoutCp437Dropped", "\xe2\x82\xac" "a", {Key(0x1E61)}},
-    {"SgrLeftPressRelease", "\x1b[<0;10;5M\x1b[<0;10;5m",
-     {Down(9, 4, mbLeftButton), Up(9, 4, mbLeftButton)}},
+    {"Utf8WithoutCp437Dropped",
+     "\xe2\x82\xac"
+     "a",
+     {Key(0x1E61)}},
+    {"SgrLeftPressRelease", "\x1b[<0;10;5M\x1b[<0;10;5m", {Down(9, 4, mbLeftButton), Up(9, 4, mbLeftButton)}},
     {"SgrRightPress", "\x1b[<2;1;1M", {Down(0, 0, mbRightButton)}},
     {"SgrMiddlePress", "\x1b[<1;2;3M", {Down(1, 2, mbMiddleButton)}},
-    {"SgrMoveWithLeftHeld", "\x1b[<0;3;3M\x1b[<32;4;3M\x1b[<0;4;3m",
+    {"SgrMoveWithLeftHeld",
+     "\x1b[<0;3;3M\x1b[<32;4;3M\x1b[<0;4;3m",
      {Down(2, 2, mbLeftButton), Move(3, 2, mbLeftButton), Up(3, 2, mbLeftButton)}},
-    {"SgrMoveWithRightHeld", "\x1b[<2;3;3M\x1b[<34;3;4M", {Down(2, 2, mbRightButton), Move(2, 3, mbRightButton)}},
-    {"SgrBothButtons", "\x1b[<0;5;5M\x1b[<2;5;5M\x1b[<34;6;5M\x1b[<2;6;5m\x1b[<0;6;5m",
+    {"SgrMoveWithRightHeld",
+     "\x1b[<2;3;3M\x1b[<34;3;4M",
+     {Down(2, 2, mbRightButton), Move(2, 3, mbRightButton)}},
+    {"SgrBothButtons",
+     "\x1b[<0;5;5M\x1b[<2;5;5M\x1b[<34;6;5M\x1b[<2;6;5m\x1b[<0;6;5m",
      {Down(4, 4, mbLeftButton), Down(4, 4, mbLeftButton | mbRightButton),
       Move(5, 4, mbLeftButton | mbRightButton), Up(5, 4, mbRightButton), Up(5, 4, mbLeftButton)}},
     {"SgrColumnPast223", "\x1b[<0;300;2M", {Down(299, 1, mbLeftButton)}},
     {"SgrWheelIgnored", "\x1b[<64;3;3Ma", {Key(0x1E61)}},
-    {"LegacyPressRelease", Legacy(0, 9, 4) + Legacy(3, 9, 4),
+    {"LegacyPressRelease",
+     Legacy(0, 9, 4) + Legacy(3, 9, 4),
      {Down(9, 4, mbLeftButton), Up(9, 4, mbLeftButton)}},
     {"LegacyRightPress", Legacy(2, 100, 0), {Down(100, 0, mbRightButton)}},
-    {"LegacyMoveWithLeftHeld", Legacy(0, 1, 1) + Legacy(32, 2, 1),
+    {"LegacyMoveWithLeftHeld",
+     Legacy(0, 1, 1) + Legacy(32, 2, 1),
      {Down(1, 1, mbLeftButton), Move(2, 1, mbLeftButton)}},
 };
 

@@ -116,10 +116,16 @@ struct TReadStrCase {
 
 TEST_P(StreamKindTest, ReadStrTakesALengthByteThenThatManyBytes) {
   const TReadStrCase cases[] = {
-      {"\x03" "abcX", false, "abc", stOk},
-      {"\x00" "abc"s, true, "", stOk},                 // length 0: no string
-      {"\x05" "ab", false, std::string(5, '\0'), stReadError},  // short: all zeros
-      {"", true, "", stReadError},                     // no length byte
+      {"\x03"
+       "abcX",
+       false, "abc", stOk},
+      {"\x00"
+       "abc"s,
+       true, "", stOk},  // length 0: no string
+      {"\x05"
+       "ab",
+       false, std::string(5, '\0'), stReadError},  // short: all zeros
+      {"", true, "", stReadError},                 // no length byte
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Bytes));
@@ -133,13 +139,12 @@ TEST_P(StreamKindTest, ReadStrTakesALengthByteThenThatManyBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StreamKindTest, ::testing::ValuesIn(StreamKinds),
-                         [](const auto& test) {
-                           std::string n = test.param.Name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamKindTest, ::testing::ValuesIn(StreamKinds), [](const auto& test) {
+  std::string n = test.param.Name;
+  for (char& ch : n)
+    if (ch == ' ') ch = '_';
+  return n;
+});
 
 class DosStreamTest : public ::testing::Test {
  protected:

@@ -23,24 +23,33 @@ std::string Bytes(const char* const* rows, int count) {
   return out;
 }
 
-const char* const ColourRows[] = {
-    "71 70 78 74 20 28 24 17 1F 1A 31 31 1E 71 1F 37", "3F 3A 13 13 3E 21 3F 70 7F 7A 13 13 70 7F 7E 70",
-    "7F 7A 13 13 70 70 7F 7E 20 2B 2F 78 2E 70 30 3F", "3E 1F 2F 1A 20 72 31 31 30 2F 3E 31 13 38 00 17",
-    "1F 1A 71 71 1E 17 1F 1E 20 2B 2F 78 2E 10 30 3F", "3E 70 2F 7A 20 12 31 31 30 2F 3E 31 13 38 00 37",
-    "3F 3A 13 13 3E 30 3F 3E 20 2B 2F 78 2E 30 70 7F", "7E 1F 2F 1A 20 32 31 71 70 2F 7E 71 13 38 00 37",
-    "0B 04 04 04 0E 0F 25"};
-const char* const BlackWhiteRows[] = {
-    "70 70 78 7F 07 07 0F 07 0F 07 70 70 07 70 0F 07", "0F 07 70 70 07 70 0F 70 7F 7F 70 07 70 07 0F 70",
-    "7F 7F 70 07 70 70 7F 7F 07 0F 0F 78 0F 78 07 0F", "0F 0F 70 0F 07 70 70 70 07 70 0F 07 07 78 00 07",
-    "0F 0F 07 70 07 07 0F 0F 70 78 7F 08 7F 08 70 7F", "7F 7F 0F 70 70 07 70 70 70 07 7F 70 07 78 00 70",
-    "7F 7F 70 07 70 70 7F 7F 07 0F 0F 78 0F 78 07 0F", "0F 0F 70 0F 07 70 70 70 07 70 0F 07 07 78 00 07",
-    "0F 07 70 70 07 0F 70"};
-const char* const MonochromeRows[] = {
-    "70 07 07 0F 70 70 70 07 0F 07 70 70 07 70 00 07", "0F 07 70 70 07 70 00 70 70 70 07 07 70 07 00 70",
-    "70 70 07 07 70 70 70 0F 07 07 0F 70 0F 70 07 0F", "0F 07 70 07 07 70 07 07 07 70 0F 07 07 70 00 70",
-    "70 70 07 07 70 70 70 0F 07 07 0F 70 0F 70 07 0F", "0F 07 70 07 07 70 07 07 07 70 0F 07 07 70 00 70",
-    "70 70 07 07 70 70 70 0F 07 07 0F 70 0F 70 07 0F", "0F 07 70 07 07 70 07 07 07 70 0F 07 07 70 00 07",
-    "0F 07 70 70 07 0F 70"};
+const char* const ColourRows[] = {"71 70 78 74 20 28 24 17 1F 1A 31 31 1E 71 1F 37",
+                                  "3F 3A 13 13 3E 21 3F 70 7F 7A 13 13 70 7F 7E 70",
+                                  "7F 7A 13 13 70 70 7F 7E 20 2B 2F 78 2E 70 30 3F",
+                                  "3E 1F 2F 1A 20 72 31 31 30 2F 3E 31 13 38 00 17",
+                                  "1F 1A 71 71 1E 17 1F 1E 20 2B 2F 78 2E 10 30 3F",
+                                  "3E 70 2F 7A 20 12 31 31 30 2F 3E 31 13 38 00 37",
+                                  "3F 3A 13 13 3E 30 3F 3E 20 2B 2F 78 2E 30 70 7F",
+                                  "7E 1F 2F 1A 20 32 31 71 70 2F 7E 71 13 38 00 37",
+                                  "0B 04 04 04 0E 0F 25"};
+const char* const BlackWhiteRows[] = {"70 70 78 7F 07 07 0F 07 0F 07 70 70 07 70 0F 07",
+                                      "0F 07 70 70 07 70 0F 70 7F 7F 70 07 70 07 0F 70",
+                                      "7F 7F 70 07 70 70 7F 7F 07 0F 0F 78 0F 78 07 0F",
+                                      "0F 0F 70 0F 07 70 70 70 07 70 0F 07 07 78 00 07",
+                                      "0F 0F 07 70 07 07 0F 0F 70 78 7F 08 7F 08 70 7F",
+                                      "7F 7F 0F 70 70 07 70 70 70 07 7F 70 07 78 00 70",
+                                      "7F 7F 70 07 70 70 7F 7F 07 0F 0F 78 0F 78 07 0F",
+                                      "0F 0F 70 0F 07 70 70 70 07 70 0F 07 07 78 00 07",
+                                      "0F 07 70 70 07 0F 70"};
+const char* const MonochromeRows[] = {"70 07 07 0F 70 70 70 07 0F 07 70 70 07 70 00 07",
+                                      "0F 07 70 70 07 70 00 70 70 70 07 07 70 07 00 70",
+                                      "70 70 07 07 70 70 70 0F 07 07 0F 70 0F 70 07 0F",
+                                      "0F 07 70 07 07 70 07 07 07 70 0F 07 07 70 00 70",
+                                      "70 70 07 07 70 70 70 0F 07 07 0F 70 0F 70 07 0F",
+                                      "0F 07 70 07 07 70 07 07 07 70 0F 07 07 70 00 70",
+                                      "70 70 07 07 70 70 70 0F 07 07 0F 70 0F 70 07 0F",
+                                      "0F 07 70 07 07 70 07 07 07 70 0F 07 07 70 00 07",
+                                      "0F 07 70 70 07 0F 70"};
 
 std::string Entries(const TPalette& p) {
   std::string s;
@@ -69,7 +78,8 @@ TEST(AppPalettes, HoldTheThreeTablesOf135Entries) {
 const std::string Header = std::string("\x18") + "Sorelt 3.0 Color Palette";
 
 std::string PaletteFile(std::string_view entries, int length = -1) {
-  return Header + static_cast<char>(length < 0 ? static_cast<int>(entries.size()) : length) + std::string(entries);
+  return Header + static_cast<char>(length < 0 ? static_cast<int>(entries.size()) : length) +
+         std::string(entries);
 }
 
 TEST(LoadColorPalette, AcceptsOnlyAWholePaletteUnderTheRightHeader) {
@@ -86,8 +96,10 @@ TEST(LoadColorPalette, AcceptsOnlyAWholePaletteUnderTheRightHeader) {
       {"one entry", PaletteFile("\x4F"), "\x4F"},
       {"bytes after the palette", PaletteFile("\x4F\x1E") + "rest", "\x4F\x1E"},
       {"longer than the table", PaletteFile(std::string(200, '\x1E')), std::string(200, '\x1E')},
-      {"header in other case", std::string("\x18") + "Sorelt 3.0 color palette" + '\x01' + '\x1E', std::nullopt},
-      {"header length differs", std::string("\x17") + "Sorelt 3.0 Color Palette" + '\x01' + '\x1E', std::nullopt},
+      {"header in other case", std::string("\x18") + "Sorelt 3.0 color palette" + '\x01' + '\x1E',
+       std::nullopt},
+      {"header length differs", std::string("\x17") + "Sorelt 3.0 Color Palette" + '\x01' + '\x1E',
+       std::nullopt},
       {"shorter than the header", Header.substr(0, 20), std::nullopt},
       {"header only", Header, std::nullopt},
       {"no entries", PaletteFile(""), std::nullopt},

@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "support/test_files.h"
-#include "support/verse_bytes.h"
 #include "support/dos_temp_drives.h"
+#include "support/test_files.h"
 #include "support/verse_boxes.h"
+#include "support/verse_bytes.h"
 #include "verse/scramble.h"
 #include "verse/verse_view.h"
 
@@ -51,8 +51,8 @@ const std::string Untouched(VerseTextSize, '\0');
 
 struct LoadCase {
   const char* name;
-  std::optional<std::string> ini;   // settings file, none when absent
-  std::optional<std::string> data;  // plain text, scrambled when written
+  std::optional<std::string> ini;        // settings file, none when absent
+  std::optional<std::string> data;       // plain text, scrambled when written
   std::optional<std::string> verseText;  // not looked at when the load failed
   bool loadFailed;
   std::optional<std::string> iniAfter;  // unchanged when absent
@@ -69,27 +69,73 @@ class LoadVerseTest : public ::testing::Test {
 TEST_F(LoadVerseTest, WalksTheRecordsAndReportsBadFiles) {
   const std::string big = std::string(32760, 'z') + "0123456789$" + std::string(7000, 'y') + "$";
   const LoadCase cases[] = {
-      {"first record", Ini("0000000000"), "In the beginning\r\nGen 1:1$Second$", Shown("In the beginning\r\nGen 1:1"),
-       false, Ini("0000000026"), {}},
+      {"first record",
+       Ini("0000000000"),
+       "In the beginning\r\nGen 1:1$Second$",
+       Shown("In the beginning\r\nGen 1:1"),
+       false,
+       Ini("0000000026"),
+       {}},
       {"last record wraps to 0", Ini("0000000003"), "AB$CD$", Shown("CD"), false, Ini("0000000000"), {}},
-      {"record of 499 bytes", Ini("0000000000"), std::string(499, 'x') + "$Y$", Shown(std::string(499, 'x')), false,
-       Ini("0000000500"), {}},
-      {"no terminator in 500 bytes", Ini("0000000000"), std::string(500, 'x') + "$", std::nullopt, true, std::nullopt,
+      {"record of 499 bytes",
+       Ini("0000000000"),
+       std::string(499, 'x') + "$Y$",
+       Shown(std::string(499, 'x')),
+       false,
+       Ini("0000000500"),
+       {}},
+      {"no terminator in 500 bytes",
+       Ini("0000000000"),
+       std::string(500, 'x') + "$",
+       std::nullopt,
+       true,
+       std::nullopt,
        {"Error Found In File Sorelt30.dat."}},
-      {"position at the end", Ini("0000000003"), "AB$", std::nullopt, true, std::nullopt,
+      {"position at the end",
+       Ini("0000000003"),
+       "AB$",
+       std::nullopt,
+       true,
+       std::nullopt,
        {"Error Found In File Sorelt30.dat."}},
-      {"position past the end", Ini("0000001000"), "AB$", std::nullopt, true, std::nullopt,
+      {"position past the end",
+       Ini("0000001000"),
+       "AB$",
+       std::nullopt,
+       true,
+       std::nullopt,
        {"Error Found In File Sorelt30.dat."}},
-      {"bytes after the last terminator", Ini("0000000003"), "AB$junk", std::nullopt, true, std::nullopt,
+      {"bytes after the last terminator",
+       Ini("0000000003"),
+       "AB$junk",
+       std::nullopt,
+       true,
+       std::nullopt,
        {"Error Found In File Sorelt30.dat."}},
-      {"value not a number", "verse line = 0000000003x\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
+      {"value not a number",
+       "verse line = 0000000003x\r\n",
+       "AB$CD$",
+       Shown("AB"),
+       false,
+       Ini("0000000003"),
+       {}},
       {"empty value", "verse line =\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
       {"negative value", "verse line = -3\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
       {"value too large", "verse line = 0000040000\r\n", "AB$CD$", Shown("AB"), false, Ini("0000000003"), {}},
-      {"settings file missing", std::nullopt, "AB$", Untouched, false, std::nullopt,
+      {"settings file missing",
+       std::nullopt,
+       "AB$",
+       Untouched,
+       false,
+       std::nullopt,
        {"File Sorelt30.ini Not Found."}},
       {"no key", "verse line=0\r\nother = 1\r\n", "AB$", Untouched, false, std::nullopt, {}},
-      {"data file missing", Ini("0000000000"), std::nullopt, std::nullopt, true, std::nullopt,
+      {"data file missing",
+       Ini("0000000000"),
+       std::nullopt,
+       std::nullopt,
+       true,
+       std::nullopt,
        {"File Sorelt30.dat Not Found."}},
       {"file past 32767 bytes", Ini("0000032760"), big, Shown("0123456789"), false, Ini("0000000000"), {}},
       {"record at the last position", Ini("0000032767"), big, Shown("789"), false, Ini("0000000000"), {}},

@@ -2,14 +2,14 @@
 // input, reference handling, and the command line tool's exits.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 #include <string>
 #include <vector>
 
-#include "versedata/versedata.h"
 #include "verse/scramble.h"
+#include "versedata/versedata.h"
 
 using namespace versedata;
 
@@ -30,10 +30,10 @@ std::string WordsOfWidth(std::size_t lines, std::size_t width) {
 TEST(VerseLayout, WrapsAtBlanksAndEndsWithEmptyLineAndReference) {
   std::string record;
   TStatus s = LayoutRecord({"For God so loved the world, that he gave his only begotten Son, that "
-                           "whosoever believeth in him  should not\nperish, but have everlasting "
-                           "life.",
-                           " John 3:16 "},
-                          record);
+                            "whosoever believeth in him  should not\nperish, but have everlasting "
+                            "life.",
+                            " John 3:16 "},
+                           record);
   ASSERT_TRUE(s.Succeeded) << s.Error;
   EXPECT_EQ(record,
             "For God so loved the world, that he gave his only begotten Son, that\r\n"
@@ -63,14 +63,13 @@ TEST(VerseLayout, RowAndByteLimits) {
   // Six lines of text, the empty line and the reference make the 8 rows; 6 x 76
   // characters with their CR LFs and the empty line take 470 bytes, so a reference of
   // 29 characters gives 499 bytes.
-  const std::string ref29 = "Reference of 29 characters 1:" ;
+  const std::string ref29 = "Reference of 29 characters 1:";
   const std::string ref30 = ref29 + "1";
   const Case cases[] = {
       {WordsOfWidth(6, 70), "Six 1:1", true, ""},
       {WordsOfWidth(7, 60), "Seven 1:1", false, "\"Seven 1:1\": record too long: 9 rows (at most 8)"},
       {WordsOfWidth(6, 76), ref29, true, ""},
-      {WordsOfWidth(6, 76), ref30, false,
-       "\"" + ref30 + "\": record too long: 500 bytes (at most 499)"},
+      {WordsOfWidth(6, 76), ref30, false, "\"" + ref30 + "\": record too long: 500 bytes (at most 499)"},
       {"Pay $5 now", "Coin 1:1", false, "\"Coin 1:1\": the text holds a \"$\""},
       {"   ", "Empty 1:1", false, "\"Empty 1:1\": no text"},
       {"Text", "", false, "verse without a reference"},
@@ -187,9 +186,10 @@ TEST(VerseText, ListingReadsBackAsTheSameRecords) {
 
 TEST(VerseText, BlocksSeparatedByEmptyLines) {
   std::vector<TVerse> verses;
-  TStatus s = ParseVerseText("\r\nFirst line\r\nsecond line\r\nMy Own 1:1\r\n\r\n\r\n"
-                            "Another\nOther 2:2",
-                            verses);
+  TStatus s = ParseVerseText(
+      "\r\nFirst line\r\nsecond line\r\nMy Own 1:1\r\n\r\n\r\n"
+      "Another\nOther 2:2",
+      verses);
   ASSERT_TRUE(s.Succeeded) << s.Error;
   ASSERT_EQ(verses.size(), 2u);
   EXPECT_EQ(verses[0].Text, "First line second line");
@@ -225,8 +225,8 @@ TEST(References, ParseAndQuery) {
     EXPECT_EQ(ref.LastVerse, c.last);
     EXPECT_EQ(BibleQuery(ref), c.query);
   }
-  for (const char* bad : {"John", "John 3", "John 3:0", "John 3:5-2", "John 3:16;", "Jo;hn 3:1",
-                          "John 3:", "John :3"}) {
+  for (const char* bad :
+       {"John", "John 3", "John 3:0", "John 3:5-2", "John 3:16;", "Jo;hn 3:1", "John 3:", "John :3"}) {
     TReference ref;
     EXPECT_FALSE(ParseReference(bad, ref).Succeeded) << bad;
   }
@@ -251,10 +251,10 @@ TEST(References, BibleOutputIsCheckedAgainstTheReference) {
   ASSERT_TRUE(ParseReference("Psalms 23:1-3", psalm).Succeeded);
   std::string text;
   TStatus s = ParseBibleOutput(psalm,
-                              "Psa23:1 The LORD is my shepherd; I shall not want.\n"
-                              "Psa23:2 He maketh me to lie down in green pastures.\n"
-                              "Psa23:3 He restoreth my soul.\n",
-                              text);
+                               "Psa23:1 The LORD is my shepherd; I shall not want.\n"
+                               "Psa23:2 He maketh me to lie down in green pastures.\n"
+                               "Psa23:3 He restoreth my soul.\n",
+                               text);
   ASSERT_TRUE(s.Succeeded) << s.Error;
   EXPECT_EQ(text,
             "The LORD is my shepherd; I shall not want. He maketh me to lie down in green "
@@ -306,8 +306,8 @@ class VerseDataTool : public ::testing::Test {
     ASSERT_TRUE(WriteFile(Path(name), text).Succeeded);
   }
   int Run(const std::string& args) const {
-    const std::string cmd = std::string(SORELT_BINARY_DIR) + "/tools/sorelt-versedata " + args +
-                            " >" + Path("stdout") + " 2>" + Path("stderr");
+    const std::string cmd = std::string(SORELT_BINARY_DIR) + "/tools/sorelt-versedata " + args + " >" +
+                            Path("stdout") + " 2>" + Path("stderr");
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }

@@ -25,16 +25,17 @@ class TDemoApp : public TApplication {
     r.b.y = r.a.y + 1;
     SetMenuBar(std::make_unique<TMenuBar>(
         r, NewMenu(NewSubMenu("~W~indow", hcNoContext,
-                              NewMenu(NewItem("~N~ew", "F3", kbF3, cmNewWindow), NewItem("E~x~it", "Alt+X", kbAltX, cmQuit))))));
+                              NewMenu(NewItem("~N~ew", "F3", kbF3, cmNewWindow),
+                                      NewItem("E~x~it", "Alt+X", kbAltX, cmQuit))))));
   }
   void InitStatusLine() override {
     TRect r = GetExtent();
     r.a.y = r.b.y - 1;
     SetStatusLine(std::make_unique<TStatusLine>(
-        r, std::vector<TStatusDef>{{0, 0xFFFF,
-                                    {{"~Alt-X~ Exit", kbAltX, cmQuit},
-                                     {"~F3~ New", kbF3, cmNewWindow},
-                                     {"", kbF10, cmMenu}}}}));
+        r, std::vector<TStatusDef>{
+               {0,
+                0xFFFF,
+                {{"~Alt-X~ Exit", kbAltX, cmQuit}, {"~F3~ New", kbF3, cmNewWindow}, {"", kbF10, cmMenu}}}}));
   }
   void HandleEvent(TEvent& event) override {
     TApplication::HandleEvent(event);

@@ -77,10 +77,8 @@ void TProgram::InitApplication() {
   Terminal = NextTerminal() ? std::move(NextTerminal()) : MakeCursesTerminal();
   if (!Terminal || !Terminal->Start()) {
     const std::string why = Terminal ? Terminal->StartFailure() : std::string();
-    if (why.empty())
-      std::fprintf(stderr, "This program needs a terminal to run in.\n");
-    else
-      std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), why.c_str());
+    if (why.empty()) std::fprintf(stderr, "This program needs a terminal to run in.\n");
+    else std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), why.c_str());
     std::exit(1);
   }
   Started = true;
@@ -230,8 +228,9 @@ void TProgram::GetEvent(TEvent& event) {
     event = TEvent{};
   }
   if (StatusLine) {
-    if ((event.What & evKeyDown) ||
-        ((event.What & evMouseDown) && FirstThat([&](TView* v) { return v->ContainsMouse(event); }) == StatusLine))
+    if ((event.What & evKeyDown) || ((event.What & evMouseDown) && FirstThat([&](TView* v) {
+                                                                     return v->ContainsMouse(event);
+                                                                   }) == StatusLine))
       StatusLine->HandleEvent(event);
   }
 }
@@ -242,7 +241,8 @@ void TProgram::HandleEvent(TEvent& event) {
   if (event.What == evKeyDown) {
     char c = GetAltChar(event.KeyDown.KeyCode);
     if (c >= '1' && c <= '9') {
-      if (Message(Desktop, evBroadcast, cmSelectWindowNum, reinterpret_cast<void*>(static_cast<std::intptr_t>(c - '0'))))
+      if (Message(Desktop, evBroadcast, cmSelectWindowNum,
+                  reinterpret_cast<void*>(static_cast<std::intptr_t>(c - '0'))))
         ClearEvent(event);
     }
   }

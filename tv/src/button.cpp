@@ -18,7 +18,10 @@ char HotKey(std::string_view s) {
 }  // namespace
 
 TButton::TButton(const TRect& bounds, std::string_view title, ushort command, ushort flags)
-    : TView(bounds), Title(title), Command(command), Flags(static_cast<uchar>(flags)),
+    : TView(bounds),
+      Title(title),
+      Command(command),
+      Flags(static_cast<uchar>(flags)),
       AmDefault((flags & bfDefault) != 0) {
   Options |= ofSelectable | ofFirstClick | ofPreProcess | ofPostProcess;
   EventMask |= evBroadcast;
@@ -155,12 +158,10 @@ void TButton::HandleEvent(TEvent& event) {
           }
           break;
         }
-        default:
-          break;
+        default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

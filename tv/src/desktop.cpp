@@ -28,8 +28,7 @@ void TDesktop::HandleEvent(TEvent& event) {
         FocusNext(true);
         ClearEvent(event);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -103,7 +103,10 @@ void TGroup::Redraw() {
     if (Contains(v) && (v->State & sfVisible)) v->Draw();
 }
 
-void TGroup::Lock() { ++LockFlag; ++TScreen::UpdateLock; }
+void TGroup::Lock() {
+  ++LockFlag;
+  ++TScreen::UpdateLock;
+}
 
 void TGroup::Unlock() {
   if (LockFlag == 0) return;
@@ -136,8 +139,7 @@ void TGroup::DoHandleEvent(TView* p, TEvent& event) {
     case TPhase::phPostProcess:
       if (!(p->Options & ofPostProcess)) return;
       break;
-    default:
-      break;
+    default: break;
   }
   if (event.What & p->EventMask) p->HandleEvent(event);
 }
@@ -199,9 +201,7 @@ void TGroup::SetCurrent(TView* p, TSelectMode mode) {
 }
 
 void TGroup::ResetCurrent() {
-  TView* p = FirstThat([](TView* v) {
-    return (v->State & sfVisible) && (v->Options & ofSelectable);
-  });
+  TView* p = FirstThat([](TView* v) { return (v->State & sfVisible) && (v->Options & ofSelectable); });
   SetCurrent(p, TSelectMode::normalSelect);
 }
 

@@ -177,8 +177,7 @@ THelpFile::THelpFile(std::unique_ptr<TStream> stream)
   s.Seek(0);
   const long size = s.GetSize();
   constexpr long headerSize = static_cast<long>(HelpHeaderSize);
-  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 &&
-                    HelpHeaderSize == 12,
+  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 && HelpHeaderSize == 12,
                 "the header is read field by field, in order");
   if (size >= headerSize) {
     const std::uint32_t magic = s.ReadLong();

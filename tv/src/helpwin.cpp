@@ -24,7 +24,8 @@ void THelpViewer::UpdateLimit() {
   const int width = std::max(Size.x, 1);
   const int lines = CurrentTopic->NumLines(width);
   int longest = 0;
-  for (int i = 0; i < lines; ++i) longest = std::max(longest, static_cast<int>(CurrentTopic->GetLine(i, width).size()));
+  for (int i = 0; i < lines; ++i)
+    longest = std::max(longest, static_cast<int>(CurrentTopic->GetLine(i, width).size()));
   SetLimit(longest, lines);
 }
 
@@ -60,8 +61,10 @@ void THelpViewer::Draw() {
       const int len = static_cast<int>(text.size());
       if (Delta.x < len) {
         const int shown = std::min(len - Delta.x, Size.x);
-        b.MoveStr(0, std::string_view(text).substr(static_cast<std::size_t>(Delta.x), static_cast<std::size_t>(shown)),
-                  normal);
+        b.MoveStr(
+            0,
+            std::string_view(text).substr(static_cast<std::size_t>(Delta.x), static_cast<std::size_t>(shown)),
+            normal);
       }
       // Cross references by their place in the topic's text, so that one broken
       // over two lines is coloured on both.
@@ -142,8 +145,7 @@ void THelpViewer::HandleEvent(TEvent& event) {
         FollowSelected();
         ClearEvent(event);
         break;
-      default:
-        break;
+      default: break;
     }
   } else if (event.What == evMouseDown) {
     const int hit = CrossRefAt(MakeLocal(event.Mouse.Where));

@@ -51,7 +51,9 @@ void TInputLine::Draw() {
   TDrawBuffer b;
   b.MoveChar(0, ' ', color, width);
   if (FirstPos < static_cast<int>(Data.size()) && width > 2)
-    b.MoveStr(1, std::string_view(Data).substr(static_cast<std::size_t>(FirstPos), static_cast<std::size_t>(width - 2)),
+    b.MoveStr(1,
+              std::string_view(Data).substr(static_cast<std::size_t>(FirstPos),
+                                            static_cast<std::size_t>(width - 2)),
               color);
   if (CanScroll(1)) b.MoveChar(width - 1, RightArrow, static_cast<uchar>(GetColor(4)), 1);
   if (State & sfSelected) {
@@ -172,12 +174,8 @@ void TInputLine::HandleEvent(TEvent& event) {
       while (CurPos < len && IsWordChar(Data[static_cast<std::size_t>(CurPos)])) ++CurPos;
       while (CurPos < len && !IsWordChar(Data[static_cast<std::size_t>(CurPos)])) ++CurPos;
       break;
-    case kbHome:
-      CurPos = 0;
-      break;
-    case kbEnd:
-      CurPos = len;
-      break;
+    case kbHome: CurPos = 0; break;
+    case kbEnd: CurPos = len; break;
     case kbBack:
       if (SelStart < SelEnd) {
         DeleteSelect();
@@ -194,9 +192,7 @@ void TInputLine::HandleEvent(TEvent& event) {
       }
       DeleteSelect();
       break;
-    case kbIns:
-      SetState(sfCursorIns, !(State & sfCursorIns));
-      break;
+    case kbIns: SetState(sfCursorIns, !(State & sfCursorIns)); break;
     default: {
       uchar ch = event.KeyDown.CharCode();
       if (ch >= ' ') {

@@ -14,7 +14,8 @@ char HotKey(std::string_view s) {
 }
 }  // namespace
 
-TLabel::TLabel(const TRect& bounds, std::string_view text, TView* link) : TStaticText(bounds, text), Link(link) {
+TLabel::TLabel(const TRect& bounds, std::string_view text, TView* link)
+    : TStaticText(bounds, text), Link(link) {
   Options |= ofPreProcess | ofPostProcess;
   EventMask |= evBroadcast;
 }

@@ -259,8 +259,7 @@ ushort TMenuView::Execute() {
           action = doReturn;
         }
         break;
-      default:
-        break;
+      default: break;
     }
     if (itemShown != Current) {
       itemShown = Current;
@@ -318,9 +317,7 @@ void TMenuView::HandleEvent(TEvent& event) {
     ClearEvent(event);
   };
   switch (event.What) {
-    case evMouseDown:
-      doSelect();
-      break;
+    case evMouseDown: doSelect(); break;
     case evKeyDown:
       if (FindItem(GetAltChar(event.KeyDown.KeyCode)) >= 0) {
         doSelect();
@@ -341,8 +338,7 @@ void TMenuView::HandleEvent(TEvent& event) {
     case evBroadcast:
       if (event.Message.Command == cmCommandSetChanged && UpdateMenu(Menu.get())) DrawView();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

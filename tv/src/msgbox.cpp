@@ -22,7 +22,8 @@ ushort MessageBoxRect(const TRect& r, std::string_view msg, ushort options) {
   auto dialog = std::make_unique<TDialog>(r, Titles[options & 0x3]);
   TPoint size = dialog->Size;
   // A box placed in the middle of the desktop stays there when the screen changes.
-  if (r.a.x == (Desktop->Size.x - size.x) / 2 && r.a.y == (Desktop->Size.y - size.y) / 2) dialog->Options |= ofCentered;
+  if (r.a.x == (Desktop->Size.x - size.x) / 2 && r.a.y == (Desktop->Size.y - size.y) / 2)
+    dialog->Options |= ofCentered;
   dialog->Insert(std::make_unique<TStaticText>(TRect(3, 2, size.x - 2, size.y - 3), msg));
 
   std::vector<int> chosen;
@@ -31,8 +32,8 @@ ushort MessageBoxRect(const TRect& r, std::string_view msg, ushort options) {
   int rowWidth = static_cast<int>(chosen.size()) * (ButtonWidth + ButtonGap) - ButtonGap;
   int x = (size.x - rowWidth) / 2;
   for (int i : chosen) {
-    dialog->Insert(std::make_unique<TButton>(TRect(x, size.y - 3, x + ButtonWidth, size.y - 1), ButtonNames[i],
-                                             Commands[i], bfNormal));
+    dialog->Insert(std::make_unique<TButton>(TRect(x, size.y - 3, x + ButtonWidth, size.y - 1),
+                                             ButtonNames[i], Commands[i], bfNormal));
     x += ButtonWidth + ButtonGap;
   }
   // The last button inserted is current; moving on in insertion order wraps to the first.

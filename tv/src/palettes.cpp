@@ -1,7 +1,5 @@
 #include "tv/palettes.h"
 
-
-
 // clang-format off
 const std::uint8_t StdAppColor[AppPaletteSize + 1] = {
     135,
@@ -42,5 +40,3 @@ const std::uint8_t StdAppMonochrome[AppPaletteSize + 1] = {
     0x0F, 0x07, 0x70, 0x70, 0x07, 0x0F, 0x70,
 };
 // clang-format on
-
-

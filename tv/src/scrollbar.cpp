@@ -13,7 +13,7 @@ constexpr uchar HChars[5] = {0x11, 0x10, 0xB1, 0xFE, 0xB2};
 
 ushort CtrlToArrow(ushort keyCode) {
   static constexpr uchar ctrlChars[] = {0x13, 0x04, 0x18, 0x05, 0x01, 0x06, 0x07, 0x16, 0x12, 0x03, 0x08};
-  static constexpr ushort arrows[] = {kbLeft, kbRight, kbDown, kbUp, kbHome, kbEnd,
+  static constexpr ushort arrows[] = {kbLeft, kbRight, kbDown, kbUp,   kbHome, kbEnd,
                                       kbDel,  kbIns,   kbPgUp, kbPgDn, kbBack};
   uchar ch = static_cast<uchar>(keyCode & 0xFF);
   for (std::size_t i = 0; i < sizeof(ctrlChars); ++i)
@@ -121,7 +121,8 @@ void TScrollBar::HandleEvent(TEvent& event) {
       }
       if (tracking && s > 2) {
         s -= 2;
-        SetValue(static_cast<int>((static_cast<long long>(p - 1) * (MaxVal - MinVal) + (s >> 1)) / s) + MinVal);
+        SetValue(static_cast<int>((static_cast<long long>(p - 1) * (MaxVal - MinVal) + (s >> 1)) / s) +
+                 MinVal);
       }
       DrawView();
     }

@@ -108,8 +108,7 @@ void TStatusLine::HandleEvent(TEvent& event) {
     case evBroadcast:
       if (event.Message.Command == cmCommandSetChanged) DrawView();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

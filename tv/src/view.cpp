@@ -83,7 +83,10 @@ void Cut(std::vector<TSpan>& spans, int a, int b, bool shadow) {
   std::vector<TSpan> out;
   out.reserve(spans.size() + 2);
   for (const TSpan& s : spans) {
-    if (b <= s.A || a >= s.B) { out.push_back(s); continue; }
+    if (b <= s.A || a >= s.B) {
+      out.push_back(s);
+      continue;
+    }
     if (s.A < a) out.push_back({s.A, a, s.Shadow});
     if (shadow) out.push_back({std::max(s.A, a), std::min(s.B, b), true});
     if (b < s.B) out.push_back({b, s.B, s.Shadow});
@@ -238,9 +241,7 @@ TPoint TView::MakeLocal(TPoint source) {
   return source;
 }
 
-bool TView::MouseInView(TPoint mouse) {
-  return GetExtent().Contains(MakeLocal(mouse));
-}
+bool TView::MouseInView(TPoint mouse) { return GetExtent().Contains(MakeLocal(mouse)); }
 
 bool TView::ContainsMouse(const TEvent& event) {
   return (State & sfVisible) && MouseInView(event.Mouse.Where);
@@ -257,18 +258,13 @@ void TView::SetState(ushort aState, bool enable) {
       Owner->DrawView();
       break;
     case sfCursorVis:
-    case sfCursorIns:
-      DrawCursor();
-      break;
-    case sfShadow:
-      Owner->DrawView();
-      break;
+    case sfCursorIns: DrawCursor(); break;
+    case sfShadow: Owner->DrawView(); break;
     case sfFocused:
       ResetCursor();
       Message(Owner, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -341,9 +337,7 @@ std::size_t TView::DataSize() { return 0; }
 void TView::GetData(void*) {}
 void TView::SetData(const void*) {}
 
-TRect TView::GetBounds() const {
-  return TRect(Origin, Origin + Size);
-}
+TRect TView::GetBounds() const { return TRect(Origin, Origin + Size); }
 
 TRect TView::GetExtent() const { return TRect(0, 0, Size.x, Size.y); }
 

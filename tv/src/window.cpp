@@ -52,8 +52,7 @@ void TWindow::HandleEvent(TEvent& event) {
           ClearEvent(event);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   } else if (event.What == evKeyDown) {
     if (event.KeyDown.KeyCode == kbTab) {
@@ -64,8 +63,7 @@ void TWindow::HandleEvent(TEvent& event) {
       ClearEvent(event);
     }
   } else if (event.What == evBroadcast && event.Message.Command == cmSelectWindowNum &&
-             Number != wnNoNumber &&
-             reinterpret_cast<std::intptr_t>(event.Message.InfoPtr) == Number &&
+             Number != wnNoNumber && reinterpret_cast<std::intptr_t>(event.Message.InfoPtr) == Number &&
              (Options & ofSelectable)) {
     Select();
     ClearEvent(event);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uchar Swatch = 0xDB;  // full block
+constexpr uchar Swatch = 0xDB;      // full block
 constexpr uchar SwatchMark = 0x08;  // inverse bullet: the swatch with a hole
 constexpr uchar MonoMark = 0x10;
 constexpr int SwatchWidth = 3;
@@ -70,15 +70,16 @@ const std::vector<TMonoAttribute>& MonoAttributes(int mode) {
   // but shows grey on every shade the built-in palette uses.
   static const std::vector<TMonoAttribute> monochrome = {
       {"Normal", 0x07}, {"Bright", 0x0F}, {"Underline", 0x01}, {"Reverse", 0x70}};
-  static const std::vector<TMonoAttribute> blackWhite = {{"Normal", 0x07},  {"Bright", 0x0F},
-                                                         {"Dim", 0x08},     {"Reverse", 0x70},
-                                                         {"Bright reverse", 0x7F}, {"Dim reverse", 0x78}};
+  static const std::vector<TMonoAttribute> blackWhite = {
+      {"Normal", 0x07},  {"Bright", 0x0F},         {"Dim", 0x08},
+      {"Reverse", 0x70}, {"Bright reverse", 0x7F}, {"Dim reverse", 0x78}};
   return mode == apBlackWhite ? blackWhite : monochrome;
 }
 
 // ---- TColorList
 
-TColorList::TColorList(const TRect& bounds, TScrollBar* vScrollBar) : TListViewer(bounds, 1, nullptr, vScrollBar) {}
+TColorList::TColorList(const TRect& bounds, TScrollBar* vScrollBar)
+    : TListViewer(bounds, 1, nullptr, vScrollBar) {}
 
 std::string TColorList::GetText(int item, int maxLen) {
   if (item < 0 || item >= static_cast<int>(Names.size())) return {};
@@ -114,7 +115,8 @@ void TColorSelector::Draw() {
         if (x >= width) break;
         // Cells are set whole: a colour of 0 must not keep the old attribute.
         b[x] = MakeCell(Swatch, static_cast<uchar>(color));
-        if (color == Color && i == 1) b[x] = MakeCell(SwatchMark, static_cast<uchar>(color == 0 ? 0x70 : color));
+        if (color == Color && i == 1)
+          b[x] = MakeCell(SwatchMark, static_cast<uchar>(color == 0 ? 0x70 : color));
       }
     }
     WriteLine(0, y, width, 1, b);
@@ -288,9 +290,11 @@ TColorDialog::TColorDialog(const TPalette& palette, int mode)
   Insert(std::make_unique<TLabel>(TRect(28, 2, 53, 3), "~I~tem", Items));
 
   if (Mode == apColor) {
-    Foreground = Insert(std::make_unique<TColorSelector>(TRect(56, 3, 68, 7), TColorSelector::TKind::Foreground));
+    Foreground =
+        Insert(std::make_unique<TColorSelector>(TRect(56, 3, 68, 7), TColorSelector::TKind::Foreground));
     Insert(std::make_unique<TLabel>(TRect(55, 2, 68, 3), "~F~oreground", Foreground));
-    Background = Insert(std::make_unique<TColorSelector>(TRect(56, 9, 68, 11), TColorSelector::TKind::Background));
+    Background =
+        Insert(std::make_unique<TColorSelector>(TRect(56, 9, 68, 11), TColorSelector::TKind::Background));
     Insert(std::make_unique<TLabel>(TRect(55, 8, 68, 9), "~B~ackground", Background));
   } else {
     const int rows = static_cast<int>(MonoAttributes(Mode).size());
@@ -308,9 +312,7 @@ TColorDialog::TColorDialog(const TPalette& palette, int mode)
   Groups->Changed = [this](int g) { GroupChanged(g); };
   Items->Changed = [this](int i) { ItemChanged(i); };
   if (Foreground)
-    Foreground->Changed = [this](int c) {
-      SetEntry(static_cast<uchar>((Colors[Entry()] & 0xF0) | c));
-    };
+    Foreground->Changed = [this](int c) { SetEntry(static_cast<uchar>((Colors[Entry()] & 0xF0) | c)); };
   if (Background)
     Background->Changed = [this](int c) {
       SetEntry(static_cast<uchar>((Colors[Entry()] & 0x8F) | (c << 4)));
@@ -323,7 +325,8 @@ TColorDialog::TColorDialog(const TPalette& palette, int mode)
 
 int TColorDialog::Entry() const {
   const auto& items = ColorGroups()[static_cast<std::size_t>(Group)].Items;
-  return items[static_cast<std::size_t>(std::clamp(Items->Focused, 0, static_cast<int>(items.size()) - 1))].Entry;
+  return items[static_cast<std::size_t>(std::clamp(Items->Focused, 0, static_cast<int>(items.size()) - 1))]
+      .Entry;
 }
 
 void TColorDialog::GroupChanged(int group) {
@@ -332,7 +335,8 @@ void TColorDialog::GroupChanged(int group) {
   ItemOfGroup[static_cast<std::size_t>(Group)] = Items->Focused;
   Group = group;
   Items->Names.clear();
-  for (const TColorItem& item : groups[static_cast<std::size_t>(group)].Items) Items->Names.push_back(item.Name);
+  for (const TColorItem& item : groups[static_cast<std::size_t>(group)].Items)
+    Items->Names.push_back(item.Name);
   Items->SetRange(static_cast<int>(Items->Names.size()));
   Items->FocusItem(ItemOfGroup[static_cast<std::size_t>(group)]);
   ItemChanged(Items->Focused);

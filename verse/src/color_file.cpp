@@ -11,7 +11,8 @@ namespace {
 constexpr std::string_view PaletteFileName = "Color.pal";
 }  // namespace
 
-static_assert(static_cast<std::size_t>(AppPaletteSize) <= PaletteFileMaxEntries, "the palette's length is one byte");
+static_assert(static_cast<std::size_t>(AppPaletteSize) <= PaletteFileMaxEntries,
+              "the palette's length is one byte");
 
 std::string ColorFileBytes(const TPalette& palette) {
   std::string entries;

@@ -16,11 +16,17 @@ std::string Cut(std::string s) {
 }  // namespace
 
 void FileNotFoundMessage(std::string_view fileName) {
-  MessageBox(Cut("\x03" "File " + std::string(fileName) + " Not Found."), mfError | mfOKButton);
+  MessageBox(Cut("\x03"
+                 "File " +
+                 std::string(fileName) + " Not Found."),
+             mfError | mfOKButton);
 }
 
 void FileErrorMessage(std::string_view fileName) {
-  MessageBox(Cut("\x03" "Error Found In File " + std::string(fileName) + "."), mfError | mfOKButton);
+  MessageBox(Cut("\x03"
+                 "Error Found In File " +
+                 std::string(fileName) + "."),
+             mfError | mfOKButton);
 }
 
 bool ReadIniValue(std::string_view fileName, std::string_view key, std::string& value) {

@@ -73,7 +73,8 @@ TVerseApp::TVerseApp() {
     // The table has room for 135 entries; a longer palette is cut there.
     const int n = std::min(static_cast<int>(palette->size()), AppPaletteSize);
     live[0] = static_cast<std::uint8_t>(n);
-    for (int i = 0; i < n; ++i) live[i + 1] = static_cast<std::uint8_t>((*palette)[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+      live[i + 1] = static_cast<std::uint8_t>((*palette)[static_cast<std::size_t>(i)]);
     DoneMemory();
     ReDraw();
     palette.reset();
@@ -95,11 +96,12 @@ void TVerseApp::InitMenuBar() {
   TRect r = GetExtent();
   r.b.y = r.a.y + 1;
   SetMenuBar(std::make_unique<TMenuBar>(
-      r, NewMenu(NewSubMenu(" C~u~stomize ", hcNoContext,
-                            NewMenu(NewItem("\xAE C~o~lor \xAF", "Alt+O", kbAltO, cmColor, hcNoContext))),
-                 NewSubMenu("\x01 ~I~nfo \x01", hcNoContext,
-                            NewMenu(NewItem("\xAE ~A~bout \xAF", "", kbNoKey, cmAbout, hcNoContext),
-                                    NewItem("\xAE ~W~arranty \xAF", "", kbNoKey, cmWarranty, hcNoContext))))));
+      r,
+      NewMenu(NewSubMenu(" C~u~stomize ", hcNoContext,
+                         NewMenu(NewItem("\xAE C~o~lor \xAF", "Alt+O", kbAltO, cmColor, hcNoContext))),
+              NewSubMenu("\x01 ~I~nfo \x01", hcNoContext,
+                         NewMenu(NewItem("\xAE ~A~bout \xAF", "", kbNoKey, cmAbout, hcNoContext),
+                                 NewItem("\xAE ~W~arranty \xAF", "", kbNoKey, cmWarranty, hcNoContext))))));
 }
 
 void TVerseApp::InitStatusLine() {
@@ -143,17 +145,10 @@ void TVerseApp::HandleEvent(TEvent& event) {
   TBannerApp::HandleEvent(event);
   if (event.What != evCommand) return;
   switch (event.Message.Command) {
-    case cmAbout:
-      ShowAbout();
-      break;
-    case cmWarranty:
-      ShowWarranty();
-      break;
-    case cmColor:
-      Customize();
-      break;
-    default:
-      return;
+    case cmAbout: ShowAbout(); break;
+    case cmWarranty: ShowWarranty(); break;
+    case cmColor: Customize(); break;
+    default: return;
   }
   ClearEvent(event);
 }

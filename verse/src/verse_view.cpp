@@ -80,8 +80,8 @@ void TVerseView::Draw() {
   const int span = std::min(w - 2, MaxViewWidth);
 
   TVerseRow row(w, span, blank);
-  int rowY = 0;        // the row being built; row 0 never holds text
-  int blankFrom = 0;   // the rows from here to rowY hold no text and are not put yet
+  int rowY = 0;       // the row being built; row 0 never holds text
+  int blankFrom = 0;  // the rows from here to rowY hold no text and are not put yet
   auto putBlankRows = [&](int end) {
     if (end > blankFrom) WriteLine(0, blankFrom, w, end - blankFrom, blankLine);
   };

@@ -14,7 +14,8 @@ const std::string_view VerseBoxText =
     "\r\x03Love The Lord Almighty God,\r"
     "\r\x03with all your Heart,\r"
     "\r\x03with all your Soul,\r"
-    "\r\x03" "and with all your Mind.";
+    "\r\x03"
+    "and with all your Mind.";
 
 TVerseWindow::TVerseWindow(const TRect& bounds) : TWindow(bounds, "\xF7 Holy Verse \xF7", wnNoNumber) {
   Flags = 0;

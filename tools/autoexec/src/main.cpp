@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "autoexec/batch.h"
 #include "dos/cp437.h"
 #include "dos/exec.h"
-#include "autoexec/batch.h"
 
 namespace {
 

@@ -66,8 +66,7 @@ struct TPendingRef {
 };
 
 // Turns one source line into its shown text and its cross references.
-TStatus ParseInline(std::string_view line, int lineNo, std::string& text,
-                   std::vector<TPendingRef>& refs) {
+TStatus ParseInline(std::string_view line, int lineNo, std::string& text, std::vector<TPendingRef>& refs) {
   text.clear();
   refs.clear();
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -91,15 +90,13 @@ TStatus ParseInline(std::string_view line, int lineNo, std::string& text,
       }
       const std::size_t colon = body.rfind(':');
       const std::string_view shown = colon == std::string_view::npos ? body : body.substr(0, colon);
-      const std::string_view target =
-          Trim(colon == std::string_view::npos ? body : body.substr(colon + 1));
+      const std::string_view target = Trim(colon == std::string_view::npos ? body : body.substr(colon + 1));
       if (shown.empty()) return TStatus::Fail(LineError(lineNo, "cross reference without text"));
       if (shown.size() > 255) {
         return TStatus::Fail(LineError(lineNo, "cross reference text longer than 255 characters"));
       }
       if (!IsName(target)) {
-        return TStatus::Fail(LineError(lineNo, "bad cross reference target \"" +
-                                                   std::string(target) + "\""));
+        return TStatus::Fail(LineError(lineNo, "bad cross reference target \"" + std::string(target) + "\""));
       }
       refs.push_back({std::string(target), text.size(), shown.size()});
       text += shown;
@@ -143,10 +140,10 @@ void AddLine(TTopicBuilder& b, bool wrap, bool join, const std::string& text,
 TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
   topics.clear();
   std::vector<TTopicBuilder> builders;
-  std::map<std::string, int> contextOf;   // name -> context
+  std::map<std::string, int> contextOf;  // name -> context
   std::map<int, int> lineOfContext;      // context -> line of its topic
   std::map<std::string, int> lineOfName;
-  bool lastWasWrapped = false;           // the previous line continues a wrapped paragraph
+  bool lastWasWrapped = false;  // the previous line continues a wrapped paragraph
 
   int lineNo = 0;
   std::size_t pos = 0;
@@ -161,8 +158,7 @@ TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
       const auto u = static_cast<unsigned char>(c);
       if (u == '\t') return TStatus::Fail(LineError(lineNo, "tab character (use blanks)"));
       if (u < 32 || u > 126) {
-        return TStatus::Fail(LineError(lineNo, "character " + std::to_string(u) +
-                                                   " is not printable ASCII"));
+        return TStatus::Fail(LineError(lineNo, "character " + std::to_string(u) + " is not printable ASCII"));
       }
     }
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
@@ -171,8 +167,7 @@ TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
     if (!line.empty() && line[0] == '.') {
       const std::string_view directive = line.substr(0, line.find(' '));
       if (directive != ".topic") {
-        return TStatus::Fail(LineError(lineNo, "unknown directive \"" + std::string(directive) +
-                                                   "\""));
+        return TStatus::Fail(LineError(lineNo, "unknown directive \"" + std::string(directive) + "\""));
       }
       const std::string_view rest = line.substr(directive.size());
       const std::size_t eq = rest.find('=');
@@ -191,18 +186,16 @@ TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
         else if (context <= MaxContext) context = context * 10 + (c - '0');  // no overflow on long numbers
       }
       if (!good || context > MaxContext) {
-        return TStatus::Fail(LineError(lineNo, "bad context number \"" + std::string(number) +
-                                                   "\" (0 to " + std::to_string(MaxContext) + ")"));
+        return TStatus::Fail(LineError(lineNo, "bad context number \"" + std::string(number) + "\" (0 to " +
+                                                   std::to_string(MaxContext) + ")"));
       }
       if (auto it = lineOfName.find(name); it != lineOfName.end()) {
-        return TStatus::Fail(LineError(lineNo, "duplicate topic name \"" + name +
-                                                   "\" (first on line " +
+        return TStatus::Fail(LineError(lineNo, "duplicate topic name \"" + name + "\" (first on line " +
                                                    std::to_string(it->second) + ")"));
       }
       if (auto it = lineOfContext.find(context); it != lineOfContext.end()) {
         return TStatus::Fail(LineError(lineNo, "duplicate context " + std::to_string(context) +
-                                                   " (first on line " +
-                                                   std::to_string(it->second) + ")"));
+                                                   " (first on line " + std::to_string(it->second) + ")"));
       }
       lineOfName[name] = lineNo;
       lineOfContext[context] = lineNo;
@@ -242,18 +235,17 @@ TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
 
   for (TTopicBuilder& b : builders) {
     if (b.Size > 65535) {
-      return TStatus::Fail(LineError(b.Result.Line, "topic \"" + b.Result.Name +
-                                                      "\" is longer than 65535 bytes"));
+      return TStatus::Fail(
+          LineError(b.Result.Line, "topic \"" + b.Result.Name + "\" is longer than 65535 bytes"));
     }
     for (const TTopicBuilder::TUnresolved& u : b.Refs) {
       auto it = contextOf.find(u.Ref.Target);
       if (it == contextOf.end()) {
-        return TStatus::Fail(LineError(u.Line, "unknown cross reference target \"" +
-                                                  u.Ref.Target + "\""));
+        return TStatus::Fail(LineError(u.Line, "unknown cross reference target \"" + u.Ref.Target + "\""));
       }
       b.Result.Refs.push_back({static_cast<std::uint16_t>(it->second),
-                              static_cast<std::uint16_t>(u.Offset + 1),
-                              static_cast<std::uint8_t>(u.Ref.Length)});
+                               static_cast<std::uint16_t>(u.Offset + 1),
+                               static_cast<std::uint8_t>(u.Ref.Length)});
     }
     topics.push_back(std::move(b.Result));
   }
@@ -281,8 +273,7 @@ void Set32(std::string& out, std::size_t at, std::uint32_t v) {
 
 std::string WriteHelpFile(const std::vector<TTopic>& topics) {
   std::string out;
-  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 &&
-                    HelpHeaderSize == 12,
+  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 && HelpHeaderSize == 12,
                 "the header is written field by field, in order");
   Put32(out, HelpFileMagic);
   Put32(out, 0);  // size, set at the end

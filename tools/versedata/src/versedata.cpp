@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
-#include "tool_output/output_file.h"
 #include "formats/verse_data.h"
+#include "tool_output/output_file.h"
 
 namespace versedata {
 namespace {
@@ -97,7 +97,7 @@ TStatus WrapText(std::string_view text, std::size_t width, std::vector<std::stri
     std::string_view word = text.substr(start, i - start);
     if (word.size() > width) {
       return TStatus::Fail("word " + Quoted(word) + " is longer than " + std::to_string(width) +
-                          " characters");
+                           " characters");
     }
     if (line.empty()) {
       line = word;
@@ -132,21 +132,20 @@ TStatus CheckRecord(std::string_view record) {
       return TStatus::Fail("the text holds a \"$\" at byte " + std::to_string(i + 1));
     }
     if (c < 32 || c == 127) {
-      return TStatus::Fail("control character " + std::to_string(c) + " at byte " +
-                          std::to_string(i + 1));
+      return TStatus::Fail("control character " + std::to_string(c) + " at byte " + std::to_string(i + 1));
     }
     if (++column > MaxLineWidth) {
       return TStatus::Fail("line " + std::to_string(rows) + " is longer than " +
-                          std::to_string(MaxLineWidth) + " characters");
+                           std::to_string(MaxLineWidth) + " characters");
     }
   }
   if (rows > MaxRows) {
     return TStatus::Fail("record too long: " + std::to_string(rows) + " rows (at most " +
-                        std::to_string(MaxRows) + ")");
+                         std::to_string(MaxRows) + ")");
   }
   if (record.size() > MaxRecordBytes) {
-    return TStatus::Fail("record too long: " + std::to_string(record.size()) +
-                        " bytes (at most " + std::to_string(MaxRecordBytes) + ")");
+    return TStatus::Fail("record too long: " + std::to_string(record.size()) + " bytes (at most " +
+                         std::to_string(MaxRecordBytes) + ")");
   }
   return TStatus::Ok();
 }
@@ -186,11 +185,9 @@ TStatus EncodeFile(const std::vector<std::string>& records, std::string& file) {
         return n;
       }();
       const std::size_t cut = record.rfind('\n');
-      const std::string last =
-          cut == std::string::npos ? record : record.substr(cut + 1);
-      return TStatus::Fail("data file too large: " + std::to_string(total) +
-                          " bytes (at most " + std::to_string(MaxFileBytes) +
-                          "); the limit is passed at " + Quoted(last));
+      const std::string last = cut == std::string::npos ? record : record.substr(cut + 1);
+      return TStatus::Fail("data file too large: " + std::to_string(total) + " bytes (at most " +
+                           std::to_string(MaxFileBytes) + "); the limit is passed at " + Quoted(last));
     }
     for (char c : record) file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c)));
     file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(VerseRecordTerminator)));
@@ -211,8 +208,7 @@ TStatus DecodeFile(std::string_view file, std::vector<std::string>& records) {
     }
   }
   if (!current.empty()) {
-    return TStatus::Fail(std::to_string(current.size()) +
-                        " bytes after the last record have no terminator");
+    return TStatus::Fail(std::to_string(current.size()) + " bytes after the last record have no terminator");
   }
   return TStatus::Ok();
 }
@@ -236,7 +232,7 @@ TStatus ParseVerseText(std::string_view text, std::vector<TVerse>& verses) {
     if (block.empty()) return TStatus::Ok();
     if (block.size() < 2) {
       return TStatus::Fail("line " + std::to_string(blockLine) + ": " + Quoted(block[0]) +
-                          ": a verse needs its text and then its reference on the last line");
+                           ": a verse needs its text and then its reference on the last line");
     }
     TVerse v;
     v.Reference = Trim(block.back());
@@ -306,8 +302,7 @@ TStatus ParseReferenceList(std::string_view text, std::vector<TReference>& refs)
       return TStatus::Fail("line " + std::to_string(lineNo) + ": " + s.Error);
     }
     if (!seen.insert(ref.Text).second) {
-      return TStatus::Fail("line " + std::to_string(lineNo) + ": " + Quoted(ref.Text) +
-                          " is listed twice");
+      return TStatus::Fail("line " + std::to_string(lineNo) + ": " + Quoted(ref.Text) + " is listed twice");
     }
     refs.push_back(std::move(ref));
   }
@@ -343,8 +338,7 @@ TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::st
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(head[digits - 1]))) --digits;
     if (space == std::string::npos || colon == std::string::npos || digits == 0 ||
         !ParseNumber(head.substr(digits, colon - digits), chapter) ||
-        !ParseNumber(head.substr(colon + 1), verse) ||
-        !IsAbbreviationOf(head.substr(0, digits), book)) {
+        !ParseNumber(head.substr(colon + 1), verse) || !IsAbbreviationOf(head.substr(0, digits), book)) {
       return TStatus::Fail(who + ": reference not found (bible said: " + Quoted(line) + ")");
     }
     if (chapter != ref.Chapter || verse != expected || verse > ref.LastVerse) {
@@ -354,8 +348,7 @@ TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::st
     for (char c : verseText) {
       const auto u = static_cast<unsigned char>(c);
       if (u < 32 || u > 126) {
-        return TStatus::Fail(who + ": the text is not plain ASCII (character " +
-                            std::to_string(u) + ")");
+        return TStatus::Fail(who + ": the text is not plain ASCII (character " + std::to_string(u) + ")");
       }
     }
     if (!text.empty()) text += ' ';

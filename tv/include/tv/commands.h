@@ -38,8 +38,12 @@ class TCommandSet {
  public:
   TCommandSet() = default;
   bool Has(ushort cmd) const { return cmd > 255 || Bits.test(cmd); }
-  void EnableCmd(ushort cmd) { if (cmd <= 255) Bits.set(cmd); }
-  void DisableCmd(ushort cmd) { if (cmd <= 255) Bits.reset(cmd); }
+  void EnableCmd(ushort cmd) {
+    if (cmd <= 255) Bits.set(cmd);
+  }
+  void DisableCmd(ushort cmd) {
+    if (cmd <= 255) Bits.reset(cmd);
+  }
   void EnableAll() { Bits.set(); }
   friend bool operator==(const TCommandSet&, const TCommandSet&) = default;
 

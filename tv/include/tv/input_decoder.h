@@ -51,8 +51,7 @@ class TInputDecoder {
   TMatch DecodeUtf8(bool final, std::size_t& used);
   void DecodeByte(uchar b, bool alt);
   void PushKey(ushort keyCode, ushort controlKeyState);
-  void PushMouse(int button, bool release, bool motion, int x, int y, bool legacy,
-                 std::uint64_t nowMs);
+  void PushMouse(int button, bool release, bool motion, int x, int y, bool legacy, std::uint64_t nowMs);
 
   std::string Input;
   std::deque<TEvent> Decoded;

@@ -8,12 +8,12 @@
 struct TMenu;
 
 struct TMenuItem {
-  std::string Name;      // with "~" around the hot letter; empty = separator line
-  ushort Command = 0;    // 0 for an item that opens a submenu
+  std::string Name;    // with "~" around the hot letter; empty = separator line
+  ushort Command = 0;  // 0 for an item that opens a submenu
   bool Disabled = false;
   ushort KeyCode = kbNoKey;
   ushort HelpCtx = hcNoContext;
-  std::string Param;     // the key text shown at the right
+  std::string Param;  // the key text shown at the right
   std::shared_ptr<TMenu> SubMenu;
 };
 

@@ -2,8 +2,8 @@
 // Message boxes: a dialog with a text and one to four buttons, run modally on the
 // desktop; they return the command of the button that closed them.
 #include <string_view>
-#include "tv/objects.h"
 #include "tv/event.h"
+#include "tv/objects.h"
 
 // Kind (the title), in the low two bits.
 constexpr ushort mfWarning = 0x0000;

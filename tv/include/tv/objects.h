@@ -8,8 +8,16 @@ struct TPoint {
   friend bool operator==(const TPoint&, const TPoint&) = default;
   TPoint operator+(const TPoint& o) const { return {x + o.x, y + o.y}; }
   TPoint operator-(const TPoint& o) const { return {x - o.x, y - o.y}; }
-  TPoint& operator+=(const TPoint& o) { x += o.x; y += o.y; return *this; }
-  TPoint& operator-=(const TPoint& o) { x -= o.x; y -= o.y; return *this; }
+  TPoint& operator+=(const TPoint& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  TPoint& operator-=(const TPoint& o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
 };
 
 // a is the top left corner (inclusive), b the bottom right (exclusive).
@@ -20,16 +28,32 @@ struct TRect {
   TRect(TPoint p1, TPoint p2) : a(p1), b(p2) {}
   friend bool operator==(const TRect&, const TRect&) = default;
 
-  TRect& Move(int dx, int dy) { a.x += dx; a.y += dy; b.x += dx; b.y += dy; return *this; }
-  TRect& Grow(int dx, int dy) { a.x -= dx; a.y -= dy; b.x += dx; b.y += dy; return *this; }
+  TRect& Move(int dx, int dy) {
+    a.x += dx;
+    a.y += dy;
+    b.x += dx;
+    b.y += dy;
+    return *this;
+  }
+  TRect& Grow(int dx, int dy) {
+    a.x -= dx;
+    a.y -= dy;
+    b.x += dx;
+    b.y += dy;
+    return *this;
+  }
   TRect& Intersect(const TRect& r) {
-    a.x = std::max(a.x, r.a.x); a.y = std::max(a.y, r.a.y);
-    b.x = std::min(b.x, r.b.x); b.y = std::min(b.y, r.b.y);
+    a.x = std::max(a.x, r.a.x);
+    a.y = std::max(a.y, r.a.y);
+    b.x = std::min(b.x, r.b.x);
+    b.y = std::min(b.y, r.b.y);
     return *this;
   }
   TRect& Union(const TRect& r) {
-    a.x = std::min(a.x, r.a.x); a.y = std::min(a.y, r.a.y);
-    b.x = std::max(b.x, r.b.x); b.y = std::max(b.y, r.b.y);
+    a.x = std::min(a.x, r.a.x);
+    a.y = std::min(a.y, r.a.y);
+    b.x = std::max(b.x, r.b.x);
+    b.y = std::max(b.y, r.b.y);
     return *this;
   }
   bool Contains(const TPoint& p) const { return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y; }

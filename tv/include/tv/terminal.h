@@ -17,7 +17,8 @@ struct TScreenBuffer {
   int Height = 0;
   std::vector<TCell> Cells;  // row-major, Width * Height
   void Resize(int w, int h) {
-    Width = w; Height = h;
+    Width = w;
+    Height = h;
     Cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), MakeCell(' ', 0x07));
   }
   TCell& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Width + x]; }

@@ -57,7 +57,7 @@ constexpr std::pair<char32_t, char32_t> StandIns[] = {
 
 char32_t LinuxConsoleGlyph(char32_t u) {
   const auto* end = std::end(StandIns);
-  const auto* it = std::lower_bound(std::begin(StandIns), end, u,
-                                    [](const auto& e, char32_t v) { return e.first < v; });
+  const auto* it =
+      std::lower_bound(std::begin(StandIns), end, u, [](const auto& e, char32_t v) { return e.first < v; });
   return it != end && it->first == u ? it->second : u;
 }

@@ -70,10 +70,8 @@ TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) const {
   const int bg = (attr >> 4) & 0x07;
   if (bg == 0 && (fg & 7) == 0) return {0, ' '};
   int key = 0;
-  if (bg != 0 && (fg & 7) == 0)
-    key |= LookReverse;
-  else if ((fg & 7) == 1)
-    key |= LookUnderline;
+  if (bg != 0 && (fg & 7) == 0) key |= LookReverse;
+  else if ((fg & 7) == 1) key |= LookUnderline;
   if (fg & 8) key |= LookBold;
   if (blink) key |= LookBlink;
   return {key, CellChar(cell)};
@@ -106,10 +104,8 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
   }
   // Without colours: every look that goes away needs sgr0.
   int add = key;
-  if (old < 0 || (old & ~key) != 0)
-    out += Caps.Sgr0;
-  else
-    add = key & ~old;
+  if (old < 0 || (old & ~key) != 0) out += Caps.Sgr0;
+  else add = key & ~old;
   if (add & LookReverse) out += Caps.Rev;
   if (add & LookUnderline) out += Caps.Smul;
   if (add & LookBold) out += Caps.Bold;

@@ -18,8 +18,8 @@ struct TTermCaps {
   std::string Blink;  // for attribute bit 7; without it the bit is dropped
   std::string Civis, Cnorm;
   std::string Smam, Rmam;
-  bool AutoMargins = false;  // am: writing the last column wraps
-  bool LateWrap = false;     // xenl: ... but only with the next character
+  bool AutoMargins = false;   // am: writing the last column wraps
+  bool LateWrap = false;      // xenl: ... but only with the next character
   bool LinuxConsole = false;  // the characters its fonts lack get stand-ins
 };
 
@@ -36,13 +36,13 @@ class TFrameEncoder {
   // Appends to `out` the bytes that show `screen` (clipped to `shown`, which has the
   // terminal's size) and the cursor; `shown` is then what the terminal shows. Cells
   // of the terminal outside `screen` keep what `shown` has.
-  void Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY,
-              bool cursorVisible, std::string& out);
+  void Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY, bool cursorVisible,
+              std::string& out);
 
  private:
   struct TLook {
-    int Key;        // what the attribute looks like at this depth
-    uchar Ch;       // the character to send (hidden cells are blanks)
+    int Key;   // what the attribute looks like at this depth
+    uchar Ch;  // the character to send (hidden cells are blanks)
   };
   TLook Look(TCell cell) const;
   void MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out);
@@ -56,6 +56,6 @@ class TFrameEncoder {
   bool FullRedraw = true;
   int AtX = -1;  // where the terminal's cursor is; -1: unknown
   int AtY = -1;
-  int CurrentKey = -1;     // the attributes set; -1: unknown
-  int CursorOn = -1;  // whether the cursor shows; -1: unknown
+  int CurrentKey = -1;  // the attributes set; -1: unknown
+  int CursorOn = -1;    // whether the cursor shows; -1: unknown
 };

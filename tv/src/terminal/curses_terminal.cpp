@@ -74,12 +74,12 @@ struct TSignalSlot {
   bool Caught;
 };
 TSignalSlot gSlots[] = {
-    {SIGHUP, TSignalKind::Fatal, {}, false},   {SIGINT, TSignalKind::Fatal, {}, false},
-    {SIGQUIT, TSignalKind::Fatal, {}, false},  {SIGTERM, TSignalKind::Fatal, {}, false},
-    {SIGSEGV, TSignalKind::Fatal, {}, false},  {SIGBUS, TSignalKind::Fatal, {}, false},
-    {SIGFPE, TSignalKind::Fatal, {}, false},   {SIGILL, TSignalKind::Fatal, {}, false},
-    {SIGABRT, TSignalKind::Fatal, {}, false},  {SIGTSTP, TSignalKind::Stop, {}, false},
-    {SIGTTIN, TSignalKind::Stop, {}, false},   {SIGTTOU, TSignalKind::Stop, {}, false},
+    {SIGHUP, TSignalKind::Fatal, {}, false},     {SIGINT, TSignalKind::Fatal, {}, false},
+    {SIGQUIT, TSignalKind::Fatal, {}, false},    {SIGTERM, TSignalKind::Fatal, {}, false},
+    {SIGSEGV, TSignalKind::Fatal, {}, false},    {SIGBUS, TSignalKind::Fatal, {}, false},
+    {SIGFPE, TSignalKind::Fatal, {}, false},     {SIGILL, TSignalKind::Fatal, {}, false},
+    {SIGABRT, TSignalKind::Fatal, {}, false},    {SIGTSTP, TSignalKind::Stop, {}, false},
+    {SIGTTIN, TSignalKind::Stop, {}, false},     {SIGTTOU, TSignalKind::Stop, {}, false},
     {SIGCONT, TSignalKind::Continue, {}, false}, {SIGWINCH, TSignalKind::Resize, {}, false}};
 
 class TCursesTerminal;
@@ -143,8 +143,7 @@ void TakeAgain() {
   if (gOutFd < 0) return;
   if (gTtyFd >= 0 && InBackground(gTtyFd)) return;
   if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
-  if (gGivenBack)
-    WriteAll(gOutFd, gTakeBytes, gTakeLength);
+  if (gGivenBack) WriteAll(gOutFd, gTakeBytes, gTakeLength);
   else  // a continue without a stop of ours (SIGSTOP): still on the program's screen
     WriteAll(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength);
   gGivenBack = 0;
@@ -297,8 +296,8 @@ class TCursesTerminal final : public TTerminal {
   TTermCaps Caps;
   std::string Failure;
   std::unique_ptr<TFrameEncoder> Encoder;
-  std::string Frame;    // the bytes of one flush, sent in one write
-  TScreenBuffer Shown;  // what the terminal shows, to send only what changed
+  std::string Frame;     // the bytes of one flush, sent in one write
+  TScreenBuffer Shown;   // what the terminal shows, to send only what changed
   TScreenBuffer Missed;  // the last screen while the terminal was given back
   bool HaveMissed = false;
   int CursorX = 0;
@@ -340,8 +339,7 @@ bool TCursesTerminal::CheckTerminalType() {
   if (setupterm(nullptr, OutFd, &err) != 0) {
     if (err == 1)  // a hardcopy terminal
       Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + SetTerm;
-    else
-      Failure = "the terminal type \"" + shown + "\" is not known on this system" + SetTerm;
+    else Failure = "the terminal type \"" + shown + "\" is not known on this system" + SetTerm;
     return false;
   }
   if (Capability("cup").empty()) {
@@ -452,18 +450,16 @@ void TCursesTerminal::ReadCapabilities() {
   c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
   c.LateWrap = tigetflag(const_cast<char*>("xenl")) > 0;
   const char* term = std::getenv("TERM");
-  c.LinuxConsole = term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
+  c.LinuxConsole =
+      term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
 
   Depth = TColorDepth::None;
   const int colors = tigetnum(const_cast<char*>("colors"));
   const bool settable = (!c.Setaf.empty() && !c.Setab.empty()) || (!c.Setf.empty() && !c.Setb.empty());
   const char* noColor = std::getenv("NO_COLOR");  // set and not empty: the user wants none
-  if (noColor != nullptr && *noColor != '\0')
-    Depth = TColorDepth::None;
-  else if (settable && colors >= 16)
-    Depth = TColorDepth::Sixteen;
-  else if (settable && colors >= 8)
-    Depth = TColorDepth::Eight;
+  if (noColor != nullptr && *noColor != '\0') Depth = TColorDepth::None;
+  else if (settable && colors >= 16) Depth = TColorDepth::Sixteen;
+  else if (settable && colors >= 8) Depth = TColorDepth::Eight;
 }
 
 void TCursesTerminal::AddTerminfoKeys() {
@@ -472,12 +468,29 @@ void TCursesTerminal::AddTerminfoKeys() {
     ushort KeyCode;
     ushort State;
   } keys[] = {
-      {"kf1", kbF1, 0},     {"kf2", kbF2, 0},       {"kf3", kbF3, 0},     {"kf4", kbF4, 0},
-      {"kf5", kbF5, 0},     {"kf6", kbF6, 0},       {"kf7", kbF7, 0},     {"kf8", kbF8, 0},
-      {"kf9", kbF9, 0},     {"kf10", kbF10, 0},     {"kf11", kbF11, 0},   {"kf12", kbF12, 0},
-      {"kcuu1", kbUp, 0},   {"kcud1", kbDown, 0},   {"kcub1", kbLeft, 0}, {"kcuf1", kbRight, 0},
-      {"khome", kbHome, 0}, {"kend", kbEnd, 0},     {"kpp", kbPgUp, 0},   {"knp", kbPgDn, 0},
-      {"kich1", kbIns, 0},  {"kdch1", kbDel, 0},    {"kcbt", kbShiftTab, kbLeftShift},
+      {"kf1", kbF1, 0},
+      {"kf2", kbF2, 0},
+      {"kf3", kbF3, 0},
+      {"kf4", kbF4, 0},
+      {"kf5", kbF5, 0},
+      {"kf6", kbF6, 0},
+      {"kf7", kbF7, 0},
+      {"kf8", kbF8, 0},
+      {"kf9", kbF9, 0},
+      {"kf10", kbF10, 0},
+      {"kf11", kbF11, 0},
+      {"kf12", kbF12, 0},
+      {"kcuu1", kbUp, 0},
+      {"kcud1", kbDown, 0},
+      {"kcub1", kbLeft, 0},
+      {"kcuf1", kbRight, 0},
+      {"khome", kbHome, 0},
+      {"kend", kbEnd, 0},
+      {"kpp", kbPgUp, 0},
+      {"knp", kbPgDn, 0},
+      {"kich1", kbIns, 0},
+      {"kdch1", kbDel, 0},
+      {"kcbt", kbShiftTab, kbLeftShift},
       {"kent", kbEnter, 0},
   };
   for (const auto& k : keys) {

@@ -36,7 +36,10 @@ ushort NavCode(int key, ushort state) {
 
 // F1..F12 with their shifted, Ctrl and Alt codes.
 ushort FunctionCode(int n, ushort state) {
-  int variant = (state & kbAltShift) ? 3 : (state & kbCtrlShift) ? 2 : (state & (kbLeftShift | kbRightShift)) ? 1 : 0;
+  int variant = (state & kbAltShift)                     ? 3
+                : (state & kbCtrlShift)                  ? 2
+                : (state & (kbLeftShift | kbRightShift)) ? 1
+                                                         : 0;
   if (n <= 10) {
     static constexpr ushort base[] = {0x3B00, 0x5400, 0x5E00, 0x6800};
     return static_cast<ushort>(base[variant] + ((n - 1) << 8));
@@ -285,10 +288,16 @@ TInputDecoder::TMatch TInputDecoder::DecodeUtf8(bool final, std::size_t& used) {
   uchar b = static_cast<uchar>(Input[0]);
   std::size_t length;
   char32_t u;
-  if (b >= 0xC2 && b <= 0xDF) { length = 2; u = b & 0x1F; }
-  else if (b >= 0xE0 && b <= 0xEF) { length = 3; u = b & 0x0F; }
-  else if (b >= 0xF0 && b <= 0xF4) { length = 4; u = b & 0x07; }
-  else return TMatch::Invalid;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    u = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    u = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    u = b & 0x07;
+  } else return TMatch::Invalid;
   for (std::size_t i = 1; i < length; ++i) {
     if (i >= Input.size()) return final ? TMatch::Invalid : TMatch::NeedMore;
     uchar c = static_cast<uchar>(Input[i]);
@@ -305,15 +314,32 @@ void TInputDecoder::DecodeByte(uchar b, bool alt) {
   ushort code;
   ushort state = 0;
   switch (b) {
-    case 0x0D: case 0x0A: code = kbEnter; break;
+    case 0x0D:
+    case 0x0A: code = kbEnter; break;
     case 0x09: code = kbTab; break;
-    case 0x08: case 0x7F: code = kbBack; break;
+    case 0x08:
+    case 0x7F: code = kbBack; break;
     case Esc: code = kbEsc; break;
-    case 0x00: code = 0x0300; state = kbCtrlShift; break;
-    case 0x1C: code = 0x2B1C; state = kbCtrlShift; break;
-    case 0x1D: code = 0x1B1D; state = kbCtrlShift; break;
-    case 0x1E: code = 0x071E; state = kbCtrlShift; break;
-    case 0x1F: code = 0x0C1F; state = kbCtrlShift; break;
+    case 0x00:
+      code = 0x0300;
+      state = kbCtrlShift;
+      break;
+    case 0x1C:
+      code = 0x2B1C;
+      state = kbCtrlShift;
+      break;
+    case 0x1D:
+      code = 0x1B1D;
+      state = kbCtrlShift;
+      break;
+    case 0x1E:
+      code = 0x071E;
+      state = kbCtrlShift;
+      break;
+    case 0x1F:
+      code = 0x0C1F;
+      state = kbCtrlShift;
+      break;
     default:
       if (b < 0x20) {
         code = CtrlKey(static_cast<char>('A' + b - 1));

@@ -38,11 +38,8 @@ bool TMemoryTerminal::GetEvent(TEvent& event, int timeoutMs) {
     TStep s = std::move(Script.front());
     Script.pop_front();
     switch (s.K) {
-      case TStep::Action:
-        s.Fn();
-        continue;
-      case TStep::Idle:
-        return false;
+      case TStep::Action: s.Fn(); continue;
+      case TStep::Idle: return false;
       case TStep::Event:
         event = s.Ev;
         if (event.What == evResize) Screen.Resize(event.Mouse.Where.x, event.Mouse.Where.y);

@@ -9,8 +9,7 @@
 
 constexpr char VerseRecordTerminator = '$';
 constexpr int ScrambleOffset = 113;
-static_assert(ScrambleOffset >= 1 && ScrambleOffset <= 254 &&
-              255 - ScrambleOffset != VerseRecordTerminator);
+static_assert(ScrambleOffset >= 1 && ScrambleOffset <= 254 && 255 - ScrambleOffset != VerseRecordTerminator);
 
 // The stored byte of character d.
 constexpr std::uint8_t EncodeByte(std::uint8_t d) {

@@ -27,9 +27,9 @@ namespace autoexec {
 struct TBatchLine {
   enum TKind { blSkip, blRem, blEchoOn, blEchoOff, blEchoState, blEcho, blRun };
   TKind Kind = blSkip;
-  bool Quiet = false;       // "@" first: not echoed
-  std::string Shown;        // the line as echoed: without leading blanks and "@"
-  std::string Text;         // blEcho: the text; blRun: the program
+  bool Quiet = false;             // "@" first: not echoed
+  std::string Shown;              // the line as echoed: without leading blanks and "@"
+  std::string Text;               // blEcho: the text; blRun: the program
   std::vector<std::string> Args;  // blRun
 };
 

@@ -68,8 +68,8 @@ TStatus ParseVerseText(std::string_view text, std::vector<TVerse>& verses);
 
 // A reference from the reference list: "Book C:V" or "Book C:V-W".
 struct TReference {
-  std::string Text;   // as written, blanks normalised
-  std::string Book;   // e.g. "1 John"
+  std::string Text;  // as written, blanks normalised
+  std::string Book;  // e.g. "1 John"
   int Chapter = 0;
   int FirstVerse = 0;
   int LastVerse = 0;
