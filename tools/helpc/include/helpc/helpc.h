@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tool_output/status.h"
+
 namespace helpc {
 
 constexpr int MaxContext = 65534;
@@ -33,12 +35,7 @@ struct TTopic {
   std::vector<TCrossRef> Refs;
 };
 
-struct TStatus {
-  bool Succeeded = true;
-  std::string Error;  // "line N: ..." for faults in the source
-  static TStatus Ok() { return {}; }
-  static TStatus Fail(std::string message) { return {false, std::move(message)}; }
-};
+using tools::TStatus;
 
 // Parses a help source; cross references are resolved to contexts.
 TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tool_output/status.h"
+
 namespace versedata {
 
 constexpr std::size_t MaxLineWidth = 76;
@@ -27,13 +29,7 @@ struct TVerse {
   std::string Reference;
 };
 
-// Result of an operation: ok, or a message for the user.
-struct TStatus {
-  bool Succeeded = true;
-  std::string Error;
-  static TStatus Ok() { return {}; }
-  static TStatus Fail(std::string message) { return {false, std::move(message)}; }
-};
+using tools::TStatus;
 
 // Greedy word wrap at blanks into lines of at most `width` characters. Fails when a
 // single word is longer than the width.
