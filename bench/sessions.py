@@ -13,6 +13,7 @@ output has been quiet for a while, so the records do not depend on timing.
 """
 
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -149,7 +150,6 @@ def run(name, kind, cols, rows, steps, dist, out):
 
 
 def hash_bytes(data):
-    import hashlib
     return hashlib.sha256(data).hexdigest()[:16]
 
 

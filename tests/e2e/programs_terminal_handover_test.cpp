@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string StartIni = "verse line = 0000000000\r\n";
-const std::string MovedOnIni = "verse line = 0000000024\r\n";
 const std::string AltC =
     "\x1b"
     "c";
@@ -72,9 +70,7 @@ class TerminalHandover : public TProgramFolderTest {
     TProgramFolderTest::SetUp();
     if (HasFatalFailure()) return;
     InstallDelivered({"Help.hlp"});
-    WriteFile(Program / "Sorelt30.dat",
-              Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
-    WriteFile(Program / "Sorelt30.ini", StartIni);
+    InstallTwoVerses();
     // The programs see the signals' own actions, whatever the test runner ignores,
     // and a signal with a core leaves none.
     for (int sig : {SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) signal(sig, SIG_DFL);

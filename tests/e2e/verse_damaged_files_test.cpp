@@ -32,7 +32,6 @@ namespace {
 
 const std::vector<std::string> Verses = {"First verse.\r\n\r\nOne 1:1", "Second verse.\r\n\r\nTwo 2:2",
                                          "Third verse.\r\n\r\nThree 3:3"};
-const std::string StartIni = "verse line = 0000000000\r\n";
 
 std::string GoodData() {
   std::string data;

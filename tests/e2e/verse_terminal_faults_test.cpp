@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string StartIni = "verse line = 0000000000\r\n";
-const std::string MovedOnIni = "verse line = 0000000024\r\n";
 const char* const AltC =
     "\x1b"
     "c";
@@ -39,9 +37,7 @@ class VerseTerminalFault : public TProgramFolderTest {
     TProgramFolderTest::SetUp();
     if (HasFatalFailure()) return;
     InstallDelivered({"Help.hlp"});
-    WriteFile(Program / "Sorelt30.dat",
-              Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
-    WriteFile(Program / "Sorelt30.ini", StartIni);
+    InstallTwoVerses();
   }
 
   // Without the data file the program opens an error box while it starts, before

@@ -76,7 +76,7 @@ class TProgramFolderTest : public TDriveFolderTest {
     fs::create_directories(Source);
     fs::copy_file(SORELT30_EXE, Program / "Sorelt30.exe");
     WriteFile(Program / "Sorelt30.dat", Scramble("A verse.\r\n\r\nBook 1:1$"));
-    WriteFile(Program / "Sorelt30.ini", "verse line = 0000000000\r\n");
+    WriteFile(Program / "Sorelt30.ini", StartIni);
     for (const char* f : DistFiles) {
       const fs::path from = fs::path(SORELT_DIST_DIR) / f;
       ASSERT_TRUE(fs::exists(from)) << from << " is missing: build the whole project first";
@@ -90,6 +90,15 @@ class TProgramFolderTest : public TDriveFolderTest {
     for (const std::string& f : names)
       std::filesystem::copy_file(Source / f, Program / f, std::filesystem::copy_options::overwrite_existing);
   }
+
+  // Two verses, the first with its reference, from the first position; once the
+  // first has been shown the settings file holds MovedOnIni.
+  void InstallTwoVerses() {
+    WriteFile(Program / "Sorelt30.dat",
+              Scramble("First verse.\r\n\r\nOne 1:1$") + Scramble("Second verse.$"));
+    WriteFile(Program / "Sorelt30.ini", StartIni);
+  }
+  static inline const std::string MovedOnIni = "verse line = 0000000024\r\n";
 
   using TDriveFolderTest::Start;
   // The verse program installed on drive C, started as its start line does.

@@ -26,7 +26,7 @@ class TVerseFolderTest : public TScreenTest {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir);
-    WriteFile(Dir / "Sorelt30.ini", "verse line = 0000000000\r\n");
+    WriteFile(Dir / "Sorelt30.ini", StartIni);
     WriteFile(Dir / "Sorelt30.dat", Scramble("A verse.\r\n\r\nBook 1:1$"));
     ASSERT_TRUE(dos::HostToDosPath(Dir.string(), ProgramDirectory));
   }
