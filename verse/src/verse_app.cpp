@@ -88,6 +88,11 @@ TVerseApp::TVerseApp() {
 
 void TVerseApp::InsertVerseWindow() {
   auto w = std::make_unique<TVerseWindow>(VerseWindowBounds(Size));
+  // Building the window loads the verse, and the screen may change its size while an
+  // error box of the load is open, before the window is on the desktop for a resize
+  // to lay it out: it goes in laid out for the screen as it is now.
+  const TRect bounds = VerseWindowBounds(Size);
+  if (!(w->GetBounds() == bounds)) w->ChangeBounds(bounds);
   w->HelpCtx = 1;
   Desktop->Insert(std::move(w));
 }
