@@ -10,10 +10,21 @@
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
 #include "support/verse_folder.h"
+#include "tv/helpfile.h"
+#include "tv/helpwin.h"
 #include "tv/memory_terminal.h"
+#include "tv/stream.h"
 #include "verse/verse_app.h"
 
 namespace {
+
+// Runs the help window in the application, as F1 does, from wherever the script is.
+void PushHelpWindow(TMemoryTerminal* t) {
+  t->PushAction([] {
+    THelpWindow w(std::make_unique<THelpFile>(std::make_unique<TMemoryStream>()), 0);
+    Application->ExecView(&w);
+  });
+}
 
 class VerseBoxAfterMenus : public TVerseFolderTest {
  protected:
@@ -94,6 +105,21 @@ TEST_F(VerseBoxAfterMenus, EveryPressOnTheWindowOpensTheBoxAfterAMenuOrBox) {
       {"the menu bar by F5, closed by Esc",
        [](TMemoryTerminal* t) {
          t->PushKey(kbF5);
+         t->PushKey(kbEsc);
+       }},
+      {"the help window over the menu bar, each closed by Esc",
+       [](TMemoryTerminal* t) {
+         t->PushKey(kbF5);
+         PushHelpWindow(t);
+         t->PushKey(kbEsc);
+         t->PushKey(kbEsc);
+       }},
+      {"the help window over a submenu, each closed by Esc",
+       [](TMemoryTerminal* t) {
+         t->PushKey(kbAltI);
+         PushHelpWindow(t);
+         t->PushKey(kbEsc);
+         t->PushKey(kbEsc);
          t->PushKey(kbEsc);
        }},
       {"the colour dialog by Alt+O, closed by Esc",
