@@ -1,24 +1,32 @@
 #include "dos/printable.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
+#include <cctype>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 namespace dos {
 
 namespace {
 
-// The locale the user's terminal is set up for, whatever this process has set.
+// Whether the user's locale (the first of LC_ALL, LC_CTYPE and LANG that is set and
+// not empty) names UTF-8 as its character set. Read from the names, since a program
+// linked statically cannot load the locales themselves.
 bool UserLocaleIsUtf8() {
-  const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return false;
-  const char* codeset = nl_langinfo_l(CODESET, user);
-  const bool utf8 =
-      codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  freelocale(user);
-  return utf8;
+  std::string_view name;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  std::string plain;
+  for (const char c : codeset)
+    if (c != '-') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return plain == "utf8";
 }
 
 // The length of the well-formed UTF-8 sequence at the start of `s` and the character

@@ -83,9 +83,29 @@ TEST(DosPrintableText, EscapesWhatATerminalWouldObeyAndShowsWhatTheLocaleCan) {
   }
 }
 
-TEST(DosPrintableText, ALocaleThatIsNotInstalledShowsOnlyAscii) {
-  TLocale locale("xx_NOWHERE.UTF-8");
-  EXPECT_EQ(dos::PrintableText("\xC3\xA9"), "\\xC3\\xA9");
+TEST(DosPrintableText, TheLocaleIsTheFirstOfItsVariablesThatIsSet) {
+  using Text = std::optional<std::string>;  // nullopt: not set
+  const struct {
+    Text All, Ctype, Lang;
+    bool Utf8;
+  } cases[] = {
+      {"en_US.UTF-8", {}, {}, true}, {"de_DE.utf8@euro", {}, {}, true}, {"C.UTF-8", "C", "C", true},
+      {"", "", "C.utf8", true},      {{}, "ja_JP.UTF-8", "C", true},    {"C", "C.UTF-8", "C.UTF-8", false},
+      {"POSIX", {}, {}, false},      {"en_US", {}, {}, false},          {"en_US.ISO-8859-1", {}, {}, false},
+      {"de_DE@euro", {}, {}, false}, {"en_US.UTF-16", {}, {}, false},   {{}, {}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.All.value_or("(unset)") + " / " + c.Ctype.value_or("(unset)") + " / " +
+                 c.Lang.value_or("(unset)"));
+    TLocale locale("");
+    const std::pair<const char*, const Text*> vars[] = {
+        {"LC_ALL", &c.All}, {"LC_CTYPE", &c.Ctype}, {"LANG", &c.Lang}};
+    for (const auto& [var, value] : vars) {
+      if (*value) setenv(var, (*value)->c_str(), 1);
+      else unsetenv(var);
+    }
+    EXPECT_EQ(dos::PrintableText("\xC3\xA9"), c.Utf8 ? "\xC3\xA9" : "\\xC3\\xA9");
+  }
 }
 
 TEST(DosPrintableText, ALongTextEndsInAnEllipsisOnceTheLimitIsReached) {

@@ -14,7 +14,7 @@ namespace dos {
 // DEL, the double quote, the C1 controls U+0080-U+009F (UTF-8 encoded or as raw
 // bytes 0x80-0x9F) and every byte that is not part of well-formed UTF-8. Other
 // characters beyond ASCII stand as they are where the user's locale (LC_ALL,
-// LC_CTYPE, LANG) is UTF-8; in any other locale they are escaped too, since a
+// LC_CTYPE, LANG, by name) is UTF-8; in any other locale they are escaped too, since a
 // terminal in an 8-bit character set would take a byte 0x80-0x9F of their UTF-8
 // form for a C1 control. Once the result holds `limit` bytes, the rest of the text
 // is shown as "...".
