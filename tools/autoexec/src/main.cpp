@@ -13,6 +13,7 @@
 
 #include "autoexec/batch.h"
 #include "dos/cp437.h"
+#include "dos/drives.h"
 #include "dos/exec.h"
 
 namespace {
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!dos::InteractiveConsole() || LoginShellRanItAlready()) return 0;
+  // The programs the file starts read the table again and tell its warnings.
+  if (quiet) dos::LoadDriveTableQuietly();
   autoexec::TConsole console;
   console.WriteLine = [quiet](std::string_view cp437) {
     if (quiet) return;
