@@ -67,8 +67,9 @@ bool ReadIniValue(std::string_view fileName, std::string_view key, std::string& 
 int StoreIniValue(std::string_view fileName, std::string_view key, std::string_view value) {
   dos::TTextFile f;
   // The new content goes to a file of its own that takes the old one's place only
-  // once it is complete, so a full disk cannot lose the stored value.
-  if (int e = f.Replace(fileName)) return e;
+  // once it is complete, so a full disk cannot lose the stored value. In a shared
+  // installation's folder, where no such file can be made, it is written in place.
+  if (int e = f.Replace(fileName, dos::TClosedFolder::WriteInPlace)) return e;
   const std::string line = Cut(std::string(key) + "= " + std::string(value));
   const int written = f.WriteLn(line);
   const int closed = f.Close();
