@@ -106,6 +106,25 @@ void ForgetUnfinished(const std::string& host) {
   }
 }
 
+// The signals a program ends by are held back from the creation of a temporary file
+// until it is registered, so that the handler that removes unfinished replacements
+// always knows it. A signal that came meanwhile is delivered when the block ends.
+class TCreationSignalBlock {
+ public:
+  TCreationSignalBlock() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &Saved);
+  }
+  ~TCreationSignalBlock() { pthread_sigmask(SIG_SETMASK, &Saved, nullptr); }
+  TCreationSignalBlock(const TCreationSignalBlock&) = delete;
+  TCreationSignalBlock& operator=(const TCreationSignalBlock&) = delete;
+
+ private:
+  sigset_t Saved{};
+};
+
 // No new file can be made in the folder, though the file there may still be written:
 // a shared installation, a folder closed to the user whose files are open to all.
 bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -244,6 +263,7 @@ int TFile::Replace(std::string_view path, TClosedFolder closedFolder) {
   if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
   // Beside the file it replaces: a rename never crosses file systems.
   std::string temp = ParentOf(target) + "/.sorelt30-XXXXXX";
+  TCreationSignalBlock held;
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
