@@ -298,6 +298,7 @@ int TFile::OverwriteInPlace(const std::string& target, const std::string& dosNam
     return deAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  MarkArchive(fd);
   detail::IgnoreFileSizeSignal();
   Fd = fd;
   Mode = fmReadWrite;
