@@ -359,6 +359,7 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
   std::string leftOut;                         // the element being left out, while inside one
   int depth = 0;                               // nesting of that element in itself
   std::size_t addedStart = std::string::npos;  // where added words began, touching the text before
+  bool addedOpen = false;
   std::size_t i = 0;
   while (i < entry.size()) {
     const char c = entry[i];
@@ -383,22 +384,25 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
         if (SeparatesWords(t, markup)) out += ' ';
         if (t.HasMarker && EqualNoCase(t.Name, "q")) out += t.Marker;
         // Words the translators added stand as a word of their own when the text
-        // touches them on both sides ("que<added>la</added>tengan"); touching on one
-        // side only they end or begin the word there ("mirándo<added>los</added> Jesús").
+        // touches them on both sides ("que<added>la</added>tengan"), and end before a
+        // word that touches them after ("<added>enviada</added>por"); touching the word
+        // before only, they end it ("mirándo<added>los</added> Jesús").
         if (IsAddedWords(t, markup) && !t.SelfClosing) {
           const bool touches = !out.empty() && !IsSpace(out.back()) && out.back() != SoftBreak;
           if (!t.Closing) {
             addedStart = touches ? out.size() : std::string::npos;
-          } else if (addedStart != std::string::npos) {
-            if (i < entry.size() && !IsSpace(entry[i]) && entry[i] != '<' &&
-                !StartsWithClosingPunctuation(entry, i)) {
-              out.insert(addedStart, 1, ' ');
-              out += ' ';
-            } else if (i < entry.size() && entry[i] == '<' && EndsWithWordStart(entry, i)) {
-              out.insert(addedStart, 1, ' ');
+            addedOpen = true;
+          } else if (addedOpen) {
+            const bool touchesAfter =
+                i < entry.size() &&
+                (entry[i] == '<' ? EndsWithWordStart(entry, i)
+                                 : !IsSpace(entry[i]) && !StartsWithClosingPunctuation(entry, i));
+            if (touchesAfter) {
+              if (addedStart != std::string::npos) out.insert(addedStart, 1, ' ');
               out += ' ';
             }
             addedStart = std::string::npos;
+            addedOpen = false;
           }
         }
         continue;
