@@ -66,7 +66,7 @@ bool WaitUnread(const std::function<bool()>& done, int timeoutMs = 10000) {
   return done();
 }
 
-class StalledTerminal : public TProgramFolderTest, public ::testing::WithParamInterface<TStallCase> {
+class StalledTerminalEnd : public TProgramFolderTest {
  protected:
   void SetUp() override {
     TProgramFolderTest::SetUp();
@@ -107,6 +107,8 @@ class StalledTerminal : public TProgramFolderTest, public ::testing::WithParamIn
   }
 };
 
+class StalledTerminal : public StalledTerminalEnd, public ::testing::WithParamInterface<TStallCase> {};
+
 TEST_P(StalledTerminal, AFatalSignalEndsTheProgramByItself) {
   const TStallCase c = GetParam();
   auto s = StartDrawn(c.Setup);
@@ -136,6 +138,26 @@ TEST_P(StalledTerminal, AStopStopsItAndAContinueLeavesItAbleToEnd) {
   ASSERT_TRUE(s->Signal(c.Sig));
   ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
   EXPECT_EQ(s->TermSignal(), c.Sig);
+  EXPECT_TRUE(s->TermiosRestored());
+}
+
+// The normal end waits for the terminal to take the bytes that give it back, as long
+// as that takes; a fatal signal meanwhile still ends the program.
+TEST_F(StalledTerminalEnd, AFatalSignalEndsTheInstallerWhileItsEndWaitsForTheTerminal) {
+  auto s = StartDrawn(true);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->Send("\x1b"));
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->ScreenText().find("Always Serving The Lord") == std::string::npos;
+  })) << s->ScreenText();
+  s->HoldOutput(true);
+  ASSERT_TRUE(
+      s->Send("\x1b"
+              "x"));
+  ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(s->Pid()); })) << "the output never stalled";
+  ASSERT_TRUE(s->Signal(SIGTERM));
+  ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
+  EXPECT_EQ(s->TermSignal(), SIGTERM);
   EXPECT_TRUE(s->TermiosRestored());
 }
 

@@ -53,6 +53,8 @@ bool gHaveTermios = false;
 int gWakePipe[2] = {-1, -1};
 // The terminal is the shell's again (a stop, or the program in the background).
 volatile sig_atomic_t gGivenBack = 0;
+// The normal end is giving the terminal back, waiting for it as long as it takes.
+volatile sig_atomic_t gGivingBack = 0;
 // Taken again after a continue: everything must be drawn anew.
 volatile sig_atomic_t gRepaint = 0;
 
@@ -171,10 +173,13 @@ struct termios RawFrom(const struct termios& shell) {
 // The normal end waits for the terminal as long as it takes. A signal (`bounded`)
 // waits at most SignalWriteMs and does not wait for the output to drain: the modes
 // differ from the shell's in input handling only, so what is still queued comes out
-// the same, and the keys typed meanwhile are dropped as TCSAFLUSH drops them.
+// the same, and the keys typed meanwhile are dropped as TCSAFLUSH drops them. A
+// signal while the normal end waits gives the terminal back again, bounded: its
+// bytes cancel what was cut off and mean the same when they come twice.
 void GiveBack(bool bounded = true) {
-  if (gGivenBack) return;
+  if (gGivenBack && !(bounded && gGivingBack)) return;
   gGivenBack = 1;
+  gGivingBack = bounded ? 0 : 1;
   if (gOutFd >= 0) {
     if (bounded) WriteBounded(gOutFd, gGiveBackBytes, gGiveBackLength, SignalWriteMs);
     else WriteAll(gOutFd, gGiveBackBytes, gGiveBackLength);
@@ -187,6 +192,7 @@ void GiveBack(bool bounded = true) {
       tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
     }
   }
+  gGivingBack = 0;
 }
 
 // The program's modes and screen again, after a continue. In the background the
@@ -624,11 +630,13 @@ void TCursesTerminal::Stop() {
   if (!Started) return;
   Started = false;
   // No stop or continue between giving the terminal back and putting the old
-  // actions back: a continue would take it again.
-  sigset_t all, before;
-  sigemptyset(&all);
-  for (const TSignalSlot& s : gSlots) sigaddset(&all, s.Sig);
-  sigprocmask(SIG_BLOCK, &all, &before);
+  // actions back: a continue would take it again. A fatal signal still ends the
+  // program while the give-back waits for a terminal that does not take it.
+  sigset_t jobControl, before;
+  sigemptyset(&jobControl);
+  for (const TSignalSlot& s : gSlots)
+    if (s.Kind == TSignalKind::Stop || s.Kind == TSignalKind::Continue) sigaddset(&jobControl, s.Sig);
+  sigprocmask(SIG_BLOCK, &jobControl, &before);
   GiveBack(false);
   RemoveSignals();
   sigprocmask(SIG_SETMASK, &before, nullptr);
