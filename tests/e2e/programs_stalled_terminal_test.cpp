@@ -66,7 +66,7 @@ bool WaitUnread(const std::function<bool()>& done, int timeoutMs = 10000) {
   return done();
 }
 
-class StalledTerminalEnd : public TProgramFolderTest {
+class TStalledTerminalTest : public TProgramFolderTest {
  protected:
   void SetUp() override {
     TProgramFolderTest::SetUp();
@@ -107,7 +107,8 @@ class StalledTerminalEnd : public TProgramFolderTest {
   }
 };
 
-class StalledTerminal : public StalledTerminalEnd, public ::testing::WithParamInterface<TStallCase> {};
+class StalledTerminal : public TStalledTerminalTest, public ::testing::WithParamInterface<TStallCase> {};
+class StalledTerminalEnd : public TStalledTerminalTest {};
 
 TEST_P(StalledTerminal, AFatalSignalEndsTheProgramByItself) {
   const TStallCase c = GetParam();
