@@ -50,6 +50,7 @@ const char* DosErrorText(int code) {
     case deFileNotOpen: return "file not open";
     case deFileNotOpenForInput: return "file not open for input";
     case deFileNotOpenForOutput: return "file not open for output";
+    case deHeapOverflow: return "heap overflow";
     default: return "I/O error";
   }
 }

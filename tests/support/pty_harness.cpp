@@ -138,8 +138,8 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
   std::string cwd = options.Cwd;
 
   struct winsize ws {};
-  ws.ws_col = static_cast<unsigned short>(options.Width);
-  ws.ws_row = static_cast<unsigned short>(options.Height);
+  ws.ws_col = static_cast<unsigned short>(options.TtyWidth > 0 ? options.TtyWidth : options.Width);
+  ws.ws_row = static_cast<unsigned short>(options.TtyHeight > 0 ? options.TtyHeight : options.Height);
   int master = -1, slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0)
     return fail(std::string("openpty: ") + std::strerror(errno));
@@ -266,6 +266,25 @@ bool PtySession::WaitForExit(int timeoutMs) {
   Pump(0);  // what it wrote last
   return ended;
 }
+
+bool PtySession::WaitForExitUnread(int timeoutMs) {
+  const std::int64_t deadline = NowMs() + timeoutMs;
+  for (;;) {
+    if (ReapChild(false)) return true;
+    if (NowMs() >= deadline) return false;
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void PtySession::SetTtySize(int width, int height) {
+  struct winsize ws {};
+  ws.ws_col = static_cast<unsigned short>(width);
+  ws.ws_row = static_cast<unsigned short>(height);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::HoldOutput(bool hold) { tcflow(slave_, hold ? TCOOFF : TCOON); }
 
 void PtySession::Resize(int width, int height) {
   width_ = width;

@@ -18,6 +18,10 @@ struct PtyOptions {
   // unless given here. An empty value removes the variable.
   std::vector<std::pair<std::string, std::string>> Env;
   std::string Cwd;  // empty: the test's own
+  // The size the program is told, when it is not the screen's (0: Width, Height), so
+  // that a huge terminal can be claimed without a huge screen to read back.
+  int TtyWidth = 0;
+  int TtyHeight = 0;
 };
 
 // A cell as read back: the character, and the colours as PC colour numbers 0-15
@@ -55,9 +59,15 @@ class PtySession {
   bool WaitForText(std::string_view text, int timeoutMs = 10000, int row = -1);
   // Waits for the child to end; true when it did. Output is pumped meanwhile.
   bool WaitForExit(int timeoutMs = 10000);
+  // The same without reading the terminal, so that one left unread stays full.
+  bool WaitForExitUnread(int timeoutMs = 10000);
 
   // Changes the terminal's size (the child gets SIGWINCH).
   void Resize(int width, int height);
+  // Tells the program a new size (it gets SIGWINCH); the screen read back stays.
+  void SetTtySize(int width, int height);
+  // The terminal stops taking the program's output, as on XOFF, or takes it again.
+  void HoldOutput(bool hold);
   bool Signal(int sig);
 
   bool Exited() const { return exited_; }

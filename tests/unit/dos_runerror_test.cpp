@@ -19,6 +19,8 @@ TEST(DosRunErrorDeathTest, GivesTheScreenBackReportsAndExitsWithTheNumber) {
   dos::SetRunErrorHook(nullptr);
   EXPECT_EXIT(dos::RunError(101), ::testing::ExitedWithCode(101),
               "^Runtime error 101 at Z:.*: disk write error");
+  EXPECT_EXIT(dos::RunError(203), ::testing::ExitedWithCode(203),
+              "^Runtime error 203 at Z:.*: heap overflow\\.");
 }
 
 TEST(DosTime, GetTimeGivesAValidTimeOfDay) {

@@ -8,7 +8,9 @@
 #include <new>
 #include <string>
 
+#include "dos/errors.h"
 #include "dos/printable.h"
+#include "dos/runerror.h"
 #include "tv/clock.h"
 #include "tv/desktop.h"
 #include "tv/menus.h"
@@ -31,6 +33,12 @@ std::unique_ptr<TTerminal>& NextTerminal() {
 
 bool gLowMemory = false;
 
+// Memory kept back for the first allocation that fails: released then, so that the
+// program goes on with LowMemory true (boxes are skipped) and has room to report
+// when memory runs out for good.
+constexpr std::size_t SafetyPoolSize = 64 * 1024;
+std::unique_ptr<char[]> gSafetyPool;
+
 // The name the program was started by, without its folder or a DOS ".exe".
 std::string ProgramName() {
   std::string name = program_invocation_short_name;
@@ -43,9 +51,14 @@ std::string ProgramName() {
 }
 
 void OnOutOfMemory() {
-  // Keep going: the boxes check LowMemory and are skipped.
-  gLowMemory = true;
+  if (gSafetyPool) {
+    gSafetyPool.reset();
+    gLowMemory = true;
+    return;  // the allocation is tried again
+  }
+  // A failure while reporting must not come back here.
   std::set_new_handler(nullptr);
+  dos::RunError(dos::deHeapOverflow);
 }
 
 // Milliseconds until the wall clock's next whole second.
@@ -83,6 +96,7 @@ void TProgram::InitApplication() {
     std::exit(1);
   }
   Started = true;
+  if (!gSafetyPool) gSafetyPool.reset(new (std::nothrow) char[SafetyPoolSize]);
   std::set_new_handler(OnOutOfMemory);
   TScreen::Terminal = Terminal.get();
   TScreen::ScreenMode = Terminal->ScreenMode();

@@ -22,6 +22,8 @@ enum : int {
   deFileNotOpen = 103,
   deFileNotOpenForInput = 104,
   deFileNotOpenForOutput = 105,
+  // The run-time's own: memory has run out.
+  deHeapOverflow = 203,
 };
 
 // The DOS number for a host errno value; `fault` is used for a plain I/O fault

@@ -1,5 +1,6 @@
 #pragma once
 // The screen as the library sees it, and the terminal back ends that show it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,15 +13,16 @@ inline TCell MakeCell(uchar ch, uchar attr) { return static_cast<TCell>(ch | (at
 inline uchar CellChar(TCell c) { return static_cast<uchar>(c & 0xFF); }
 inline uchar CellAttr(TCell c) { return static_cast<uchar>(c >> 8); }
 
+// The most cells a screen may have. No terminal shows more than a few million; one
+// that claims more (30000 x 30000) would need gigabytes for its buffers and frames.
+constexpr std::size_t MaxScreenCells = std::size_t{1} << 24;
+
 struct TScreenBuffer {
   int Width = 0;
   int Height = 0;
   std::vector<TCell> Cells;  // row-major, Width * Height
-  void Resize(int w, int h) {
-    Width = w;
-    Height = h;
-    Cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), MakeCell(' ', 0x07));
-  }
+  // A size beyond MaxScreenCells is not tried: the program ends with a heap overflow.
+  void Resize(int w, int h);
   TCell& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Width + x]; }
   TCell At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Width + x]; }
 };

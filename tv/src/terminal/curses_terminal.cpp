@@ -39,7 +39,8 @@ constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr char Cancel[] = "\x18";
 
 // What the signal handlers need, prepared in Start so that they only call write(2),
-// tcgetpgrp(3), tcsetattr(3), sigaction(2) and raise(3).
+// poll(2), fcntl(2), clock_gettime(2), tcgetpgrp(3), tcsetattr(3), tcflush(3),
+// sigaction(2) and raise(3).
 char gGiveBackBytes[1024];
 std::size_t gGiveBackLength = 0;
 char gTakeBytes[512];
@@ -53,6 +54,8 @@ bool gHaveTermios = false;
 int gWakePipe[2] = {-1, -1};
 // The terminal is the shell's again (a stop, or the program in the background).
 volatile sig_atomic_t gGivenBack = 0;
+// The normal end is giving the terminal back, waiting for it as long as it takes.
+volatile sig_atomic_t gGivingBack = 0;
 // Taken again after a continue: everything must be drawn anew.
 volatile sig_atomic_t gRepaint = 0;
 
@@ -98,6 +101,42 @@ void WriteAll(int fd, const char* p, std::size_t n) {
   }
 }
 
+std::uint64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
+// How long a signal's giving back or taking again may wait for a terminal that does
+// not take output (its reader stopped reading, or XOFF): the signal's own action
+// must happen all the same.
+constexpr int SignalWriteMs = 300;
+
+// Writes what the terminal takes within waitMs, never waiting longer; safe in a
+// signal handler. The descriptor is shared with the shell, so its blocking mode is
+// put back at once.
+void WriteBounded(int fd, const char* p, std::size_t n, int waitMs) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(waitMs);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno != EAGAIN) break;
+    const std::uint64_t now = NowMs();
+    if (now >= deadline) break;
+    struct pollfd out = {fd, POLLOUT, 0};
+    if (poll(&out, 1, static_cast<int>(deadline - now)) < 0 && errno != EINTR) break;
+  }
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+}
+
 void Wake() {
   if (gWakePipe[1] >= 0) {
     char c = 'w';
@@ -131,11 +170,30 @@ struct termios RawFrom(const struct termios& shell) {
 // The terminal as it was found: mouse off, attributes and cursor back, the main
 // screen (or, without a second screen, a clean one), the shell's modes. Safe in a
 // signal handler; does nothing when the terminal is given back already.
-void GiveBack() {
-  if (gGivenBack) return;
+//
+// The normal end waits for the terminal as long as it takes. A signal (`bounded`)
+// waits at most SignalWriteMs and does not wait for the output to drain: the modes
+// differ from the shell's in input handling only, so what is still queued comes out
+// the same, and the keys typed meanwhile are dropped as TCSAFLUSH drops them. A
+// signal while the normal end waits gives the terminal back again, bounded: its
+// bytes cancel what was cut off and mean the same when they come twice.
+void GiveBack(bool bounded = true) {
+  if (gGivenBack && !(bounded && gGivingBack)) return;
   gGivenBack = 1;
-  if (gOutFd >= 0) WriteAll(gOutFd, gGiveBackBytes, gGiveBackLength);
-  if (gHaveTermios && gTtyFd >= 0) tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
+  gGivingBack = bounded ? 0 : 1;
+  if (gOutFd >= 0) {
+    if (bounded) WriteBounded(gOutFd, gGiveBackBytes, gGiveBackLength, SignalWriteMs);
+    else WriteAll(gOutFd, gGiveBackBytes, gGiveBackLength);
+  }
+  if (gHaveTermios && gTtyFd >= 0) {
+    if (bounded) {
+      tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
+      tcflush(gTtyFd, TCIFLUSH);
+    } else {
+      tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
+    }
+  }
+  gGivingBack = 0;
 }
 
 // The program's modes and screen again, after a continue. In the background the
@@ -144,9 +202,9 @@ void TakeAgain() {
   if (gOutFd < 0) return;
   if (gTtyFd >= 0 && InBackground(gTtyFd)) return;
   if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
-  if (gGivenBack) WriteAll(gOutFd, gTakeBytes, gTakeLength);
+  if (gGivenBack) WriteBounded(gOutFd, gTakeBytes, gTakeLength, SignalWriteMs);
   else  // a continue without a stop of ours (SIGSTOP): still on the program's screen
-    WriteAll(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength);
+    WriteBounded(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength, SignalWriteMs);
   gGivenBack = 0;
   gRepaint = 1;
   Wake();
@@ -214,12 +272,6 @@ void OnWinch(int) {
   const int saved = errno;
   Wake();
   errno = saved;
-}
-
-std::uint64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
 
 // A terminfo string without its padding ($<5>), or empty.
@@ -562,12 +614,14 @@ void TCursesTerminal::Stop() {
   if (!Started) return;
   Started = false;
   // No stop or continue between giving the terminal back and putting the old
-  // actions back: a continue would take it again.
-  sigset_t all, before;
-  sigemptyset(&all);
-  for (const TSignalSlot& s : gSlots) sigaddset(&all, s.Sig);
-  sigprocmask(SIG_BLOCK, &all, &before);
-  GiveBack();
+  // actions back: a continue would take it again. A fatal signal still ends the
+  // program while the give-back waits for a terminal that does not take it.
+  sigset_t jobControl, before;
+  sigemptyset(&jobControl);
+  for (const TSignalSlot& s : gSlots)
+    if (s.Kind == TSignalKind::Stop || s.Kind == TSignalKind::Continue) sigaddset(&jobControl, s.Sig);
+  sigprocmask(SIG_BLOCK, &jobControl, &before);
+  GiveBack(false);
   RemoveSignals();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   dos::SetRunErrorHook(nullptr);

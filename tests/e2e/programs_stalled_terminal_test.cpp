@@ -1,0 +1,179 @@
+// Both programs on a terminal that no longer takes their output: its reader stopped
+// reading and the buffers filled, or its output is held, as by XOFF. A hangup, an
+// interrupt or a termination still ends the program by that signal, with the
+// terminal's modes the shell's again; a stop still stops it and a continue does not
+// hang it. Every wait below is a deadline, not a measurement.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_folder.h"
+#include "support/pty_harness.h"
+
+namespace {
+
+enum class TStall { Held, Unread };
+
+struct TStallCase {
+  bool Setup;  // the installer, else the verse program
+  TStall Stall;
+  int Sig;
+};
+
+// The process's state letter from /proc: 'T' while stopped.
+char ProcessState(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
+}
+
+// The process sleeps in a write(2), as it does on a terminal that takes nothing more
+// (one that still takes output keeps it running).
+bool BlockedInWrite(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return (in >> number) && number == SYS_write && ProcessState(pid) == 'S';
+}
+
+// The signal waits to be delivered to the process.
+bool Pending(int pid, int sig) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  bool pending = false;
+  while (std::getline(in, line))
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+      pending = pending || ((std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) != 0;
+  return pending;
+}
+
+// Waits for `done` without reading the terminal, which must stay stalled.
+bool WaitUnread(const std::function<bool()>& done, int timeoutMs = 10000) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    if (done()) return true;
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return done();
+}
+
+class TStalledTerminalTest : public TProgramFolderTest {
+ protected:
+  void SetUp() override {
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The programs see the job-control signals' own actions, whatever the test
+    // runner ignores.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) signal(sig, SIG_DFL);
+  }
+
+  // The program, its first screen drawn.
+  std::unique_ptr<PtySession> StartDrawn(bool setup) {
+    auto s = setup ? StartSetup() : StartVerse();
+    if (!s) return s;
+    const bool drawn =
+        setup ? s->WaitForText("Always Serving The Lord") : s->WaitForText("Continue", 10000, 24);
+    EXPECT_TRUE(drawn) << s->ScreenText();
+    return drawn ? std::move(s) : nullptr;
+  }
+
+  // Makes the terminal stop taking output while the program sends a whole new frame
+  // (a resize draws every cell), until it waits in the write.
+  static void Stall(PtySession& s, TStall stall) {
+    if (stall == TStall::Held) {
+      s.HoldOutput(true);
+      s.Resize(100, 30);
+    } else {
+      // Nothing is read from here on; a frame this size is more than the buffers
+      // between the program and the reader hold.
+      s.Resize(1000, 300);
+    }
+    ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(s.Pid()); })) << "the output never stalled";
+    if (stall == TStall::Unread) {
+      // The kernel may free room after the write went to sleep without waking it; a
+      // harmless signal wakes it, and it fills that room before it sleeps again.
+      ASSERT_TRUE(s.Signal(SIGWINCH));
+      ASSERT_TRUE(WaitUnread([&] { return !Pending(s.Pid(), SIGWINCH) && BlockedInWrite(s.Pid()); }));
+    }
+  }
+};
+
+class StalledTerminal : public TStalledTerminalTest, public ::testing::WithParamInterface<TStallCase> {};
+class StalledTerminalEnd : public TStalledTerminalTest {};
+
+TEST_P(StalledTerminal, AFatalSignalEndsTheProgramByItself) {
+  const TStallCase c = GetParam();
+  auto s = StartDrawn(c.Setup);
+  ASSERT_TRUE(s);
+  Stall(*s, c.Stall);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(s->Signal(c.Sig));
+  ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
+  EXPECT_EQ(s->TermSignal(), c.Sig);
+  EXPECT_TRUE(s->TermiosRestored());
+}
+
+TEST_P(StalledTerminal, AStopStopsItAndAContinueLeavesItAbleToEnd) {
+  const TStallCase c = GetParam();
+  auto s = StartDrawn(c.Setup);
+  ASSERT_TRUE(s);
+  Stall(*s, c.Stall);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(s->Signal(SIGTSTP));
+  ASSERT_TRUE(WaitUnread([&] { return ProcessState(s->Pid()) == 'T'; })) << "not stopped";
+  EXPECT_TRUE(s->TermiosRestored());
+  ASSERT_TRUE(s->Signal(SIGCONT));
+  // Once the continue is taken, the program sends its frames again, and waits.
+  ASSERT_TRUE(WaitUnread([&] { return !Pending(s->Pid(), SIGCONT) && BlockedInWrite(s->Pid()); }))
+      << "not continued, in state " << ProcessState(s->Pid());
+  // Taking the terminal again must not have left it where no signal reaches.
+  ASSERT_TRUE(s->Signal(c.Sig));
+  ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
+  EXPECT_EQ(s->TermSignal(), c.Sig);
+  EXPECT_TRUE(s->TermiosRestored());
+}
+
+// The normal end waits for the terminal to take the bytes that give it back, as long
+// as that takes; a fatal signal meanwhile still ends the program.
+TEST_F(StalledTerminalEnd, AFatalSignalEndsTheInstallerWhileItsEndWaitsForTheTerminal) {
+  auto s = StartDrawn(true);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->Send("\x1b"));
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->ScreenText().find("Always Serving The Lord") == std::string::npos;
+  })) << s->ScreenText();
+  s->HoldOutput(true);
+  ASSERT_TRUE(
+      s->Send("\x1b"
+              "x"));
+  ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(s->Pid()); })) << "the output never stalled";
+  ASSERT_TRUE(s->Signal(SIGTERM));
+  ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
+  EXPECT_EQ(s->TermSignal(), SIGTERM);
+  EXPECT_TRUE(s->TermiosRestored());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TStallCase>& info) {
+  const TStallCase& c = info.param;
+  return std::string(c.Setup ? "Setup" : "Verse") + (c.Stall == TStall::Held ? "Held" : "Unread") +
+         sigabbrev_np(c.Sig);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StalledTerminal,
+    ::testing::Values(TStallCase{false, TStall::Held, SIGTERM}, TStallCase{false, TStall::Held, SIGHUP},
+                      TStallCase{false, TStall::Held, SIGINT}, TStallCase{false, TStall::Unread, SIGTERM},
+                      TStallCase{false, TStall::Unread, SIGHUP}, TStallCase{false, TStall::Unread, SIGINT},
+                      TStallCase{true, TStall::Held, SIGTERM}, TStallCase{true, TStall::Unread, SIGHUP}),
+    CaseName);
+
+}  // namespace
