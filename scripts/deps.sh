@@ -4,7 +4,9 @@
 # also makes sure of the tools that build and check the Debian package
 # (scripts/check-package.sh).
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux)
+# libsword-dev builds sorelt-versedata-sword; the two Bible modules are what its tests read.
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux
+          libsword-dev sword-text-web sword-text-sparv)
 if [ "${1-}" = "--package" ]; then
   packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git)
 fi
