@@ -156,10 +156,13 @@ TEST_F(ModuleTool, AVerseTheModuleLacksIsSkippedByName) {
 
 TEST_F(ModuleTool, AMissingModuleIsNamedAndNothingIsWritten) {
   Write("refs.txt", "John 3:16\n");
-  EXPECT_EQ(Run("--module NoSuchBible " + Path("refs.txt") + " " + Path("out.dat")), 1);
-  EXPECT_EQ(Read("stderr"),
-            "sorelt-versedata: no SWORD module \"NoSuchBible\" is installed (--list-modules lists them)\n");
-  EXPECT_FALSE(fs::exists(Path("out.dat")));
+  // An empty name is a name too, not the King James Version of `bible`.
+  for (const std::string name : {"NoSuchBible", ""}) {
+    EXPECT_EQ(Run("--module '" + name + "' " + Path("refs.txt") + " " + Path("out.dat")), 1);
+    EXPECT_EQ(Read("stderr"), "sorelt-versedata: no SWORD module \"" + name +
+                                  "\" is installed (--list-modules lists them)\n");
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
+  }
 }
 
 TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {

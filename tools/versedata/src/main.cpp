@@ -230,11 +230,13 @@ int main(int argc, char** argv) {
     return Build(verses, args[2]);
   }
   std::string bible = "bible", module;
+  bool fromModule = false;
   if (args.size() == 4 && args[0] == "--bible") {
     bible = args[1];
     args.erase(args.begin(), args.begin() + 2);
   } else if (args.size() == 4 && args[0] == "--module") {
     module = args[1];
+    fromModule = true;
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() != 2 || args[0].starts_with("--")) return Usage();
@@ -242,7 +244,7 @@ int main(int argc, char** argv) {
   if (auto s = versedata::ReadFile(args[0], list); !s.Succeeded) return Fail(s.Error);
   std::vector<versedata::TReference> refs;
   if (auto s = versedata::ParseReferenceList(list, refs); !s.Succeeded) return Fail(args[0] + ": " + s.Error);
-  if (!module.empty()) return BuildFromModule(module, refs, args[1]);
+  if (fromModule) return BuildFromModule(module, refs, args[1]);
   std::vector<versedata::TVerse> verses;
   for (const versedata::TReference& ref : refs) {
     versedata::TVerse v;
