@@ -6,12 +6,14 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "support/shared_folder.h"
 #include "versedata/module_text.h"
 #include "versedata/versedata.h"
 
@@ -50,8 +52,11 @@ class ModuleTool : public ::testing::Test {
     return s;
   }
   // The tool as users run it: sorelt-versedata, which hands modules to its SWORD build.
-  int Run(const std::string& args) const {
-    const std::string cmd = "env -u SWORD_PATH HOME='" + Path("home") + "' LC_ALL=C.UTF-8 '" +
+  int Run(const std::string& args, bool asUser = false) const {
+    std::string user;
+    for (const std::string& word : asUser ? shared_folder::AsUserPrefix() : std::vector<std::string>{})
+      user += "'" + word + "' ";
+    const std::string cmd = user + "env -u SWORD_PATH HOME='" + Path("home") + "' LC_ALL=C.UTF-8 '" +
                             std::string(SORELT_BINARY_DIR) + "/tools/sorelt-versedata' " + args + " >'" +
                             Path("stdout") + "' 2>'" + Path("stderr") + "'";
     const int rc = std::system(cmd.c_str());
@@ -299,6 +304,28 @@ TEST_F(ModuleTool, AnInstalledCopysRotationStartsOverAtTheFirstVerse) {
   ASSERT_EQ(Run("--module spaRV1909eb " + Path("refs.txt") + " " + Path("Sorelt30.dat")), 0);
   EXPECT_FALSE(fs::exists(Path("Sorelt30.ini")));
   EXPECT_EQ(Read("stderr").find("rotation"), std::string::npos);
+}
+
+TEST_F(ModuleTool, ASharedInstallationsFilesAreWrittenInPlace) {
+  // The folder closed to the user, its files open to all: no new file can stand
+  // beside them, so both are written over where they are.
+  const fs::path folder = Dir / "SORELT30";
+  fs::create_directories(folder);
+  Write("SORELT30/Sorelt30.dat", "old");
+  Write("SORELT30/Sorelt30.ini", "verse line = 0000004242\r\n");
+  Write("refs.txt", "John 3:16\nGenesis 1:1\n");
+  shared_folder::OpenToAll(folder / "Sorelt30.dat");
+  shared_folder::OpenToAll(folder / "Sorelt30.ini");
+  shared_folder::CloseFolder(Dir, folder);
+  const int rc = Run("--module spaRV1909eb " + Path("refs.txt") + " " + Path("SORELT30/Sorelt30.dat"), true);
+  shared_folder::ReopenFolder(folder);
+  ASSERT_EQ(rc, 0) << Read("stderr");
+  EXPECT_EQ(Records("SORELT30/Sorelt30.dat").size(), 2u);
+  EXPECT_EQ(Read("SORELT30/Sorelt30.ini"), "verse line = 0000000000\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sorelt30.dat", "Sorelt30.ini"}));
 }
 
 #else

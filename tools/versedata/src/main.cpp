@@ -28,6 +28,7 @@
 #include "bible_module.h"
 #include "dos/dirlock.h"
 #include "dos/errors.h"
+#include "dos/file.h"
 #include "dos/paths.h"
 #include "dos/textfile.h"
 #include "versedata/module_text.h"
@@ -82,8 +83,9 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 // it) is replaced under the folder's lock, which the verse program takes while it
 // reads the position and moves it on, and the rotation starts over at the first
 // record: a position in the old file would point into the middle of a record of the
-// new one. The settings file is written as the verse program writes it: its one line,
-// by way of a new file, or in place in a folder that takes no new file.
+// new one. Both files are written as the verse program writes its settings: by way of
+// a new file that takes the old one's place, or in place in a shared installation's
+// folder that takes no new file; the settings file in its one-line form.
 int WriteData(const std::vector<std::string>& records, const std::string& out, bool resetRotation) {
   std::string file;
   if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
@@ -95,29 +97,29 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   if (!getcwd(here, sizeof here)) return Fail("cannot tell the current directory");
   const std::string folder = FolderOf(out);
   if (chdir(folder.c_str()) != 0) return Fail("cannot open the folder \"" + folder + "\"");
-  const std::string name = NameOf(out);
   dos::TResolvedPath ini;
   const bool installed =
       dos::ResolvePath(SettingsFileName, ini) == dos::deOk && ini.Exists && !ini.IsDirectory;
+  const std::string iniName = folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1);
   int result = 0;
   {
     dos::TDirLock lock(".");
-    if (auto s = versedata::WriteFile(name, file); !s.Succeeded) {
-      result = Fail(s.Error);
-    } else if (installed) {
+    if (!installed) {
+      if (auto s = versedata::WriteFile(NameOf(out), file); !s.Succeeded) result = Fail(s.Error);
+    } else if (int e = dos::ReplaceFile(NameOf(out), file, dos::TClosedFolder::WriteInPlace)) {
+      result = Fail("cannot write \"" + out + "\" (DOS error " + std::to_string(e) + ")");
+    } else {
       dos::TTextFile f;
-      int e = f.Replace(SettingsFileName, dos::TClosedFolder::WriteInPlace);
+      e = f.Replace(SettingsFileName, dos::TClosedFolder::WriteInPlace);
       if (e == dos::deOk) e = f.WriteLn(std::string(VersePositionKey) + "= " + FirstRecordValue);
       const int closed = f.Close();
       if (e == dos::deOk) e = closed;
       if (e != dos::deOk) {
         result =
             Fail("the data file is in place, but the rotation could not be started over: cannot write \"" +
-                 folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1) + "\" (DOS error " +
-                 std::to_string(e) + ")");
+                 iniName + "\" (DOS error " + std::to_string(e) + ")");
       } else {
-        Tell("the rotation in \"" + folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1) +
-             "\" starts over at the first verse");
+        Tell("the rotation in \"" + iniName + "\" starts over at the first verse");
       }
     }
   }
