@@ -332,8 +332,9 @@ TEST_F(ModuleTool, ASharedInstallationsFilesAreWrittenInPlace) {
 
 TEST_F(ModuleTool, WithoutSwordModulesAreRefusedWithTheReason) {
   Write("refs.txt", "John 3:16\n");
-  for (const std::string args :
-       {"--list-modules", "--module engWEB2015eb " + Path("refs.txt") + " " + Path("o.dat")}) {
+  const std::vector<std::string> commands = {
+      "--list-modules", "--module engWEB2015eb " + Path("refs.txt") + " " + Path("o.dat")};
+  for (const std::string& args : commands) {
     EXPECT_EQ(Run(args), 1) << args;
     EXPECT_NE(Read("stderr").find("built without SWORD support"), std::string::npos) << Read("stderr");
     EXPECT_FALSE(fs::exists(Path("o.dat")));
