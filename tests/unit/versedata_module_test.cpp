@@ -171,25 +171,44 @@ TEST_F(ModuleTool, AMissingModuleIsNamedAndNothingIsWritten) {
 }
 
 TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {
-  // A module of the user's: the Reina-Valera's text under a name of its own.
+  // Modules of the user's: the Reina-Valera's text under names of their own, in
+  // languages whose book names SWORD has in letters of code page 437 (German), in
+  // others (Russian, where the list's English names stand), or not at all.
   const fs::path sword = Dir / "home" / ".sword";
   fs::create_directories(sword / "mods.d");
   fs::create_directories(sword / "modules/texts/ztext");
   fs::create_directory_symlink("/usr/share/sword/modules/texts/ztext/spaRV1909eb",
                                sword / "modules/texts/ztext/userrv");
-  Write("home/.sword/mods.d/userrv.conf",
-        "[UserRV]\nDataPath=./modules/texts/ztext/userrv/\nModDrv=zText\nSourceType=OSIS\nEncoding=UTF-8\n"
-        "CompressType=ZIP\nBlockType=BOOK\nVersification=KJV\nLang=es\nDescription=Mi Biblia\n"
-        "Category=Biblical Texts\n");
+  struct Case {
+    std::string name, language, description, reference;
+  };
+  const Case cases[] = {{"UserRV", "es", "Mi Biblia", "Juan 11:35"},
+                        {"UserDe", "de", "Meine Bibel", "Johannes 11:35"},
+                        {"UserRu", "ru", "Bible", "John 11:35"},
+                        {"UserXx", "xx", "No locale", "John 11:35"}};
+  for (const Case& c : cases) {
+    Write("home/.sword/mods.d/" + c.name + ".conf",
+          "[" + c.name +
+              "]\nDataPath=./modules/texts/ztext/userrv/\nModDrv=zText\nSourceType=OSIS\nEncoding=UTF-8\n"
+              "CompressType=ZIP\nBlockType=BOOK\nVersification=KJV\nLang=" +
+              c.language + "\nDescription=" + c.description + "\nCategory=Biblical Texts\n");
+  }
   ASSERT_EQ(Run("--list-modules"), 0) << Read("stderr");
   EXPECT_EQ(Read("stdout"),
+            "UserDe        de  Meine Bibel\n"
             "UserRV        es  Mi Biblia\n"
+            "UserRu        ru  Bible\n"
+            "UserXx        xx  No locale\n"
             "engWEB2015eb  en  World English Bible with Deuterocanon\n"
             "spaRV1909eb   es  Reina Valera 1909\n");
 
   Write("refs.txt", "John 11:35\n");
-  ASSERT_EQ(Run("--module UserRV " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
-  EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Y llor\xA2 Jes\xA3s.\r\n\r\nJuan 11:35"});
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("--module " + c.name + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
+        << Read("stderr");
+    EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Y llor\xA2 Jes\xA3s.\r\n\r\n" + c.reference})
+        << c.name;
+  }
 }
 
 // The words of an entry as its markup holds them: notes and headings out, every other

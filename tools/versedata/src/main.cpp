@@ -181,7 +181,10 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
       continue;
     }
     const versedata::TCp437Text body = versedata::ToCp437(text);
-    const versedata::TCp437Text book = versedata::ToCp437(m.Book.empty() ? refs[i].Book : m.Book);
+    // A book name that code page 437 cannot spell (Cyrillic, Greek) gives way to the
+    // list's English one.
+    versedata::TCp437Text book = versedata::ToCp437(m.Book);
+    if (m.Book.empty() || book.Text.find('?') != std::string::npos) book = {refs[i].Book, 0};
     replacements += body.Replacements + book.Replacements;
     verses.push_back({body.Text, book.Text + " " + PlaceOf(refs[i])});
   }
