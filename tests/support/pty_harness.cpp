@@ -102,7 +102,7 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
   s->height_ = options.Height;
   s->vt_ = std::make_unique<TVterm>();
   s->vt_->Vt = vterm_new(options.Height, options.Width);
-  vterm_set_utf8(s->vt_->Vt, 1);
+  vterm_set_utf8(s->vt_->Vt, options.Utf8 ? 1 : 0);
   s->vt_->Screen = vterm_obtain_screen(s->vt_->Vt);
   vterm_screen_set_callbacks(s->vt_->Screen, &kScreenCallbacks, s.get());
   vterm_screen_enable_altscreen(s->vt_->Screen, 1);
@@ -115,6 +115,10 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
   bool haveTerm = false;
   for (const auto& [k, v] : env) haveTerm = haveTerm || k == "TERM";
   if (!haveTerm) env.emplace_back("TERM", "xterm-256color");
+  // Nor the developer's locale what bytes they are made of.
+  bool haveLocale = false;
+  for (const auto& [k, v] : env) haveLocale = haveLocale || k == "LC_ALL" || k == "LC_CTYPE" || k == "LANG";
+  if (!haveLocale) env.emplace_back("LC_ALL", "C.UTF-8");
   // A developer's own NO_COLOR must not change what the screens show.
   bool haveNoColor = false;
   for (const auto& [k, v] : env) haveNoColor = haveNoColor || k == "NO_COLOR";
