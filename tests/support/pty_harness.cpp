@@ -102,7 +102,8 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
   s->height_ = options.Height;
   s->vt_ = std::make_unique<TVterm>();
   s->vt_->Vt = vterm_new(options.Height, options.Width);
-  vterm_set_utf8(s->vt_->Vt, options.Utf8 ? 1 : 0);
+  vterm_set_utf8(s->vt_->Vt, 1);
+  s->latin1_ = !options.Utf8;
   s->vt_->Screen = vterm_obtain_screen(s->vt_->Vt);
   vterm_screen_set_callbacks(s->vt_->Screen, &kScreenCallbacks, s.get());
   vterm_screen_enable_altscreen(s->vt_->Screen, 1);
@@ -216,7 +217,26 @@ std::string PtySession::LegacyMouse(int button, int x, int y) {
 
 void PtySession::Feed(const char* data, std::size_t n) {
   output_.append(data, n);
-  vterm_input_write(vt_->Vt, data, n);
+  if (latin1_) {
+    // libvterm has no Latin-1 upper half: its characters are handed on as UTF-8,
+    // and a C1 control as the escape sequence that stands for it (0x90 is ESC P).
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(data[i]);
+      if (b < 0x80) {
+        bytes += static_cast<char>(b);
+      } else if (b < 0xA0) {
+        bytes += '\x1b';
+        bytes += static_cast<char>(b - 0x40);
+      } else {
+        bytes += static_cast<char>(0xC0 | (b >> 6));
+        bytes += static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+    vterm_input_write(vt_->Vt, bytes.data(), bytes.size());
+  } else {
+    vterm_input_write(vt_->Vt, data, n);
+  }
   vterm_screen_flush_damage(vt_->Screen);
 }
 

@@ -18,8 +18,8 @@ struct PtyOptions {
   // and the locale C.UTF-8 (LC_ALL) unless given here (LC_ALL, LC_CTYPE or LANG). An
   // empty value removes the variable.
   std::vector<std::pair<std::string, std::string>> Env;
-  // Whether the terminal reads its bytes as UTF-8; otherwise as 8-bit characters,
-  // with 0x80-0x9F the C1 controls.
+  // Whether the terminal reads its bytes as UTF-8; otherwise as ISO-8859-1, with
+  // 0x80-0x9F the C1 controls.
   bool Utf8 = true;
   std::string Cwd;  // empty: the test's own
 };
@@ -108,6 +108,7 @@ class PtySession {
   bool altScreen_ = false;
   bool cursorVisible_ = true;
   int mouseMode_ = 0;
+  bool latin1_ = false;
   int cursorX_ = 0;
   int cursorY_ = 0;
   std::string output_;

@@ -88,9 +88,10 @@ void TFrameEncoder::Invalidate() {
   AcsOn = -1;
 }
 
-// sgr0 that does not say it ends the alternate set may or may not end it.
+// sgr0 that does not say it ends the alternate set may or may not end it; a terminal
+// without sgr0 was sent nothing.
 void TFrameEncoder::AfterSgr0() {
-  if (UseAcs) AcsOn = Sgr0EndsAcs ? 0 : -1;
+  if (UseAcs && !Caps.Sgr0.empty()) AcsOn = Sgr0EndsAcs ? 0 : -1;
 }
 
 void TFrameEncoder::SetAlternate(bool on, std::string& out) {
