@@ -153,6 +153,16 @@ TTermCaps Adm3a() {
   return c;
 }
 
+// ansi's acsc gives PC codes, among them control characters and a C1 byte.
+TTermCaps Ansi() {
+  TTermCaps c = Xterm();
+  c.Sgr0 = "\x1b[0;10m";
+  c.Acsc = "+\020}\234q\304";
+  c.Smacs = "\x1b[11m";
+  c.Rmacs = "\x1b[10m";
+  return c;
+}
+
 // A 10 x 3 monochrome terminal after its first (blank) frame.
 struct TTerm {
   TTerm(const TTermCaps& caps, const TLocaleCharset* cs) : Encoder(caps, TColorDepth::None, true, cs) {
@@ -177,7 +187,7 @@ struct TTerm {
 };
 
 enum class TCs { Latin1, Ascii };
-enum class TCaps { Xterm, Vt52, Adm3a };
+enum class TCaps { Xterm, Vt52, Adm3a, Ansi };
 
 struct TFrameCase {
   const char* Name;
@@ -189,7 +199,15 @@ struct TFrameCase {
 
 class LocaleFrames : public LocaleCharsetTest, public ::testing::WithParamInterface<TFrameCase> {};
 
-TTermCaps CapsOf(TCaps c) { return c == TCaps::Xterm ? Xterm() : c == TCaps::Vt52 ? Vt52() : Adm3a(); }
+TTermCaps CapsOf(TCaps c) {
+  switch (c) {
+    case TCaps::Xterm: return Xterm();
+    case TCaps::Vt52: return Vt52();
+    case TCaps::Adm3a: return Adm3a();
+    case TCaps::Ansi: return Ansi();
+  }
+  return {};
+}
 
 TEST_P(LocaleFrames, SendsTheLocalesBytes) {
   const TFrameCase& c = GetParam();
@@ -219,6 +237,7 @@ const TFrameCase kFrameCases[] = {
     {"AsciiLetters", TCs::Ascii, TCaps::Xterm, "\x82\x90\xa4", "\x1b[HeEn"},
     {"AsciiDegreeAcs", TCs::Ascii, TCaps::Xterm, "\xf8\xf1", "\x1b[H\x1b(0fg"},
     {"AsciiNoAcs", TCs::Ascii, TCaps::Adm3a, "\xf8\xab\xcd\xdb", "\x1eo?=#"},
+    {"AnsiControlsAndC1NotSent", TCs::Ascii, TCaps::Ansi, "\x9c\x10\xc4", "\x1b[HL>\x1b[11m\xc4"},
 };
 // clang-format on
 

@@ -56,8 +56,12 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
     char acsMap[128] = {};
     if (!Caps.Smacs.empty() && !Caps.Rmacs.empty())
       for (std::size_t k = 0; k + 1 < Caps.Acsc.size(); k += 2) {
+        // Some (ansi, pcansi) give PC codes here: a control character or a C1 byte
+        // is never sent as a character.
         const auto from = static_cast<unsigned char>(Caps.Acsc[k]);
-        if (from < 0x80 && Caps.Acsc[k + 1] != '\0') acsMap[from] = Caps.Acsc[k + 1];
+        const auto to = static_cast<unsigned char>(Caps.Acsc[k + 1]);
+        if (from < 0x80 && to >= 0x20 && to != 0x7F && !(to >= 0x80 && to <= 0x9F))
+          acsMap[from] = Caps.Acsc[k + 1];
       }
     for (int i = 0; i < 256; ++i) {
       const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));

@@ -106,6 +106,8 @@ void FillFromCurrentLocale(TLocaleCharset& cs) {
           return v >= 0x80 && v <= 0x9F;
         }))
       continue;
+    // One cell wide, as the screen's cells are (East Asian codesets make lines two).
+    if (u >= 0x80 && wcwidth(static_cast<wchar_t>(u)) != 1) continue;
     // Only a character that comes back as itself: no shift states, no look-alikes.
     wchar_t back = 0;
     std::memset(&state, 0, sizeof state);
