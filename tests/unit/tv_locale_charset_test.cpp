@@ -65,7 +65,7 @@ TEST_F(LocaleCharsetTest, Latin1HasItsLettersAndNoC1Byte) {
   EXPECT_EQ(cs.Text[0x82], "\xe9");  // é
   EXPECT_EQ(cs.Text[0x90], "\xc9");  // É
   EXPECT_EQ(cs.Text[0xF8], "\xb0");  // °
-  EXPECT_EQ(cs.Text['A'], "A");
+  EXPECT_EQ(cs.Text[0x41], "A");
   EXPECT_EQ(cs.Text[0xCD], "");  // ═
   EXPECT_EQ(cs.Text[0x9F], "");  // ƒ
   for (int c = 0; c < 256; ++c)

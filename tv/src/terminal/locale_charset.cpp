@@ -90,7 +90,7 @@ bool NameSaysUtf8(const char* name) {
   return IsUtf8Name(codeset.c_str());
 }
 
-// Fills the tables in the calling thread's locale.
+// Fills the tables in the locale of the character type in force.
 void FillFromCurrentLocale(TLocaleCharset& cs) {
   const bool eightBit = MB_CUR_MAX == 1;
   for (int c = 0; c < 256; ++c) {
@@ -132,24 +132,19 @@ void FillFromCurrentLocale(TLocaleCharset& cs) {
 TLocaleCharset LocaleCharset(const char* name) {
   TLocaleCharset cs;
   const char* shownName = *name != '\0' ? name : EnvironmentName();
-  locale_t loc = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) {
+  // The character type alone, and only while the tables are made: the program's own
+  // locale stays as it was (the C locale), so that nothing else changes with it.
+  // (setlocale rather than newlocale: glibc's newlocale loses memory under LOCPATH.)
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  if (setlocale(LC_CTYPE, name) == nullptr) {
     if (NameSaysUtf8(shownName)) return cs;
-    loc = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) {
-      // Not even the C locale: ASCII only.
-      cs.Utf8 = false;
-      cs.Codeset = "ANSI_X3.4-1968";
-      for (int c = 0x20; c < 0x7F; ++c) cs.Text[c] = std::string(1, static_cast<char>(c));
-      return cs;
-    }
+    setlocale(LC_CTYPE, "C");
   }
-  const locale_t old = uselocale(loc);
   cs.Codeset = nl_langinfo(CODESET);
   cs.Utf8 = IsUtf8Name(cs.Codeset.c_str());
   if (!cs.Utf8) FillFromCurrentLocale(cs);
-  uselocale(old);
-  freelocale(loc);
+  setlocale(LC_CTYPE, saved.c_str());
   return cs;
 }
 
