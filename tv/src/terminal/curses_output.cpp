@@ -67,11 +67,11 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
       const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));
       Glyphs[i] = charset->Text[i];
       for (const char* a = AcsForms(u); Glyphs[i].empty() && *a; ++a)
-        if (acsMap[static_cast<unsigned char>(*a)] != '\0') {
-          Glyphs[i] = std::string(1, acsMap[static_cast<unsigned char>(*a)]);
+        if (const char alt = acsMap[static_cast<unsigned char>(*a)]; alt != '\0') {
+          Glyphs[i].assign(1, alt);
           Alternate[i] = UseAcs = true;
         }
-      if (Glyphs[i].empty()) Glyphs[i] = std::string(1, AsciiForm(static_cast<uchar>(i)));
+      if (Glyphs[i].empty()) Glyphs[i].assign(1, AsciiForm(static_cast<uchar>(i)));
       const auto first = static_cast<unsigned char>(Glyphs[i][0]);
       Repeatable[i] = !Alternate[i] && Glyphs[i].size() == 1 && first >= 0x20 && first < 0x7F;
     }
