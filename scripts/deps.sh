@@ -4,7 +4,9 @@
 # also makes sure of the tools that build and check the Debian package
 # (scripts/check-package.sh).
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux)
+# locales: the sources of the ISO-8859-1 locale the tests make; ncurses-term: the
+# terminal types beyond the common ones (adm3a, wy50, tvi925) that the tests run on.
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux locales ncurses-term)
 if [ "${1-}" = "--package" ]; then
   packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git)
 fi
