@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux)
 if [ "${1-}" = "--package" ]; then
-  packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git)
+  packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git tmux)
 fi
 missing=()
 for p in "${packages[@]}"; do
