@@ -71,6 +71,9 @@ TEST_F(AutoexecHook, QuietShowsOnlyWhatTheProgramsPrint) {
   EXPECT_NE(loud.find("SAID one"), std::string::npos) << loud;
   for (const char* option : {"--quiet", "-q"}) EXPECT_EQ(Run({option}, ""), "SAID one\n") << option;
   EXPECT_EQ(Run({"--quiet", "c:"}, ""), "SAID one\n");
+  // Options in any order, and "--" before the drive.
+  EXPECT_EQ(Run({"c", "--once", "-q"}, ""), "SAID one\n");
+  EXPECT_EQ(Run({"--quiet", "--", "C:"}, ""), "SAID one\n");
 }
 
 TEST_F(AutoexecHook, TheLoginShellsMarkStopsASecondRunFromThatShellOnly) {

@@ -60,13 +60,16 @@ int main(int argc, char** argv) {
   bool quiet = false;
   bool once = false;
   bool haveDrive = false;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--quiet" || arg == "-q") {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--quiet" || arg == "-q")) {
       quiet = true;
-    } else if (arg == "--once") {
+    } else if (options && arg == "--once") {
       once = true;
-    } else if (!haveDrive && !arg.starts_with("-") && autoexec::ParseDriveArgument(arg, letter)) {
+    } else if (!haveDrive && autoexec::ParseDriveArgument(arg, letter)) {
       haveDrive = true;
     } else {
       std::fputs(Usage, stderr);
