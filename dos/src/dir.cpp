@@ -168,6 +168,18 @@ int MkDir(std::string_view path) {
   return deOk;
 }
 
+int EnsureDir(std::string_view path) {
+  TResolvedPath r;
+  if (int e = ResolvePath(path, r)) return e;
+  if (r.Exists) return r.IsDirectory ? deOk : deAccessDenied;
+  if (mkdir(r.HostPath.c_str(), 0777) == 0) return deOk;
+  const int error = errno;
+  // Another program made it between the look and the creation.
+  struct stat st {};
+  if (error == EEXIST && stat(r.HostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return deOk;
+  return ErrnoToDos(error, deAccessDenied);
+}
+
 int RmDir(std::string_view path) {
   TResolvedPath r;
   if (int e = ResolvePath(path, r)) return e;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos/cp437.h"
+#include "dos/printable.h"
 #include "internal.h"
 
 namespace dos {
@@ -72,6 +73,7 @@ bool MakeDirs(const std::string& path) {
 // Warnings kept for the end of the program, once LoadDriveTable asked for that.
 struct THeldWarnings {
   bool Hold = false;
+  bool Drop = false;
   std::vector<std::string> Texts;
 };
 
@@ -103,20 +105,22 @@ std::string DrivesFilePath() {
   return (config == "/" ? "" : config) + "/sorelt30/drives";
 }
 
-// The drive table file's bytes; false when there is none. A file that cannot be
-// read is reported; something other than a file (a pipe, a folder) is never waited on.
+// The drive table file's bytes, all of them; false when there is none. A file that
+// cannot be read, or one too long to be a table, is reported and ignored: an entry
+// cut short could name another folder. Something other than a file (a pipe, a
+// folder) is never waited on.
 bool ReadDrivesFile(const std::string& path, std::string& bytes) {
-  constexpr std::size_t Limit = 64 * 1024;  // far more than 26 entries need
+  constexpr std::size_t Limit = 1024 * 1024;  // far more than 26 entries and their comments need
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) detail::Warn(path + ": cannot be read, ignored");
+    if (errno != ENOENT && errno != ENOTDIR) detail::Warn(PrintableText(path) + ": cannot be read, ignored");
     return false;
   }
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   bytes.clear();
   char buf[4096];
-  while (ok && bytes.size() < Limit) {
+  while (ok && bytes.size() <= Limit) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
@@ -125,10 +129,14 @@ bool ReadDrivesFile(const std::string& path, std::string& bytes) {
   }
   close(fd);
   if (!ok) {
-    detail::Warn(path + ": cannot be read, ignored");
+    detail::Warn(PrintableText(path) + ": cannot be read, ignored");
     return false;
   }
-  if (bytes.size() > Limit) bytes.resize(Limit);
+  if (bytes.size() > Limit) {
+    detail::Warn(PrintableText(path) + ": longer than " + std::to_string(Limit) + " bytes, ignored");
+    bytes.clear();
+    return false;
+  }
   return true;
 }
 
@@ -145,7 +153,7 @@ void AddEntry(TDriveTable& t, std::array<bool, 26>& named, std::string_view entr
   // A NUL would cut the folder's name short without a word.
   if (drive < 0 || path.empty() || path[0] != '/' || named[drive] ||
       path.find('\0') != std::string_view::npos) {
-    detail::Warn(where + ": entry \"" + std::string(entry) + "\" ignored");
+    detail::Warn(PrintableText(where) + ": entry \"" + PrintableText(entry) + "\" ignored");
     return;
   }
   named[drive] = true;
@@ -276,13 +284,11 @@ int CurDrive() { return Loaded().CurDrive; }
 TCurDir& CurDir(int drive) { return Loaded().CurDirs[drive]; }
 
 void Warn(const std::string& text) {
-  std::string shown = text;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 0x7F) c = '?';  // nothing the terminal would obey
+  if (Held().Drop) return;
   if (Held().Hold) {
-    Held().Texts.push_back(std::move(shown));
+    Held().Texts.push_back(text);
   } else {
-    std::fprintf(stderr, "%s\n", shown.c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
   }
 }
 
@@ -295,6 +301,12 @@ void LoadDriveTable() {
     Held().Hold = true;
     std::atexit(WriteHeldWarnings);
   }
+  Loaded();
+}
+
+void LoadDriveTableQuietly() {
+  Held().Drop = true;
+  Held().Texts.clear();
   Loaded();
 }
 

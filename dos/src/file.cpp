@@ -106,6 +106,29 @@ void ForgetUnfinished(const std::string& host) {
   }
 }
 
+// The signals a program ends by are held back from the creation of a temporary file
+// until it is registered, so that the handler that removes unfinished replacements
+// always knows it. A signal that came meanwhile is delivered when the block ends.
+class TCreationSignalBlock {
+ public:
+  TCreationSignalBlock() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &Saved);
+  }
+  ~TCreationSignalBlock() { pthread_sigmask(SIG_SETMASK, &Saved, nullptr); }
+  TCreationSignalBlock(const TCreationSignalBlock&) = delete;
+  TCreationSignalBlock& operator=(const TCreationSignalBlock&) = delete;
+
+ private:
+  sigset_t Saved{};
+};
+
+// No new file can be made in the folder, though the file there may still be written:
+// a shared installation, a folder closed to the user whose files are open to all.
+bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 // Checks shared by Rewrite and Replace. `target` is the host file that gets the
 // content: the file a symbolic link leads to, so that the link stays a link.
 int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed,
@@ -153,6 +176,8 @@ TFile& TFile::operator=(TFile&& other) noexcept {
     DosName = std::move(other.DosName);
     Replacing = std::exchange(other.Replacing, false);
     Incomplete = std::exchange(other.Incomplete, false);
+    InPlace = std::exchange(other.InPlace, false);
+    InPlaceEnd = std::exchange(other.InPlaceEnd, 0);
     TempHost = std::move(other.TempHost);
     TargetHost = std::move(other.TargetHost);
     TargetExisted = other.TargetExisted;
@@ -172,7 +197,8 @@ void RemoveUnfinishedReplacements() noexcept {
 void TFile::Forget() {
   if (Replacing) ForgetUnfinished(TempHost);
   Fd = -1;
-  Replacing = Incomplete = false;
+  Replacing = Incomplete = InPlace = false;
+  InPlaceEnd = 0;
   TempHost.clear();
   TargetHost.clear();
 }
@@ -228,7 +254,7 @@ int TFile::Rewrite(std::string_view path) {
   return deOk;
 }
 
-int TFile::Replace(std::string_view path) {
+int TFile::Replace(std::string_view path, TClosedFolder closedFolder) {
   Close();
   TResolvedPath r;
   struct stat st {};
@@ -237,8 +263,15 @@ int TFile::Replace(std::string_view path) {
   if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
   // Beside the file it replaces: a rename never crosses file systems.
   std::string temp = ParentOf(target) + "/.sorelt30-XXXXXX";
+  TCreationSignalBlock held;
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
+  if (fd < 0) {
+    const int error = errno;
+    if (closedFolder == TClosedFolder::WriteInPlace && existed && FolderRefusesNewFiles(error))
+      return OverwriteInPlace(target, r.DosPath);
+    return ErrnoToDos(error, deAccessDenied);
+  }
+  RememberUnfinished(temp);
   flock(fd, LOCK_EX | LOCK_NB);  // in use: RemoveReplacementLeftovers leaves it alone
   detail::IgnoreFileSizeSignal();
   Fd = fd;
@@ -248,7 +281,6 @@ int TFile::Replace(std::string_view path) {
   Replacing = true;
   Incomplete = false;
   TempHost = temp;
-  RememberUnfinished(TempHost);
   TargetHost = target;
   TargetExisted = existed;
   TargetMode = existed ? ExecFixedMode(st.st_mode, r.Names.back())
@@ -256,10 +288,40 @@ int TFile::Replace(std::string_view path) {
   return deOk;
 }
 
+int TFile::OverwriteInPlace(const std::string& target, const std::string& dosName) {
+  // Never emptied first: the old content stays until the new one is written over it.
+  const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return deAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  MarkArchive(fd);
+  detail::IgnoreFileSizeSignal();
+  Fd = fd;
+  Mode = fmReadWrite;
+  Error = 0;
+  DosName = dosName;
+  InPlace = true;
+  InPlaceEnd = 0;
+  return deOk;
+}
+
 int TFile::Close() {
   if (Fd < 0) return deFileNotOpen;
   int result = deOk;
-  if (Replacing) {
+  if (InPlace) {
+    // The new content is on disk before the old tail goes, so that a stop between
+    // the two leaves the new content followed by old bytes, never an empty file.
+    if (Incomplete || Error != 0) result = deDiskWriteError;
+    if (fsync(Fd) != 0 && result == deOk) result = ErrnoToDos(errno, deDiskWriteError);
+    if (result == deOk && ftruncate(Fd, static_cast<off_t>(InPlaceEnd)) != 0)
+      result = ErrnoToDos(errno, deDiskWriteError);
+    if (result == deOk && fsync(Fd) != 0) result = ErrnoToDos(errno, deDiskWriteError);
+    if (close(Fd) != 0 && result == deOk) result = ErrnoToDos(errno, deDiskWriteError);
+  } else if (Replacing) {
     if (Incomplete || Error != 0) result = deDiskWriteError;
     if (result == deOk && fsync(Fd) != 0) result = ErrnoToDos(errno, deDiskWriteError);
     if (result == deOk) fchmod(Fd, TargetMode);
@@ -301,12 +363,18 @@ std::int64_t TFile::FileSize() {
     Error = ErrnoToDos(errno, deDiskReadError);
     return -1;
   }
+  // Written over in place: the old content past what was written is not the file's.
+  if (InPlace) return InPlaceEnd;
   return st.st_size;
 }
 
 int TFile::Truncate() {
   const std::int64_t pos = FilePos();
   if (pos < 0) return Error;
+  if (InPlace) {
+    InPlaceEnd = pos;  // cut in Close, once the new content is on disk
+    return deOk;
+  }
   if (ftruncate(Fd, static_cast<off_t>(pos)) != 0) return Error = ErrnoToDos(errno, deDiskWriteError);
   return deOk;
 }
@@ -358,14 +426,18 @@ std::size_t TFile::BlockWrite(const void* buf, std::size_t count) {
     }
     done += static_cast<std::size_t>(n);
   }
+  if (InPlace && done > 0) {
+    const off_t end = lseek(Fd, 0, SEEK_CUR);
+    if (end > InPlaceEnd) InPlaceEnd = end;
+  }
   return done;
 }
 
 int TFile::IOResult() { return std::exchange(Error, 0); }
 
-int ReplaceFile(std::string_view path, std::string_view content) {
+int ReplaceFile(std::string_view path, std::string_view content, TClosedFolder closedFolder) {
   TFile f;
-  if (int e = f.Replace(path)) return e;
+  if (int e = f.Replace(path, closedFolder)) return e;
   f.BlockWrite(content.data(), content.size());  // a short write makes Close refuse
   return f.Close();
 }

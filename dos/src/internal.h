@@ -36,6 +36,7 @@ bool DosCanSpell(std::string_view hostName);
 std::string SpellHostName(std::string_view hostName);
 
 // The drive table's warnings, written at once or kept for the end of the program.
+// Outside text in them (names, entries) has been through PrintableText.
 void Warn(const std::string& text);
 
 // What a resolution learnt on its way, so that callers need not ask the host again.

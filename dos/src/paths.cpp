@@ -257,7 +257,8 @@ bool HostToDosPath(std::string_view hostPath, std::string& dosPath) {
   std::string result = std::string(1, static_cast<char>('A' + best)) + ":\\";
   std::string name;
   for (std::size_t k = bestDepth; k < parts.size(); ++k) {
-    if (!Utf8ToCp437Strict(parts[k], name)) return false;
+    // A name DOS cannot spell would give a path that finds nothing, or another file.
+    if (!detail::DosCanSpell(parts[k]) || !Utf8ToCp437Strict(parts[k], name)) return false;
     if (k > bestDepth) result += '\\';
     result += name;
   }

@@ -1,22 +1,70 @@
 #include "dos/system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 
+#include "dos/cp437.h"
+#include "dos/errors.h"
+#include "dos/file.h"
 #include "dos/paths.h"
+#include "internal.h"
 
 namespace dos {
 
-std::string ProgramPath() {
+namespace {
+
+// The host path of the running program, or empty.
+std::string ExecutablePath() {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
+  if (n <= 0 || buf[0] != '/') return {};
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  const std::string host = ExecutablePath();
   std::string dos;
-  if (!HostToDosPath(std::string_view(buf, static_cast<std::size_t>(n)), dos)) return {};
+  if (host.empty() || !HostToDosPath(host, dos)) return {};
   return dos;
+}
+
+// A member of TFile kept here, beside the program's own path that it needs.
+int TFile::ResetBesideProgram(std::string_view name) {
+  Close();
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:*?") != std::string_view::npos)
+    return deFileNotFound;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 32) return deFileNotFound;
+  const std::string exe = ExecutablePath();
+  if (exe.empty()) return deFileNotFound;
+  const std::string folder = exe.rfind('/') == 0 ? std::string("/") : exe.substr(0, exe.rfind('/'));
+  struct stat st;
+  const std::optional<std::string> onDisk = detail::MatchEntry(folder, name, st);
+  if (!onDisk) return deFileNotFound;
+  // Only files, opened without blocking: a pipe or a device put there would never end.
+  const int fd =
+      open(detail::JoinHost(folder, *onDisk).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return ErrnoToDos(errno, deDiskReadError);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return deAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Fd = fd;
+  Mode = fmRead;
+  Error = 0;
+  std::string dosName;
+  if (!Utf8ToCp437Strict(*onDisk, dosName)) dosName = detail::SpellHostName(*onDisk);
+  DosName = "?\\" + dosName;
+  return deOk;
 }
 
 void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second, std::uint16_t& hundredths) {

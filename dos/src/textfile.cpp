@@ -38,10 +38,10 @@ int TTextFile::Rewrite(std::string_view path) {
   return e;
 }
 
-int TTextFile::Replace(std::string_view path) {
+int TTextFile::Replace(std::string_view path, TClosedFolder closedFolder) {
   Close();
   Clear();
-  const int e = File.Replace(path);
+  const int e = File.Replace(path, closedFolder);
   Output = e == deOk;
   return e;
 }

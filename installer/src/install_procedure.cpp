@@ -75,10 +75,9 @@ int MakePath(char drive, std::string_view directory) {
     if (p == levelStart) return dos::deAccessDenied;
     d[p] = '\\';
     levelStart = p + 1;
-    const std::string path = RootPath(drive) + d.substr(0, p);
-    dos::TResolvedPath r;
-    if (dos::ResolvePath(path, r) == dos::deOk && r.Exists && r.IsDirectory) continue;
-    if (int e = dos::MkDir(path)) return e;
+    // A level that is there, or that a setup running beside this one has just
+    // made, is kept as it is.
+    if (int e = dos::EnsureDir(RootPath(drive) + d.substr(0, p))) return e;
   }
   return dos::deOk;
 }

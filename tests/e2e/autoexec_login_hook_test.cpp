@@ -197,4 +197,45 @@ TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
   }
 }
 
+// A bad entry in the drive table at a quiet login: autoexec says nothing of it, and
+// the verse program it starts tells it once, after giving the screen back.
+class AutoexecQuietTable : public TProgramFolderTest {
+ protected:
+  void CheckToldOnce(const std::vector<std::string>& argv);
+};
+
+TEST_F(AutoexecQuietTable, TheDriveTableIsToldOnceByTheProgramItStarts) {
+  // Also as the login hook runs it, with --once.
+  for (const char* once : {"--quiet", "--once"}) {
+    SCOPED_TRACE(once);
+    CheckToldOnce({AUTOEXEC_EXE, "--quiet", once});
+  }
+}
+
+void AutoexecQuietTable::CheckToldOnce(const std::vector<std::string>& argv) {
+  std::ofstream(Drive / "AUTOEXEC.BAT", std::ios::binary)
+      << "@ECHO OFF\r\nC:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n";
+  const std::string warning = "SORELT_DRIVES: entry \"Q=relative\" ignored";
+  PtyOptions o;
+  o.Argv = argv;
+  o.Env = {{"SORELT_DRIVES", "C=" + Drive.string() + ";Q=relative"},
+           {"SORELT30_AUTOEXEC_DONE", ""},
+           {"SORELT30_SESSION", ""}};
+  o.Cwd = Base.string();
+  std::string error;
+  auto s = PtySession::Start(o, &error);
+  ASSERT_NE(s, nullptr) << error;
+  ASSERT_TRUE(s->WaitForText("A verse.")) << s->ScreenText();
+  EXPECT_EQ(s->Output().find(warning), std::string::npos) << "told before the program ran";
+  ASSERT_TRUE(
+      s->Send("\x1b"
+              "c"));
+  ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  const std::string& out = s->Output();
+  const std::size_t first = out.find(warning);
+  ASSERT_NE(first, std::string::npos) << s->ScreenText();
+  EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << "told twice:\n" << s->ScreenText();
+}
+
 }  // namespace

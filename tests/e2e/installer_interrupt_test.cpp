@@ -65,7 +65,10 @@ class InstallerInterruptE2E : public TProgramFolderTest {
   }
 
   // Starts an installation with the defaults and stops setup as soon as the first
-  // copy has made its temporary file; that file's path.
+  // copy has made its temporary file; that file's path. The stop may land anywhere
+  // after the creation, even before setup has registered the file for removal: the
+  // signals it ends by are held back until it has, so a hang-up or termination sent
+  // while it is stopped is handled only once the file is known.
   std::string StopInTheFirstCopy() {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(watch, 0);

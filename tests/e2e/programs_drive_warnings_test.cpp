@@ -59,4 +59,47 @@ INSTANTIATE_TEST_SUITE_P(Programs, DriveWarningsE2E,
                                                         "c"}),
                          [](const auto& test) { return std::string(test.param.Label); });
 
+// An entry holding control sequences (CSI as U+009B and as a raw byte, ESC) would
+// clear the screen after the program and write a fake prompt in reverse video: the
+// warning shows each of their bytes as \xHH instead.
+TEST(DriveWarningsControls, AreShownEscapedAfterTheProgramEnds) {
+  std::string pattern = (fs::temp_directory_path() / "sorelt30-warn-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path base = fs::canonical(pattern);
+  fs::copy(SORELT_DIST_DIR, base);
+  const std::string hostile =
+      "Q\xC2\x9B"
+      "2J\xC2\x9B"
+      "7m$ \x9B"
+      "0m\x1b[H\xE7\x94\xA8";
+  PtyOptions o;
+  o.Argv = {SETUP_EXE};
+  o.Env = {{"SORELT_DRIVES", "C=" + base.string() + ";" + hostile}, {"LC_ALL", "C.UTF-8"}};
+  o.Cwd = base.string();
+  std::string error;
+  auto session = PtySession::Start(o, &error);
+  ASSERT_NE(session, nullptr) << error;
+  ASSERT_TRUE(session->WaitForText("Always Serving The Lord")) << session->ScreenText();
+  ASSERT_TRUE(session->Send("\x1b\x1bx"));
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitCode(), 0);
+  const std::string& out = session->Output();
+  // The last character is one the locale shows; the rest is escaped.
+  EXPECT_NE(
+      out.find("SORELT_DRIVES: entry \"Q\\xC2\\x9B2J\\xC2\\x9B7m$ \\x9B0m\\x1B[H\xE7\x94\xA8\" ignored"),
+      std::string::npos)
+      << session->ScreenText();
+  for (const char* obeyed : {"\xC2\x9B"
+                             "2J",
+                             "\x9B"
+                             "7m",
+                             "\x9B"
+                             "0m",
+                             "\x1b[H\xE7"})
+    EXPECT_EQ(out.find(obeyed), std::string::npos) << "sent as it stands";
+  session.reset();
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
 }  // namespace

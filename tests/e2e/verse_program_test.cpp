@@ -199,4 +199,55 @@ TEST_F(VerseProgramTest, HelpIsFoundBesideAProgramInADeepFolder) {
   ExpectEndedWith(*s, 0);
 }
 
+// The program file in a host folder that DOS cannot spell, or that no drive holds
+// (a checkout under /home/用户): its help file is found beside it all the same, not
+// in the current directory, which has none.
+TEST_F(VerseProgramTest, HelpIsFoundBesideAProgramInAFolderDosCannotSpell) {
+  const struct {
+    const char* Label;
+    const char* Folder;  // below the test's base
+    const char* Help;    // the help file's name there; nullptr: none
+    bool OnNoDrive;      // drive Z is mapped elsewhere
+  } cases[] = {
+      {"CJK", "\xE7\x94\xA8\xE6\x88\xB7", "Help.hlp", false},
+      {"DOS-forbidden, the name in another case", "a*b?c", "HELP.HLP", false},
+      {"on no drive", "plain", "Help.hlp", true},
+      {"none there", "\xE7\xA9\xBA", nullptr, false},
+  };
+  fs::remove(Program / "Help.hlp");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const fs::path folder = Base / c.Folder;
+    fs::create_directories(folder);
+    fs::copy_file(Program / "Sorelt30.exe", folder / "Sorelt30.exe");
+    if (c.Help != nullptr) fs::copy_file(Source / "Help.hlp", folder / c.Help);
+    PtyOptions o;
+    o.Argv = {(folder / "Sorelt30.exe").string(), "\\SORELT30"};
+    std::string drives = "C=" + Drive.string();
+    if (c.OnNoDrive) {
+      fs::create_directories(Base / "z");
+      drives += ";Z=" + (Base / "z").string();
+    }
+    o.Env = {{"SORELT_DRIVES", drives}};
+    o.Cwd = Drive.string();
+    auto s = PtySession::Start(o);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
+    s->Send("\x1bOP");
+    if (c.Help != nullptr) {
+      EXPECT_TRUE(s->WaitForText("The verse window")) << s->ScreenText();
+      EXPECT_EQ(s->ScreenText().find("Could not open help file."), std::string::npos) << s->ScreenText();
+    } else {
+      EXPECT_TRUE(s->WaitForText("Could not open help file.")) << s->ScreenText();
+    }
+    s->Send("\x1b");
+    ASSERT_TRUE(s->WaitUntil([&] {
+      const std::string text = s->ScreenText();
+      return text.find(" Help ") == std::string::npos && text.find("Could not open") == std::string::npos;
+    })) << s->ScreenText();
+    s->Send(AltC);
+    ExpectEndedWith(*s, 0);
+  }
+}
+
 }  // namespace

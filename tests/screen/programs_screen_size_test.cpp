@@ -18,6 +18,7 @@
 #include "shared/infobox.h"
 #include "support/app_fixture.h"
 #include "support/bounded_terminal.h"
+#include "support/memory_screen.h"
 #include "support/test_files.h"
 #include "support/verse_folder.h"
 #include "tv/desktop.h"
@@ -70,8 +71,8 @@ class TCells {
 class ScreenSize : public TVerseFolderTest {};
 
 // The verse program's whole screen, cell by cell, on a W x H screen (H of 18 or more,
-// so that the window has rows inside its frame).
-std::string VerseScreenFaults(const TMemoryTerminal* t) {
+// so that the window has rows inside its frame); the view's text begins with first.
+std::string VerseScreenFaults(const TMemoryTerminal* t, uchar first = 'A') {
   const int w = t->Screen.Width, h = t->Screen.Height;
   TCells c(t);
   // Menu bar up to the clock: the two titles, then blanks in the bar's colour.
@@ -99,7 +100,7 @@ std::string VerseScreenFaults(const TMemoryTerminal* t) {
     c.Expect(0, y, 0xBA, 0x1F, "window left");
     c.Expect(w - 1, y, 0xBA, 0x1F, "window right");
   }
-  c.Expect(2, 6, 'A', 0x17, "verse");
+  c.Expect(2, 6, first, 0x17, "verse");
   c.Expect(w - 2, 5, ' ', 0x17, "verse area");
   // The shadow row, then banner down to the colour strip.
   c.ExpectBanner(bottom + 1, 0, 2);
@@ -139,6 +140,27 @@ TEST_F(ScreenSize, VerseProgramDrawsEveryColumnOfWideScreensAtStartAndAfterResiz
   }
 }
 
+// The installer's whole screen, cell by cell: the menu bar, the banner, and the
+// status line over the whole bottom row.
+std::string SetupScreenFaults(const TMemoryTerminal* t) {
+  const int w = t->Screen.Width, h = t->Screen.Height;
+  TCells c(t);
+  const std::string bar = "   Setup Menu    Help ";
+  for (int x = 0; x < w; ++x) {
+    const uchar ch =
+        x < static_cast<int>(bar.size()) ? static_cast<uchar>(bar[static_cast<std::size_t>(x)]) : ' ';
+    c.Expect(x, 0, ch, x == 3 || x == 17 ? 0x74 : 0x70, "menu bar");
+  }
+  for (int y = 1; y < h - 1; ++y) c.ExpectBanner(y, 0, w);
+  const std::string status = "  Exit Setup ";
+  for (int x = 0; x < w; ++x) {
+    const uchar ch =
+        x < static_cast<int>(status.size()) ? static_cast<uchar>(status[static_cast<std::size_t>(x)]) : ' ';
+    c.Expect(x, h - 1, ch, x == 3 ? 0x74 : 0x70, "status line");
+  }
+  return c.Report;
+}
+
 TEST_F(ScreenSize, InstallerDrawsEveryColumnOfWideScreens) {
   TBoundedTerminal* t = Install<TBoundedTerminal>(2100, 30);
   t->PushKey(kbEsc);  // the About box it greets with
@@ -147,24 +169,7 @@ TEST_F(ScreenSize, InstallerDrawsEveryColumnOfWideScreens) {
   auto look = [&] {
     t->PushAction([&] {
       ++looks;
-      const int w = t->Screen.Width, h = t->Screen.Height;
-      TCells c(t);
-      const std::string bar = "   Setup Menu    Help ";
-      for (int x = 0; x < w; ++x) {
-        const uchar ch =
-            x < static_cast<int>(bar.size()) ? static_cast<uchar>(bar[static_cast<std::size_t>(x)]) : ' ';
-        c.Expect(x, 0, ch, x == 3 || x == 17 ? 0x74 : 0x70, "menu bar");
-      }
-      for (int y = 1; y < h - 1; ++y) c.ExpectBanner(y, 0, w);
-      // The status line spans the whole bottom row.
-      const std::string status = "  Exit Setup ";
-      for (int x = 0; x < w; ++x) {
-        const uchar ch = x < static_cast<int>(status.size())
-                             ? static_cast<uchar>(status[static_cast<std::size_t>(x)])
-                             : ' ';
-        c.Expect(x, h - 1, ch, x == 3 ? 0x74 : 0x70, "status line");
-      }
-      EXPECT_EQ(c.Report, "") << w << "x" << h;
+      EXPECT_EQ(SetupScreenFaults(t), "") << t->Screen.Width << "x" << t->Screen.Height;
     });
   };
   look();
@@ -178,6 +183,115 @@ TEST_F(ScreenSize, InstallerDrawsEveryColumnOfWideScreens) {
   EXPECT_TRUE(t->ScriptEmpty());
   EXPECT_EQ(looks, 3);
   app.Done();
+}
+
+// A resize while a box, a menu, the help error box or a dialog is open, of either
+// program, at start or later: once it is closed every view stands where the new
+// size puts it.
+TEST_F(ScreenSize, EveryViewIsLaidOutForASizeChangedWhileABoxWasOpen) {
+  enum TWhen { Later, AtStart };
+  const struct {
+    const char* Name;
+    bool Setup;
+    TWhen When;
+    const char* RemovedFile;  // from the program's folder, for an error box at start
+    // Opens the box (nothing for one that opens at start); so many Escs close it.
+    std::function<void(TMemoryTerminal*)> Open;
+    int Escapes;
+    uchar First;  // the first character of the verse view's text
+  } cases[] = {
+      {"data file error box at start", false, AtStart, "Sorelt30.dat", [](TMemoryTerminal*) {}, 1, 'C'},
+      {"settings file error box at start", false, AtStart, "Sorelt30.ini", [](TMemoryTerminal*) {}, 1, ' '},
+      {"verse box", false, Later, nullptr, [](TMemoryTerminal* t) { t->PushClick(40, 10); }, 1, 'A'},
+      {"About box", false, Later, nullptr,
+       [](TMemoryTerminal* t) {
+         t->PushKey(kbAltI);
+         t->PushKey('a');
+       },
+       1, 'A'},
+      {"Warranty box", false, Later, nullptr,
+       [](TMemoryTerminal* t) {
+         t->PushKey(kbAltI);
+         t->PushKey('w');
+       },
+       1, 'A'},
+      {"Customize submenu", false, Later, nullptr, [](TMemoryTerminal* t) { t->PushKey(kbAltU); }, 2, 'A'},
+      {"Info submenu by a click", false, Later, nullptr, [](TMemoryTerminal* t) { t->PushClick(16, 0); }, 2,
+       'A'},
+      {"menu bar", false, Later, nullptr, [](TMemoryTerminal* t) { t->PushKey(kbF5); }, 1, 'A'},
+      {"help error box", false, Later, nullptr, [](TMemoryTerminal* t) { t->PushKey(kbF1); }, 1, 'A'},
+      {"help window", false, Later, nullptr,
+       [](TMemoryTerminal* t) {
+         t->PushAction([] {
+           THelpWindow w(std::make_unique<THelpFile>(std::make_unique<TMemoryStream>()), 0);
+           Application->ExecView(&w);
+         });
+       },
+       1, 'A'},
+      {"colours dialog", false, Later, nullptr, [](TMemoryTerminal* t) { t->PushKey(kbAltO); }, 1, 'A'},
+      {"help error box over the verse box", false, Later, nullptr,
+       [](TMemoryTerminal* t) {
+         t->PushClick(40, 10);
+         t->PushKey(kbF1);
+       },
+       2, 'A'},
+      {"installer's About box at start", true, AtStart, nullptr, [](TMemoryTerminal*) {}, 1, 0},
+      {"installation dialog", true, Later, nullptr, [](TMemoryTerminal* t) { t->PushKey(kbAltI); }, 1, 0},
+      {"installer's Help submenu", true, Later, nullptr, [](TMemoryTerminal* t) { t->PushKey(kbAltH); }, 2,
+       0},
+      {"installer's Warranty box", true, Later, nullptr, [](TMemoryTerminal* t) { t->PushKey(kbAltW); }, 1,
+       0},
+  };
+  // Larger and smaller than the screen the box opened on.
+  for (const TPoint size : {TPoint{100, 30}, TPoint{64, 18}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + " to " + std::to_string(size.x) + "x" + std::to_string(size.y));
+      std::string removed;
+      if (c.RemovedFile) {
+        removed = ReadFile(Dir / c.RemovedFile);
+        std::filesystem::remove(Dir / c.RemovedFile);
+      }
+      TMemoryTerminal* t = Install(80, 25);
+      const bool atStart = c.When == AtStart;
+      auto script = [&] {
+        c.Open(t);
+        t->PushResize(size.x, size.y);
+        t->PushAction([] { EXPECT_NE(Application->TopView(), Application) << "no box is open"; });
+        for (int i = 0; i < c.Escapes; ++i) t->PushKey(kbEsc);
+      };
+      int looks = 0;
+      auto look = [&] {
+        t->PushIdle();  // the clock shows the time from the first idle call on
+        t->PushAction([&] {
+          ++looks;
+          ASSERT_EQ(t->Screen.Width, size.x);
+          EXPECT_EQ(c.Setup ? SetupScreenFaults(t) : VerseScreenFaults(t, c.First), "") << Screen(t);
+          if (!c.Setup) {  // hh:mm:ss and a blank in the last nine columns
+            EXPECT_EQ(t->Char(size.x - 7, 0), ':');
+            EXPECT_EQ(t->Char(size.x - 4, 0), ':');
+          }
+        });
+      };
+      if (c.Setup) {
+        if (atStart) script();
+        else t->PushKey(kbEsc);  // the About box it greets with
+        TSetupApp app;
+        if (!atStart) script();
+        look();
+        t->PushKey(kbAltX);
+        app.Run();
+      } else {
+        if (atStart) script();
+        TVerseApp app;
+        if (!atStart) script();
+        look();
+        t->PushKey(kbAltC);
+        app.Run();
+      }
+      EXPECT_EQ(looks, 1);
+      if (c.RemovedFile) WriteFile(Dir / c.RemovedFile, removed);
+    }
+  }
 }
 
 // Every box of both programs opened, drawn and closed on screens from one cell to

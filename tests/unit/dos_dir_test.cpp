@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -64,6 +66,61 @@ TEST_F(DosDir, ChDirFailuresGiveDosErrorsAndADriveLetterStillSwitches) {
   std::string dir;
   EXPECT_EQ(dos::GetDir(17, dir), dos::deInvalidDrive);
   EXPECT_EQ(dir, "Q:\\");
+}
+
+// A directory that is there counts as made, whoever made it; anything else in its
+// place does not.
+TEST_F(DosDir, EnsureDirTakesAnExistingDirectoryAsMade) {
+  std::filesystem::create_symlink(Drives.HostPath('C', "Sorelt30"), Drives.HostPath('C', "ToSorelt"));
+  const struct {
+    const char* Path;
+    int Error;
+  } cases[] = {
+      {"C:\\Fresh", dos::deOk},
+      {"C:\\Fresh", dos::deOk},
+      {"C:\\SORELT30\\SUB", dos::deOk},
+      {"C:\\ToSorelt", dos::deOk},
+      {"C:\\", dos::deOk},
+      {"C:\\README.TXT", dos::deAccessDenied},
+      {"C:\\No\\Such", dos::dePathNotFound},
+      {"C:\\Bad|Name", dos::dePathNotFound},
+      {"Q:\\X", dos::deInvalidDrive},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::EnsureDir(c.Path), c.Error) << c.Path;
+  EXPECT_TRUE(std::filesystem::is_directory(Drives.HostPath('C', "Fresh")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Drives.HostPath('C', "readme.TXT")));
+}
+
+// Programs making the same directory at the same moment: the one that loses the race
+// to create it finds it made. Each child waits at a closed gate; all go together.
+TEST_F(DosDir, EnsureDirAtTheSameMomentSucceedsForEveryone) {
+  constexpr int Makers = 6;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::string path = "C:\\Race" + std::to_string(round);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < Makers; ++i) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char go;
+        if (read(gate[0], &go, 1) != 0) _exit(2);
+        _exit(dos::EnsureDir(path) == dos::deOk ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // all go
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Drives.HostPath('C', "Race" + std::to_string(round))));
+  }
 }
 
 TEST_F(DosDir, MkDirKeepsTheGivenCaseAndReportsDosErrors) {

@@ -90,7 +90,7 @@ TEST_F(DosDrivesFile, EntriesOneALineWithCommentsAndWarningsNamingTheLine) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, File().string() + ":6: entry \"Q\" ignored\n" + File().string() +
                      ":7: entry \"E=relative\" ignored\n" + File().string() + ":8: entry \"C=" + Folder("e") +
-                     "\" ignored\n" + File().string() + ":9: entry \"F=/tmp?/x\" ignored\n");
+                     "\" ignored\n" + File().string() + ":9: entry \"F=/tmp\\x00/x\" ignored\n");
   EXPECT_FALSE(dos::DriveExists('F'));
   EXPECT_FALSE(fs::exists(Folders.Base() / "data" / "sorelt30")) << "the default drive C was made";
 }
@@ -138,6 +138,76 @@ TEST_F(DosDrivesFile, AFileOfCommentsOnlyGivesTheDefaultAndAPipeIsNotWaitedOn) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), File().string() + ": cannot be read, ignored\n");
 }
 
+TEST_F(DosDrivesFile, ALongFileIsReadWholeAndOneTooLongToBeATableIsIgnoredWithAWarning) {
+  const std::string config = Folder("config"), data = Folder("data");
+  TEnv env(
+      {{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
+  // Comments up to a few bytes before 64 KiB, so that the entry of drive C straddles it.
+  const std::size_t straddle = 64 * 1024 - 5;
+  std::string comments;
+  while (comments.size() + 80 <= straddle) comments += "#" + std::string(78, '-') + "\n";
+  comments += "#" + std::string(straddle - comments.size() - 2, '-') + "\n";
+  ASSERT_EQ(comments.size(), straddle);
+  Write(File(), comments + "C=" + Folder("c") + "\nD=" + Folder("d") + "\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(dos::DriveRoot('C'), Folder("c"));
+  EXPECT_EQ(dos::DriveRoot('D'), Folder("d"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  // Past a mebibyte it is no table: named in a warning, and the default drive C.
+  std::string huge;
+  while (huge.size() <= 1024 * 1024) huge += comments;
+  Write(File(), huge + "C=" + Folder("c") + "\nD=" + Folder("d") + "\n");
+  dos::ResetDrives();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(dos::DriveRoot('C'), Folder("data") + "/sorelt30/drive_c");
+  EXPECT_FALSE(dos::DriveExists('D'));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            File().string() + ": longer than 1048576 bytes, ignored\n");
+}
+
+// A table's warnings hold outside text: the variable's entries, the file's lines and
+// the file's own name, from XDG_CONFIG_HOME.
+TEST_F(DosDrivesFile, WarningsShowNoControlATerminalWouldObey) {
+  const std::string config = Folder("config"), data = Folder("data");
+  const std::string csi =
+      "\xC2\x9B"
+      "2J\xC2\x9B"
+      "7m$ \x9B"
+      "0m\x1b[H";
+  const std::string shown = "\\xC2\\x9B2J\\xC2\\x9B7m$ \\x9B0m\\x1B[H";
+  TEnv locale({{"LC_ALL", "C.UTF-8"}});
+  {
+    TEnv env({{"SORELT_DRIVES", ("Q" + csi + ";C=/tmp").c_str()}});
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(dos::DriveExists('C'));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "SORELT_DRIVES: entry \"Q" + shown + "\" ignored\n");
+  }
+  {
+    TEnv env(
+        {{"SORELT_DRIVES", nullptr}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}});
+    Write(File(), "C=/tmp\nD=" + csi + "\n");
+    dos::ResetDrives();
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(dos::DriveExists('C'));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              File().string() + ":2: entry \"D=" + shown + "\" ignored\n");
+  }
+  {
+    // A folder named with controls whose drives file is a folder: it cannot be read.
+    const fs::path odd = Folders.Base() / ("cfg" + csi);
+    fs::create_directories(odd / "sorelt30" / "drives");
+    const std::string oddConfig = odd.string();
+    TEnv env({{"SORELT_DRIVES", nullptr},
+              {"XDG_CONFIG_HOME", oddConfig.c_str()},
+              {"XDG_DATA_HOME", data.c_str()}});
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(dos::DriveExists('C'));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              Folders.Base().string() + "/cfg" + shown + "/sorelt30/drives: cannot be read, ignored\n");
+  }
+}
+
 // The warnings of a table loaded before the screen is taken over come after the
 // screen has been given back: here after everything else the program wrote.
 TEST(DosDrivesWarnings, ATableLoadedFirstTellsItsWarningsWhenTheProgramEnds) {
@@ -151,6 +221,24 @@ TEST(DosDrivesWarnings, ATableLoadedFirstTellsItsWarningsWhenTheProgramEnds) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "^the program's screen\nSORELT_DRIVES: entry \"Q\" ignored\n$");
+}
+
+// A program that must print nothing of its own reads the table without a word, and
+// a later read (a reset, as a test makes) stays silent too.
+TEST(DosDrivesWarnings, ATableLoadedQuietlyTellsNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SORELT_DRIVES", "C=/tmp;Q", 1);
+        dos::ResetDrives();
+        dos::LoadDriveTableQuietly();
+        if (!dos::DriveExists('C') || dos::DriveExists('Q')) std::exit(1);
+        dos::ResetDrives();
+        if (!dos::DriveExists('C')) std::exit(1);
+        std::fputs("only this\n", stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^only this\n$");
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 #include "dos/file.h"
 #include "dos/paths.h"
 #include "support/dos_temp_drives.h"
+#include "support/shared_folder.h"
 #include "support/test_files.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class DosFile : public ::testing::Test {
  protected:
@@ -218,6 +221,54 @@ TEST_F(DosFile, EraseAndRename) {
   EXPECT_FALSE(Drives.Exists('C', "Sorelt30/Saved.pal"));
   EXPECT_EQ(dos::Erase("C:\\SORELT30\\SAVED.PAL"), dos::deFileNotFound);
   EXPECT_EQ(dos::Erase("C:\\Sorelt30"), dos::deAccessDenied);
+}
+
+// A shared installation's folder, closed to the user, its files open to all: the
+// replacement that may write in place does so, cut to the new length; the others
+// are refused as before and leave the file as it was. Nothing new is left there.
+TEST(DosFileClosedFolder, WritesInPlaceOnlyWhereAskedAndCutsToTheNewLength) {
+  dos_test::TTempDrives drives("C");
+  drives.MakeDir('C', "Shared");
+  const std::string longer = "a content longer than the old one, " + std::string(5000, 'x');
+  const struct {
+    const char* Name;
+    const char* Old;  // nullptr: no such file
+    std::string New;
+    dos::TClosedFolder ClosedFolder;
+    int Result;
+    std::string After;  // "" for no file
+  } cases[] = {
+      {"Shorter.ini", "the old content, longer", "new", dos::TClosedFolder::WriteInPlace, dos::deOk, "new"},
+      {"Longer.pal", "old", longer, dos::TClosedFolder::WriteInPlace, dos::deOk, longer},
+      {"Empty.ini", "old", "", dos::TClosedFolder::WriteInPlace, dos::deOk, ""},
+      {"Refused.ini", "old", "new", dos::TClosedFolder::Refuse, dos::deAccessDenied, "old"},
+      {"Missing.ini", nullptr, "new", dos::TClosedFolder::WriteInPlace, dos::deAccessDenied, ""},
+  };
+  for (const auto& c : cases) {
+    if (c.Old == nullptr) continue;
+    drives.WriteFile('C', std::string("Shared/") + c.Name, c.Old);
+    shared_folder::OpenToAll(drives.HostPath('C', std::string("Shared/") + c.Name));
+  }
+  const fs::path folder = drives.HostPath('C', "Shared");
+  shared_folder::CloseFolder(drives.Base(), folder);
+  const int failed = shared_folder::RunAsUser([&] {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      if (dos::ReplaceFile(std::string("C:\\Shared\\") + c.Name, c.New, c.ClosedFolder) != c.Result)
+        return static_cast<int>(i) + 1;
+    }
+    return 0;
+  });
+  shared_folder::ReopenFolder(folder);
+  EXPECT_EQ(failed, 0) << "the case that gave another result, from 1";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Empty.ini", "Longer.pal", "Refused.ini", "Shorter.ini"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(drives.ReadFile('C', std::string("Shared/") + c.Name), c.After);
+  }
 }
 
 }  // namespace

@@ -124,6 +124,28 @@ TEST_F(DosPaths, HostPathsGetTheDriveWithTheLongestMatchingFolder) {
   EXPECT_EQ(dosPath, "D:\\");
 }
 
+TEST_F(DosPaths, AHostPathHasADosPathOnlyWhenDosCanSpellEveryName) {
+  const struct {
+    const char* Name;     // a folder below drive C
+    const char* DosPath;  // nullptr: none
+  } cases[] = {
+      {"caf\xC3\xA9", "C:\\caf\x82"},
+      {"\xE7\x94\xA8\xE6\x88\xB7", nullptr},  // no CP437 form
+      {"a*b", nullptr},                       // forbidden in a DOS path
+      {"a?b", nullptr},
+      {"a\"b", nullptr},
+      {"a|b", nullptr},
+      {"a\\b", nullptr},  // a separator to DOS
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Drives.MakeDir('C', c.Name);
+    std::string dosPath = "unchanged";
+    EXPECT_EQ(dos::HostToDosPath(Drives.HostPath('C', c.Name).string(), dosPath), c.DosPath != nullptr);
+    EXPECT_EQ(dosPath, c.DosPath != nullptr ? c.DosPath : "unchanged");
+  }
+}
+
 TEST_F(DosPaths, TheProgramsOwnPathLeadsBackToTheExecutable) {
   const std::string self = dos::ProgramPath();
   ASSERT_FALSE(self.empty());

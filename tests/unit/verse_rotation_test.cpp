@@ -1,6 +1,10 @@
 // Choosing the verse: decoding the data file's bytes, and LoadVerse walking through
 // the records with the position kept in the settings file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -179,6 +183,77 @@ TEST_F(LoadVerseTest, ASettingsFileThatCannotBeWrittenStillShowsTheVerse) {
   EXPECT_FALSE(view.LoadFailed);
   EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), Ini("0000000000"));
   EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Error Found In File Sorelt30.ini."}));
+}
+
+// Starts at the same moment: each of them shows a record of its own, in turn, and
+// the stored position moves on once per start. Each child is a start of the
+// program up to its verse; all wait at a closed gate and go together.
+TEST_F(LoadVerseTest, StartsAtTheSameMomentEachShowTheNextVerse) {
+  constexpr int Starts = 8;
+  std::string data;
+  for (char c = 'A'; c < 'A' + Starts + 2; ++c) data += std::string(1, c) + "$";
+  Drives.WriteFile('C', "Sorelt30.dat", Scramble(data));
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    Drives.WriteFile('C', "Sorelt30.ini", Ini("0000000000"));
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<std::pair<pid_t, int>> children;
+    for (int i = 0; i < Starts; ++i) {
+      int result[2];
+      ASSERT_EQ(pipe(result), 0);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        close(result[0]);
+        TMemoryTerminal::Install(80, 25);
+        TBannerTestApp app;
+        char go;
+        if (read(gate[0], &go, 1) != 0) _exit(2);
+        TVerseView view(TRect(0, 0, 78, 9));
+        const char shown = static_cast<char>(view.VerseText[0]);
+        _exit(write(result[1], &shown, 1) == 1 && !view.LoadFailed ? 0 : 3);
+      }
+      close(result[1]);
+      children.emplace_back(pid, result[0]);
+    }
+    close(gate[0]);
+    close(gate[1]);  // all go
+    std::multiset<char> shown;
+    for (auto [pid, fd] : children) {
+      char c = 0;
+      EXPECT_EQ(read(fd, &c, 1), 1);
+      close(fd);
+      shown.insert(c);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::multiset<char> expected;
+    for (char c = 'A'; c < 'A' + Starts; ++c) expected.insert(c);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), Ini("0000000016"));
+  }
+}
+
+// The folder's lock is held only while the files are read and written: by the time
+// a box is up, another start may go on.
+TEST_F(LoadVerseTest, NoBoxIsShownWhileTheFolderIsLocked) {
+  Drives.WriteFile('C', "Sorelt30.ini", Ini("0000000000"));
+  Drives.WriteFile('C', "Sorelt30.dat", Scramble("AB"));  // no terminator: a box
+  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TBannerTestApp app;
+  std::optional<bool> lockFree;
+  term->PushAction([&] {
+    const int fd = open(Drives.Root('C').c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    lockFree = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+  });
+  term->PushKey(kbEsc);
+  TVerseView view(TRect(0, 0, 78, 9));
+  EXPECT_TRUE(view.LoadFailed);
+  EXPECT_EQ(lockFree, std::optional<bool>(true));
 }
 
 }  // namespace

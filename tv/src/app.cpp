@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "dos/printable.h"
 #include "tv/clock.h"
 #include "tv/desktop.h"
 #include "tv/menus.h"
@@ -78,7 +79,7 @@ void TProgram::InitApplication() {
   if (!Terminal || !Terminal->Start()) {
     const std::string why = Terminal ? Terminal->StartFailure() : std::string();
     if (why.empty()) std::fprintf(stderr, "This program needs a terminal to run in.\n");
-    else std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), why.c_str());
+    else std::fprintf(stderr, "%s: %s\n", dos::PrintableText(ProgramName()).c_str(), why.c_str());
     std::exit(1);
   }
   Started = true;

@@ -66,14 +66,15 @@ std::unique_ptr<TView> TGroup::Remove(TView* p) {
   int idx = IndexOf(p);
   if (idx < 0) return nullptr;
   ushort saveState = p->State;
-  if (saveState & sfVisible) {
-    p->State &= static_cast<ushort>(~sfVisible);
-    if (Current == p) {
-      ResetCurrent();
-      if (Current == p) SetCurrent(nullptr, TSelectMode::normalSelect);
-    }
-  } else if (Current == p) {
-    SetCurrent(nullptr, TSelectMode::normalSelect);
+  p->State &= static_cast<ushort>(~sfVisible);
+  if (Current == p) {
+    // Only a view that could be selected hands the selection on, as hiding it does. A
+    // modal view, made unselectable by ExecView, leaves no current view behind: the
+    // view current before it gets the focus back from ExecView, and another chosen
+    // here would be deselected by that for good, and its group would then eat every
+    // press, trying in vain to select it again.
+    if ((saveState & sfVisible) && (p->Options & ofSelectable)) ResetCurrent();
+    if (Current == p) SetCurrent(nullptr, TSelectMode::normalSelect);
   }
   idx = IndexOf(p);
   std::unique_ptr<TView> out = std::move(SubViewList[static_cast<std::size_t>(idx)]);

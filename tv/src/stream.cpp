@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "dos/errors.h"
 
@@ -105,6 +106,11 @@ TDosStream::TDosStream(std::string_view dosFileName, ushort mode) {
     default: break;
   }
   if (rc != dos::deOk) Error(stInitError, rc);
+}
+
+TDosStream::TDosStream(dos::TFile file, int openError) : File(std::move(file)) {
+  if (openError != dos::deOk || !File.IsOpen())
+    Error(stInitError, openError != dos::deOk ? openError : dos::deFileNotFound);
 }
 
 TDosStream::~TDosStream() = default;

@@ -22,5 +22,7 @@ std::string ColorFileBytes(const TPalette& palette) {
 }
 
 int WriteColorPalette(const TPalette& palette) {
-  return dos::ReplaceFile(PaletteFileName, ColorFileBytes(palette));
+  // A shared installation's folder takes no new file: the palette is then written
+  // over the old one in place.
+  return dos::ReplaceFile(PaletteFileName, ColorFileBytes(palette), dos::TClosedFolder::WriteInPlace);
 }

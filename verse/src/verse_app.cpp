@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dos/dir.h"
+#include "dos/file.h"
 #include "dos/paths.h"
 #include "dos/system.h"
 #include "shared/commands.h"
@@ -88,6 +90,11 @@ TVerseApp::TVerseApp() {
 
 void TVerseApp::InsertVerseWindow() {
   auto w = std::make_unique<TVerseWindow>(VerseWindowBounds(Size));
+  // Building the window loads the verse, and the screen may change its size while an
+  // error box of the load is open, before the window is on the desktop for a resize
+  // to lay it out: it goes in laid out for the screen as it is now.
+  const TRect bounds = VerseWindowBounds(Size);
+  if (!(w->GetBounds() == bounds)) w->ChangeBounds(bounds);
   w->HelpCtx = 1;
   Desktop->Insert(std::move(w));
 }
@@ -117,9 +124,19 @@ void TVerseApp::GetEvent(TEvent& event) {
     HelpActive = true;
     std::string dir, name, ext;
     dos::FSplit(dos::ProgramPath(), dir, name, ext);
-    std::string helpName = dir + "Help.hlp";
-    if (helpName.size() > MaxText) helpName.resize(MaxText);
-    auto helpFile = std::make_unique<THelpFile>(std::make_unique<TDosStream>(helpName, stOpenRead));
+    std::unique_ptr<TDosStream> stream;
+    if (!dir.empty()) {
+      std::string helpName = dir + "Help.hlp";
+      if (helpName.size() > MaxText) helpName.resize(MaxText);
+      stream = std::make_unique<TDosStream>(helpName, stOpenRead);
+    } else {
+      // DOS cannot spell the program's folder (or no drive holds it): the help file
+      // beside the program is found by the host's path to it.
+      dos::TFile beside;
+      const int opened = beside.ResetBesideProgram("Help.hlp");
+      stream = std::make_unique<TDosStream>(std::move(beside), opened);
+    }
+    auto helpFile = std::make_unique<THelpFile>(std::move(stream));
     if (helpFile->Stream().Status != stOk) {
       MessageBox("Could not open help file.", mfError | mfOKButton);
       helpFile.reset();

@@ -52,6 +52,10 @@ int ChDir(std::string_view path);
 // deAccessDenied when the name exists already (also the root), dePathNotFound
 // when the level above is missing.
 int MkDir(std::string_view path);
+// Makes a directory unless one is there: a directory of that name, whether it was
+// there before or another program made it in the meantime, counts as made (deOk).
+// deAccessDenied when something else has the name, dePathNotFound as for MkDir.
+int EnsureDir(std::string_view path);
 int RmDir(std::string_view path);
 
 // Deletes a file: deFileNotFound, deAccessDenied for a directory or a read-only file.

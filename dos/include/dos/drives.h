@@ -10,7 +10,8 @@
 // when first used. Drive Z is the host's root unless the table names Z, so every
 // host directory has a drive. A letter not in the table is a drive that does not
 // exist. A bad entry is reported once on stderr, naming the variable or the file
-// and line, and skipped.
+// and line, and skipped; a file too long to be a table is reported and ignored
+// whole. Warnings show outside text as dos::PrintableText does.
 //
 // At start the current drive is the one whose root holds the host's current
 // directory (the longest match), and its current directory is the rest of that
@@ -34,6 +35,11 @@ void ResetDrives();
 // first: the table's warnings are then kept, and written on stderr when the
 // program ends, after the screen has been given back, where the user can read them.
 void LoadDriveTable();
+
+// Reads and checks the table now, and from then on tells none of its warnings: for a
+// program that must print nothing of its own. The programs it starts read the table
+// again and tell them.
+void LoadDriveTableQuietly();
 
 // 'A'..'Z'.
 char GetCurDrive();

@@ -22,6 +22,13 @@ namespace dos {
 
 enum : int { fmRead = 0, fmWrite = 1, fmReadWrite = 2 };
 
+// What Replace does with an existing file that may be written, in a folder that
+// takes no new file (a shared installation: the folder closed to the user, its
+// files open to all): refuse (deAccessDenied), or write the file over in place, as
+// DOS did: from its start, then flushed, then cut to the new length, never emptied
+// first.
+enum class TClosedFolder { Refuse, WriteInPlace };
+
 class TFile {
  public:
   TFile() = default;
@@ -35,6 +42,11 @@ class TFile {
   // Opens an existing file. deFileNotFound, dePathNotFound, deAccessDenied (a
   // directory, or writing a read-only file), deTooManyOpenFiles, deInvalidDrive.
   int Reset(std::string_view path, int mode = fmRead);
+  // Opens for reading the file of this name (matched as a DOS name is) in the
+  // running program's own folder, found by the host's record of the executable, so
+  // also when DOS cannot spell that folder or no drive holds it. Name() then gives
+  // the folder as "?". Errors as Reset.
+  int ResetBesideProgram(std::string_view name);
   // Creates the file, or empties an existing one (keeping its on-disk name),
   // open for reading and writing.
   int Rewrite(std::string_view path);
@@ -43,9 +55,9 @@ class TFile {
   // For a symbolic link that is the file the link leads to, so the link stays
   // (deAccessDenied when that file's folder takes no new file). A file with other
   // hard links becomes a file of its own: the other names keep the old content.
-  int Replace(std::string_view path);
+  int Replace(std::string_view path, TClosedFolder closedFolder = TClosedFolder::Refuse);
   // For a replacement: deDiskWriteError, and the old file stays, when a write was
-  // short or failed.
+  // short or failed (written over in place, the file is then left as far as it got).
   int Close();
   bool IsOpen() const { return Fd >= 0; }
   bool IsReplacing() const { return Replacing; }
@@ -67,6 +79,7 @@ class TFile {
  private:
   void Forget();
   void Release();  // close, or abandon an unfinished replacement
+  int OverwriteInPlace(const std::string& target, const std::string& dosName);
 
   int Fd = -1;
   int Mode = fmRead;
@@ -79,6 +92,9 @@ class TFile {
   std::string TargetHost;
   bool TargetExisted = false;
   mode_t TargetMode = 0;
+  // A replacement written over the old file itself, and how far its content goes.
+  bool InPlace = false;
+  std::int64_t InPlaceEnd = 0;
 };
 
 // Removes the temporary files of replacements still being written, so that a
@@ -87,6 +103,7 @@ class TFile {
 void RemoveUnfinishedReplacements() noexcept;
 
 // Writes the whole content to the file by way of TFile::Replace.
-int ReplaceFile(std::string_view path, std::string_view content);
+int ReplaceFile(std::string_view path, std::string_view content,
+                TClosedFolder closedFolder = TClosedFolder::Refuse);
 
 }  // namespace dos

@@ -40,7 +40,8 @@ struct TResolvedPath {
 int ResolvePath(std::string_view dosPath, TResolvedPath& out);
 
 // The DOS path of a host path: the drive whose folder holds it (the longest match),
-// names converted to CP437. False when no drive holds it or a name has no CP437 form.
+// names converted to CP437. False when no drive holds it or DOS cannot spell one of
+// its names (no CP437 form, or a character DOS paths forbid).
 bool HostToDosPath(std::string_view hostPath, std::string& dosPath);
 
 // Splits a path into its directory (up to and including the last '\', '/' or the

@@ -29,7 +29,8 @@ class TTextFile {
 
   int Reset(std::string_view path);    // open for reading
   int Rewrite(std::string_view path);  // create, or empty an existing file
-  int Replace(std::string_view path);  // as Rewrite, but safely (TFile::Replace)
+  // As Rewrite, but safely (TFile::Replace).
+  int Replace(std::string_view path, TClosedFolder closedFolder = TClosedFolder::Refuse);
   // Opens an existing file for writing at its end. The last 128 bytes (all of a
   // shorter file) are searched for character 26, and the file is cut at the
   // first one. `endsWithLineEnd` tells whether the last character left is a CR or

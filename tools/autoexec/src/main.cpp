@@ -16,6 +16,7 @@
 #include "autoexec/batch.h"
 #include "autoexec/session.h"
 #include "dos/cp437.h"
+#include "dos/drives.h"
 #include "dos/exec.h"
 #include "tool_info/help_version.h"
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!dos::InteractiveConsole()) return 0;
+  // The programs the file starts read the table again and tell its warnings.
+  if (quiet) dos::LoadDriveTableQuietly();
   if (once) {
     if (autoexec::DecideOnce(letter) != autoexec::TOnceDecision::odRun) return 0;
   } else if (LoginShellRanItAlready()) {

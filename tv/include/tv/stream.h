@@ -87,6 +87,10 @@ class TStream {
 class TDosStream : public TStream {
  public:
   TDosStream(std::string_view dosFileName, ushort mode);
+  // A stream on a file opened by other means (dos::TFile::ResetBesideProgram);
+  // `openError` is what the opening returned, and anything but deOk gives
+  // stInitError, as a failed open by name does.
+  TDosStream(dos::TFile file, int openError);
   ~TDosStream() override;
 
   void Read(void* buf, std::size_t count) override;

@@ -24,6 +24,7 @@
 
 #include "curses_output.h"
 #include "dos/file.h"
+#include "dos/printable.h"
 #include "dos/runerror.h"
 #include "tv/input_decoder.h"
 #include "tv/terminal.h"
@@ -240,24 +241,7 @@ std::string Capability(const char* name) {
 }
 
 // TERM as it may be shown in a message: printable, and not too long.
-std::string Printable(const char* term) {
-  std::string out;
-  for (const char* p = term; *p; ++p) {
-    if (out.size() >= 60) {
-      out += "...";
-      break;
-    }
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 0x20 && c < 0x7F && c != '"') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+std::string Printable(const char* term) { return dos::PrintableText(term, 60); }
 
 constexpr char SetTerm[] = "; set TERM to your terminal's type, for example TERM=xterm-256color";
 

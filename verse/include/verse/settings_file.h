@@ -14,6 +14,15 @@ bool ReadIniValue(std::string_view fileName, std::string_view key, std::string& 
 // names it.
 void WriteIniValue(std::string_view fileName, std::string_view key, std::string_view value);
 
+// The work of the two above without their boxes, for a caller that must show them
+// later. LookUpIniValue: deOk (found tells whether the key was there), the error of
+// opening the file, or the error of a read that failed in the middle, with the
+// file's name in faultName (empty otherwise). StoreIniValue: deOk once the file holds
+// the one new line, or the error that kept it from it.
+int LookUpIniValue(std::string_view fileName, std::string_view key, std::string& value, bool& found,
+                   std::string& faultName);
+int StoreIniValue(std::string_view fileName, std::string_view key, std::string_view value);
+
 // "File NAME Not Found." and "Error Found In File NAME.", centred in an error box.
 void FileNotFoundMessage(std::string_view fileName);
 void FileErrorMessage(std::string_view fileName);

@@ -1,0 +1,23 @@
+// Outside text (a variable's value, a file's name or line) as it may be written in a
+// message to the user's terminal: nothing in it can move the cursor, clear the
+// screen or change colours.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// The text with every byte that a terminal could obey, or that would make the
+// message ambiguous, written as \xHH (upper-case hex, one a byte): the C0 controls,
+// DEL, the double quote, the C1 controls U+0080-U+009F (UTF-8 encoded or as raw
+// bytes 0x80-0x9F) and every byte that is not part of well-formed UTF-8. Other
+// characters beyond ASCII stand as they are where the user's locale (LC_ALL,
+// LC_CTYPE, LANG, by name) is UTF-8; in any other locale they are escaped too, since a
+// terminal in an 8-bit character set would take a byte 0x80-0x9F of their UTF-8
+// form for a C1 control. Once the result holds `limit` bytes, the rest of the text
+// is shown as "...".
+std::string PrintableText(std::string_view text, std::size_t limit = std::string_view::npos);
+
+}  // namespace dos
