@@ -8,7 +8,7 @@ set -euo pipefail
 # terminal types beyond the common ones (adm3a, wy50, tvi925) that the tests run on.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux locales ncurses-term)
 if [ "${1-}" = "--package" ]; then
-  packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git)
+  packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git tmux)
 fi
 missing=()
 for p in "${packages[@]}"; do

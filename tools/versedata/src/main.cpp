@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bible_lookup.h"
+#include "tool_info/help_version.h"
 #include "versedata/versedata.h"
 
 namespace {
@@ -30,6 +31,25 @@ int Usage() {
                "       sorelt-versedata --list DATA\n");
   return 2;
 }
+
+constexpr char Help[] =
+    "Usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
+    "       sorelt-versedata --from-text TEXT OUT\n"
+    "       sorelt-versedata --list DATA\n"
+    "Builds the verse data file of Sorelt30 (Sorelt30.dat), or lists one.\n"
+    "\n"
+    "  REFERENCES         one reference a line (\"John 3:16\", \"Psalms 23:1-3\"); empty\n"
+    "                     lines and lines starting with \"#\" are skipped; the texts\n"
+    "                     come from the King James Version through PROGRAM\n"
+    "  --bible PROGRAM    the program that looks the verses up (default: bible)\n"
+    "  --from-text TEXT   the verses from a text file: each verse its text, then its\n"
+    "                     reference on its last line, verses separated by empty lines\n"
+    "  --list DATA        write the records of DATA as such a text\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 on a failure (no output file is written then),\n"
+    "2 for bad arguments. See sorelt-versedata(1).\n";
 
 int Build(const std::vector<versedata::TVerse>& verses, const std::string& out) {
   std::vector<std::string> records;
@@ -48,6 +68,8 @@ int Build(const std::vector<versedata::TVerse>& verses, const std::string& out) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt-versedata", Help); status >= 0)
+    return status;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "--list") {
     std::string file;
