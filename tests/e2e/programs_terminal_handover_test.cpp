@@ -158,7 +158,7 @@ class JobControl : public TerminalHandover {
     EXPECT_TRUE(s.CursorVisible());
     EXPECT_EQ(s.MouseMode(), 0);
     const std::string given = s.Output().substr(mark);
-    EXPECT_NE(given.find("\x1b[?1000l"), std::string::npos);
+    EXPECT_EQ(given.find("\x1b[?1000l") != std::string::npos, Mouse);
     if (alternate) {
       EXPECT_NE(given.find("\x1b[?1049l"), std::string::npos);
     } else {
@@ -178,8 +178,10 @@ class JobControl : public TerminalHandover {
     ASSERT_TRUE(s.WaitForText(shown, 10000, row)) << s.ScreenText();
     EXPECT_TRUE(s.WaitUntil([&] { return RawMode(s.Pid()); }));
     EXPECT_EQ(s.AltScreen(), alternate);
-    EXPECT_NE(s.MouseMode(), 0);
+    EXPECT_EQ(s.MouseMode() != 0, Mouse);
   }
+  // Whether the terminal has a mouse (terminfo's kmous): only then is it switched on.
+  bool Mouse = true;
 };
 
 class StopAndContinue : public JobControl, public ::testing::WithParamInterface<const char*> {};
@@ -254,10 +256,15 @@ TEST_F(JobControl, EveryTerminalTypeIsGivenBackOnAStopAndAtTheEnd) {
   const struct {
     const char* Term;
     bool Alternate;
-  } terms[] = {
-      {"vt220", false}, {"vt100", false}, {"screen", true}, {"tmux-256color", true}, {"xterm", true}};
+    bool Mouse;
+  } terms[] = {{"vt220", false, false},
+               {"vt100", false, false},
+               {"screen", true, true},
+               {"tmux-256color", true, true},
+               {"xterm", true, true}};
   for (const auto& t : terms) {
     SCOPED_TRACE(t.Term);
+    Mouse = t.Mouse;
     WriteFile(Program / "Sorelt30.ini", StartIni);
     auto s = StartVerse(t.Term);
     ASSERT_TRUE(s);

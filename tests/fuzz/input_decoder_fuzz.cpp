@@ -1,5 +1,6 @@
 // The terminal input decoder on arbitrary bytes, fed in pieces of varying sizes with
-// timeouts between some of them, as a slow or hostile terminal would send them.
+// timeouts between some of them, as a slow or hostile terminal would send them, in
+// each of its modes.
 #include "fuzz_target.h"
 
 #include <cstddef>
@@ -11,6 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TInputDecoder d;
   d.AddKey("\x1b[11~", kbF1);
+  // The first piece's header also picks the mode: an 8-bit character set (every
+  // other upper byte a character), and a terminal without a mouse.
+  if (size > 0 && (data[0] & 0x20)) {
+    unsigned char typed[128] = {};
+    for (int b = 0; b < 128; b += 2) typed[b] = static_cast<unsigned char>(0x80 + b);
+    d.SetEightBitCharset(typed);
+  }
+  if (size > 0 && (data[0] & 0x40)) d.SetMouse(false);
   std::uint64_t now = 0;
   std::size_t i = 0;
   while (i < size) {

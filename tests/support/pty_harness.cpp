@@ -103,6 +103,7 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
   s->vt_ = std::make_unique<TVterm>();
   s->vt_->Vt = vterm_new(options.Height, options.Width);
   vterm_set_utf8(s->vt_->Vt, 1);
+  s->latin1_ = !options.Utf8;
   s->vt_->Screen = vterm_obtain_screen(s->vt_->Vt);
   vterm_screen_set_callbacks(s->vt_->Screen, &kScreenCallbacks, s.get());
   vterm_screen_enable_altscreen(s->vt_->Screen, 1);
@@ -115,6 +116,10 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
   bool haveTerm = false;
   for (const auto& [k, v] : env) haveTerm = haveTerm || k == "TERM";
   if (!haveTerm) env.emplace_back("TERM", "xterm-256color");
+  // Nor the developer's locale what bytes they are made of.
+  bool haveLocale = false;
+  for (const auto& [k, v] : env) haveLocale = haveLocale || k == "LC_ALL" || k == "LC_CTYPE" || k == "LANG";
+  if (!haveLocale) env.emplace_back("LC_ALL", "C.UTF-8");
   // A developer's own NO_COLOR must not change what the screens show.
   bool haveNoColor = false;
   for (const auto& [k, v] : env) haveNoColor = haveNoColor || k == "NO_COLOR";
@@ -212,7 +217,26 @@ std::string PtySession::LegacyMouse(int button, int x, int y) {
 
 void PtySession::Feed(const char* data, std::size_t n) {
   output_.append(data, n);
-  vterm_input_write(vt_->Vt, data, n);
+  if (latin1_) {
+    // libvterm has no Latin-1 upper half: its characters are handed on as UTF-8,
+    // and a C1 control as the escape sequence that stands for it (0x90 is ESC P).
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(data[i]);
+      if (b < 0x80) {
+        bytes += static_cast<char>(b);
+      } else if (b < 0xA0) {
+        bytes += '\x1b';
+        bytes += static_cast<char>(b - 0x40);
+      } else {
+        bytes += static_cast<char>(0xC0 | (b >> 6));
+        bytes += static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+    vterm_input_write(vt_->Vt, bytes.data(), bytes.size());
+  } else {
+    vterm_input_write(vt_->Vt, data, n);
+  }
   vterm_screen_flush_damage(vt_->Screen);
 }
 

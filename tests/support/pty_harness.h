@@ -15,8 +15,12 @@ struct PtyOptions {
   int Height = 25;
   std::vector<std::string> Argv;  // Argv[0] is the program's path
   // Set in the child on top of the inherited environment; TERM is xterm-256color
-  // unless given here. An empty value removes the variable.
+  // and the locale C.UTF-8 (LC_ALL) unless given here (LC_ALL, LC_CTYPE or LANG). An
+  // empty value removes the variable.
   std::vector<std::pair<std::string, std::string>> Env;
+  // Whether the terminal reads its bytes as UTF-8; otherwise as ISO-8859-1, with
+  // 0x80-0x9F the C1 controls.
+  bool Utf8 = true;
   std::string Cwd;  // empty: the test's own
   // The size the program is told, when it is not the screen's (0: Width, Height), so
   // that a huge terminal can be claimed without a huge screen to read back.
@@ -114,6 +118,7 @@ class PtySession {
   bool altScreen_ = false;
   bool cursorVisible_ = true;
   int mouseMode_ = 0;
+  bool latin1_ = false;
   int cursorX_ = 0;
   int cursorY_ = 0;
   std::string output_;

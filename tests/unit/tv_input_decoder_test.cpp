@@ -1,5 +1,7 @@
 #include "tv/input_decoder.h"
 
+#include "dos/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -269,6 +271,99 @@ TEST(InputDecoder, RightPressDoesNotCountTowardsDoubleClick) {
   std::vector<TSeen> seen = Drain(d);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2], Down(4, 4, mbLeftButton));
+}
+
+// The locale's character set decides what the bytes 0x80 and above are. Latin-1's
+// bytes are its code points; the ASCII codeset (C, POSIX) has no characters there.
+enum class TCharsetMode { Utf8, Latin1, Ascii };
+
+std::vector<TSeen> DecodeIn(TCharsetMode mode, const std::string& bytes) {
+  TInputDecoder d;
+  if (mode != TCharsetMode::Utf8) {
+    unsigned char typed[128] = {};
+    if (mode == TCharsetMode::Latin1)
+      for (int b = 0xA0; b < 0x100; ++b) {
+        unsigned char cp = 0;
+        if (dos::UnicodeToCp437(static_cast<char32_t>(b), cp)) typed[b - 0x80] = cp;
+      }
+    d.SetEightBitCharset(typed);
+  }
+  d.Feed(bytes, 1000);
+  d.Timeout(2000);
+  return Drain(d);
+}
+
+struct TCharsetCase {
+  const char* Name;
+  TCharsetMode Mode;
+  std::string Bytes;
+  std::vector<TSeen> Expected;
+};
+
+void PrintTo(const TCharsetCase& c, std::ostream* os) { *os << c.Name; }
+
+class CharsetInputTable : public ::testing::TestWithParam<TCharsetCase> {};
+
+TEST_P(CharsetInputTable, DecodesTypedBytes) {
+  EXPECT_EQ(DecodeIn(GetParam().Mode, GetParam().Bytes), GetParam().Expected);
+}
+
+const TCharsetCase kCharsetCases[] = {
+    // Typed in ISO-8859-1: é ï É are characters (CP437 0x82, 0x8B, 0x90), never Alt+i,
+    // Alt+o or Alt+I; ã, which CP437 lacks, is nothing at all, not Alt+C.
+    {"Latin1Letters", TCharsetMode::Latin1, "\xe9\xef\xc9", {Key(0x0082), Key(0x008B), Key(0x0090)}},
+    {"Latin1LetterCp437LacksDropped", TCharsetMode::Latin1, "\xe3x", {Key(0x2D78)}},
+    {"Latin1Signs", TCharsetMode::Latin1, "\xa3\xb0\xbd", {Key(0x009C), Key(0x00F8), Key(0x00AB)}},
+    {"Latin1C1ControlsDropped",
+     TCharsetMode::Latin1,
+     "\x90\x9b"
+     "a",
+     {Key(0x1E61)}},
+    {"Latin1AltByEscPrefix",
+     TCharsetMode::Latin1,
+     "\x1b"
+     "c\x1bx",
+     {Key(kbAltC, kAlt), Key(kbAltX, kAlt)}},
+    {"Latin1EscThenLetter", TCharsetMode::Latin1, "\x1b\xe9", {Key(kbEsc), Key(0x0082)}},
+    {"AsciiHighBytesDropped",
+     TCharsetMode::Ascii,
+     "\xe3\xef\xc9\xf8"
+     "a",
+     {Key(0x1E61)}},
+    {"AsciiAltByEscPrefix",
+     TCharsetMode::Ascii,
+     "\x1b"
+     "c",
+     {Key(kbAltC, kAlt)}},
+    {"Utf8Letter", TCharsetMode::Utf8, "\xc3\xa9", {Key(0x0082)}},
+    {"Utf8AltByEscPrefix",
+     TCharsetMode::Utf8,
+     "\x1b"
+     "c",
+     {Key(kbAltC, kAlt)}},
+    // A byte that is no UTF-8 is still Alt with the eighth bit there.
+    {"Utf8MetaBitStaysAlt", TCharsetMode::Utf8, "\xe3", {Key(kbAltC, kAlt)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Charsets, CharsetInputTable, ::testing::ValuesIn(kCharsetCases),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+TEST(InputDecoder, WithoutAMouseMouseReportsAreNoMouseEvents) {
+  const std::string sgr = "\x1b[<0;10;5M\x1b[<0;10;5m";
+  const std::string legacy = Legacy(0, 9, 4) + Legacy(3, 9, 4);
+  for (const std::string& report : {sgr, legacy}) {
+    TInputDecoder d;
+    d.SetMouse(false);
+    d.Feed(report + "a", 1000);
+    d.Timeout(2000);
+    const std::vector<TSeen> seen = Drain(d);
+    for (const TSeen& e : seen) EXPECT_EQ(e.What, evKeyDown);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), Key(0x1E61));
+  }
+  TInputDecoder on;
+  on.Feed(sgr, 1000);
+  EXPECT_EQ(Drain(on), (std::vector<TSeen>{Down(9, 4, mbLeftButton), Up(9, 4, mbLeftButton)}));
 }
 
 }  // namespace

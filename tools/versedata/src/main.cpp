@@ -31,6 +31,7 @@
 #include "dos/file.h"
 #include "dos/paths.h"
 #include "dos/textfile.h"
+#include "tool_info/help_version.h"
 #include "versedata/module_text.h"
 #include "versedata/versedata.h"
 
@@ -127,6 +128,31 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   return result;
 }
 
+constexpr char Help[] =
+    "Usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
+    "       sorelt-versedata --module NAME REFERENCES OUT\n"
+    "       sorelt-versedata --list-modules\n"
+    "       sorelt-versedata --from-text TEXT OUT\n"
+    "       sorelt-versedata --list DATA\n"
+    "Builds the verse data file of Sorelt30 (Sorelt30.dat), or lists one.\n"
+    "\n"
+    "  REFERENCES         one reference a line (\"John 3:16\", \"Psalms 23:1-3\"); empty\n"
+    "                     lines and lines starting with \"#\" are skipped; the texts\n"
+    "                     come from the King James Version through PROGRAM\n"
+    "  --bible PROGRAM    the program that looks the verses up (default: bible)\n"
+    "  --module NAME      the texts from the SWORD Bible module NAME instead, with its\n"
+    "                     book names; OUT an installation's Sorelt30.dat starts its\n"
+    "                     rotation over (needs sorelt-versedata-sword, sorelt30-sword)\n"
+    "  --list-modules     list the installed SWORD Bible modules\n"
+    "  --from-text TEXT   the verses from a text file: each verse its text, then its\n"
+    "                     reference on its last line, verses separated by empty lines\n"
+    "  --list DATA        write the records of DATA as such a text\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 on a failure (no output file is written then),\n"
+    "2 for bad arguments. See sorelt-versedata(1).\n";
+
 int Build(const std::vector<versedata::TVerse>& verses, const std::string& out, bool resetRotation = false) {
   std::vector<std::string> records;
   for (const versedata::TVerse& v : verses) {
@@ -214,6 +240,8 @@ void RunSwordTool(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt-versedata", Help); status >= 0)
+    return status;
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifndef SORELT_VERSEDATA_SWORD
   if (!args.empty() && (args[0] == "--module" || args[0] == "--list-modules")) RunSwordTool(argv);

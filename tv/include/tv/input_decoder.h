@@ -25,6 +25,14 @@ class TInputDecoder {
   // built-in table. Sequences that do not start with ESC are ignored.
   void AddKey(std::string_view sequence, ushort keyCode, ushort controlKeyState = 0);
 
+  // An 8-bit character set (the locale's, when it is not UTF-8): `typed` holds the
+  // CP437 code of each typed byte 0x80-0xFF, 0 for none (such a byte is dropped).
+  // Without one, bytes 0x80 and above are UTF-8, or Alt sent as the eighth bit.
+  void SetEightBitCharset(const unsigned char (&typed)[128]);
+  // Mouse reports are decoded only where the terminal has a mouse (on by default);
+  // otherwise they are escape sequences like any other.
+  void SetMouse(bool on) { Mouse = on; }
+
   // nowMs is any monotonic millisecond clock; it dates mouse presses for double clicks.
   void Feed(std::string_view bytes, std::uint64_t nowMs);
   // No more bytes came within the escape delay.
@@ -56,6 +64,9 @@ class TInputDecoder {
   std::string Input;
   std::deque<TEvent> Decoded;
   std::vector<TKeyEntry> ExtraKeys;
+  bool EightBit = false;
+  uchar Typed[128] = {};
+  bool Mouse = true;
   uchar ButtonsDown = 0;
   bool HaveLastClick = false;
   std::uint64_t LastClickMs = 0;

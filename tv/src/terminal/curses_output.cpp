@@ -5,6 +5,7 @@
 
 #include "console_glyphs.h"
 #include "dos/cp437.h"
+#include "locale_charset.h"
 
 namespace {
 
@@ -40,11 +41,41 @@ std::string Utf8(char32_t u) {
 
 }  // namespace
 
-TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool cursorHidden)
+TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool cursorHidden,
+                             const TLocaleCharset* charset)
     : Caps(caps), Depth(depth), CursorOn(cursorHidden ? 0 : -1) {
-  for (int i = 0; i < 256; ++i) {
-    const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));
-    Glyphs[i] = Utf8(Caps.LinuxConsole ? LinuxConsoleGlyph(u) : u);
+  if (charset == nullptr || charset->Utf8) {
+    for (int i = 0; i < 256; ++i) {
+      const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));
+      Glyphs[i] = Utf8(Caps.LinuxConsole ? LinuxConsoleGlyph(u) : u);
+      Repeatable[i] = i >= 0x20 && i < 0x7F && Glyphs[i].size() == 1;
+    }
+  } else {
+    // The locale's own character first, then the terminal's alternate one, then the
+    // ASCII form.
+    char acsMap[128] = {};
+    if (!Caps.Smacs.empty() && !Caps.Rmacs.empty())
+      for (std::size_t k = 0; k + 1 < Caps.Acsc.size(); k += 2) {
+        // Some (ansi, pcansi) give PC codes here: a control character or a C1 byte
+        // is never sent as a character.
+        const auto from = static_cast<unsigned char>(Caps.Acsc[k]);
+        const auto to = static_cast<unsigned char>(Caps.Acsc[k + 1]);
+        if (from < 0x80 && to >= 0x20 && to != 0x7F && !(to >= 0x80 && to <= 0x9F))
+          acsMap[from] = Caps.Acsc[k + 1];
+      }
+    for (int i = 0; i < 256; ++i) {
+      const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));
+      Glyphs[i] = charset->Text[i];
+      for (const char* a = AcsForms(u); Glyphs[i].empty() && *a; ++a)
+        if (const char alt = acsMap[static_cast<unsigned char>(*a)]; alt != '\0') {
+          Glyphs[i].assign(1, alt);
+          Alternate[i] = UseAcs = true;
+        }
+      if (Glyphs[i].empty()) Glyphs[i].assign(1, AsciiForm(static_cast<uchar>(i)));
+      const auto first = static_cast<unsigned char>(Glyphs[i][0]);
+      Repeatable[i] = !Alternate[i] && Glyphs[i].size() == 1 && first >= 0x20 && first < 0x7F;
+    }
+    Sgr0EndsAcs = Caps.Sgr0.find(Caps.Rmacs) != std::string::npos;
   }
   const bool ansi = !Caps.Setaf.empty();
   const int fgCount = Depth == TColorDepth::Sixteen ? 16 : 8;
@@ -58,6 +89,19 @@ void TFrameEncoder::Invalidate() {
   FullRedraw = true;
   AtX = AtY = -1;
   CurrentKey = -1;
+  AcsOn = -1;
+}
+
+// sgr0 that does not say it ends the alternate set may or may not end it; a terminal
+// without sgr0 was sent nothing.
+void TFrameEncoder::AfterSgr0() {
+  if (UseAcs && !Caps.Sgr0.empty()) AcsOn = Sgr0EndsAcs ? 0 : -1;
+}
+
+void TFrameEncoder::SetAlternate(bool on, std::string& out) {
+  if (!UseAcs || AcsOn == (on ? 1 : 0)) return;
+  out += on ? Caps.Smacs : Caps.Rmacs;
+  AcsOn = on ? 1 : 0;
 }
 
 TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) const {
@@ -90,6 +134,7 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
     const bool bold = eight && (key & 8);
     if (old < 0 || (old & ~key & onlyReset) != 0) {
       out += Caps.Sgr0;
+      AfterSgr0();
       if (bold) out += Caps.Bold;
       if (key & 0x80) out += Caps.Blink;
       out += Foreground[key & fgMask];
@@ -104,8 +149,12 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
   }
   // Without colours: every look that goes away needs sgr0.
   int add = key;
-  if (old < 0 || (old & ~key) != 0) out += Caps.Sgr0;
-  else add = key & ~old;
+  if (old < 0 || (old & ~key) != 0) {
+    out += Caps.Sgr0;
+    AfterSgr0();
+  } else {
+    add = key & ~old;
+  }
   if (add & LookReverse) out += Caps.Rev;
   if (add & LookUnderline) out += Caps.Smul;
   if (add & LookBold) out += Caps.Bold;
@@ -127,7 +176,8 @@ void TFrameEncoder::MoveTo(int x, int y, const TScreenBuffer& shown, std::string
       for (int i = AtX; i < x && ok; ++i) {
         TLook l = Look(shown.At(i, y));
         gap += Glyphs[l.Ch];
-        ok = l.Key == CurrentKey && gap.size() < best.size();
+        ok = l.Key == CurrentKey && gap.size() < best.size() &&
+             (!UseAcs || AcsOn == (Alternate[l.Ch] ? 1 : 0));
       }
       if (ok) best = gap;
     }
@@ -164,9 +214,10 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
       const TLook l = Look(c);
       MoveTo(x, y, shown, out);
       SetLook(l.Key, out);
+      SetAlternate(Alternate[l.Ch], out);
       const std::string& ch = Glyphs[l.Ch];
       int n = 1;
-      if (!Caps.Rep.empty() && ch.size() == 1 && l.Ch >= 0x20 && l.Ch < 0x7F) {
+      if (!Caps.Rep.empty() && Repeatable[l.Ch]) {
         // A run of the same cell, up to the last one of it that needs sending.
         const int limit = scrollingCorner && y == h - 1 ? w - 1 : w;
         int last = x + 1;
@@ -176,7 +227,7 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
         // column for one that filled it, and wrap at the next character.
         if (last == w - 1) --last;
         if (last - x > 1) {
-          std::string r = Param(Caps.Rep, l.Ch, last - x);
+          std::string r = Param(Caps.Rep, static_cast<uchar>(ch[0]), last - x);
           if (!r.empty() && r.size() < static_cast<std::size_t>(last - x)) {
             out += r;
             n = last - x;

@@ -5,6 +5,7 @@
 // terminal and no I/O here, so that it can be checked byte for byte.
 #include <string>
 
+#include "locale_charset.h"
 #include "tv/terminal.h"
 
 enum class TColorDepth { None, Eight, Sixteen };
@@ -18,6 +19,9 @@ struct TTermCaps {
   std::string Blink;  // for attribute bit 7; without it the bit is dropped
   std::string Civis, Cnorm;
   std::string Smam, Rmam;
+  // The alternate character set, for lines and blocks outside UTF-8: acsc's pairs
+  // (VT100 code, the terminal's character) and the strings that switch it.
+  std::string Acsc, Smacs, Rmacs;
   bool AutoMargins = false;   // am: writing the last column wraps
   bool LateWrap = false;      // xenl: ... but only with the next character
   bool LinuxConsole = false;  // the characters its fonts lack get stand-ins
@@ -26,8 +30,12 @@ struct TTermCaps {
 class TFrameEncoder {
  public:
   // `cursorHidden`: the caller has just hidden the cursor (otherwise its state is
-  // unknown and the first frame sets it).
-  TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool cursorHidden);
+  // unknown and the first frame sets it). `charset`: the locale's; none is UTF-8.
+  TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool cursorHidden,
+                const TLocaleCharset* charset = nullptr);
+
+  // Whether some character goes out in the alternate character set.
+  bool UsesAlternateSet() const { return UseAcs; }
 
   // The terminal's cells, the cursor position and the attributes are unknown (a
   // resize, say): the next frame draws every cell and starts with sgr0.
@@ -47,10 +55,16 @@ class TFrameEncoder {
   TLook Look(TCell cell) const;
   void MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out);
   void SetLook(int key, std::string& out);
+  void SetAlternate(bool on, std::string& out);
+  void AfterSgr0();
 
   TTermCaps Caps;
   TColorDepth Depth;
   std::string Glyphs[256];
+  bool Alternate[256] = {};   // sent in the alternate character set
+  bool Repeatable[256] = {};  // one plain ASCII byte, which rep can repeat
+  bool UseAcs = false;
+  bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
   std::string Foreground[16];
   std::string Background[8];
   bool FullRedraw = true;
@@ -58,4 +72,5 @@ class TFrameEncoder {
   int AtY = -1;
   int CurrentKey = -1;  // the attributes set; -1: unknown
   int CursorOn = -1;    // whether the cursor shows; -1: unknown
+  int AcsOn = -1;       // whether the alternate character set is on; -1: unknown
 };

@@ -26,12 +26,14 @@
 #include "dos/file.h"
 #include "dos/printable.h"
 #include "dos/runerror.h"
+#include "locale_charset.h"
 #include "tv/input_decoder.h"
 #include "tv/terminal.h"
 
 namespace {
 
-// Mouse reports: button presses, motion while a button is held, SGR encoding.
+// Mouse reports: button presses, motion while a button is held, SGR encoding. Sent
+// only to a terminal whose terminfo has a mouse (kmous).
 constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // Cancels an escape sequence that a signal cut off in the middle of a frame, so that
@@ -330,6 +332,9 @@ class TCursesTerminal final : public TTerminal {
   int Rows = 0;
   TColorDepth Depth = TColorDepth::None;
   TTermCaps Caps;
+  TLocaleCharset Charset;  // the locale's: what the bytes to and from the terminal mean
+  bool HasMouse = false;
+  bool UsesAcs = false;  // lines and blocks through the alternate character set
   std::string Failure;
   std::unique_ptr<TFrameEncoder> Encoder;
   std::string Frame;     // the bytes of one flush, sent in one write
@@ -457,7 +462,7 @@ bool TCursesTerminal::Start() {
 
   tcsetattr(InFd, TCSANOW, &gRawTermios);
   WriteAll(gOutFd, gTakeBytes, gTakeLength);
-  Encoder = std::make_unique<TFrameEncoder>(Caps, Depth, !Caps.Civis.empty());
+  Encoder = std::make_unique<TFrameEncoder>(Caps, Depth, !Caps.Civis.empty(), &Charset);
   return true;
 }
 
@@ -483,11 +488,22 @@ void TCursesTerminal::ReadCapabilities() {
   c.Cnorm = Capability("cnorm");
   c.Smam = Capability("smam");
   c.Rmam = Capability("rmam");
+  c.Acsc = Capability("acsc");
+  c.Smacs = Capability("smacs");
+  c.Rmacs = Capability("rmacs");
   c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
   c.LateWrap = tigetflag(const_cast<char*>("xenl")) > 0;
   const char* term = std::getenv("TERM");
   c.LinuxConsole =
       term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
+
+  // The locale decides the bytes, as in ncursesw programs; the environment's locale
+  // is read without making it the program's, so that nothing else changes with it.
+  Charset = LocaleCharset("");
+  UsesAcs = !Charset.Utf8 && !c.Acsc.empty() && !c.Smacs.empty() && !c.Rmacs.empty();
+  HasMouse = !Capability("kmous").empty();
+  Decoder.SetMouse(HasMouse);
+  if (!Charset.Utf8) Decoder.SetEightBitCharset(Charset.Typed);
 
   Depth = TColorDepth::None;
   const int colors = tigetnum(const_cast<char*>("colors"));
@@ -537,7 +553,8 @@ void TCursesTerminal::AddTerminfoKeys() {
 
 void TCursesTerminal::PrepareSignalBytes() {
   std::string give = Cancel;
-  give += MouseOff;
+  if (HasMouse) give += MouseOff;
+  if (UsesAcs) give += Caps.Rmacs;
   give += Capability("sgr0");
   const std::string rmcup = Capability("rmcup");
   if (rmcup.empty()) {
@@ -563,7 +580,9 @@ void TCursesTerminal::PrepareSignalBytes() {
 
   // The second screen only when it was left: entering it again would save the
   // program's own cursor as the one to bring back at the end.
-  std::string take = Caps.Civis + MouseOn;
+  std::string take = Caps.Civis;
+  if (UsesAcs) take += Capability("enacs");
+  if (HasMouse) take += MouseOn;
   gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
   take = Capability("smcup") + take;
   if (take.size() > sizeof gTakeBytes) take.resize(sizeof gTakeBytes);
@@ -727,7 +746,7 @@ bool TCursesTerminal::GetEvent(TEvent& event, int timeoutMs) {
       }
       const bool repaint = gRepaint != 0;
       gRepaint = 0;
-      if (repaint) Encoder = std::make_unique<TFrameEncoder>(Caps, Depth, !Caps.Civis.empty());
+      if (repaint) Encoder = std::make_unique<TFrameEncoder>(Caps, Depth, !Caps.Civis.empty(), &Charset);
       if (TakeResize(event)) return true;  // the library draws everything anew
       if (repaint && !gGivenBack) Repaint();
       continue;

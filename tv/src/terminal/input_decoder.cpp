@@ -1,5 +1,8 @@
 #include "tv/input_decoder.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "dos/cp437.h"
 
 namespace {
@@ -94,6 +97,11 @@ void TInputDecoder::AddKey(std::string_view sequence, ushort keyCode, ushort con
   ExtraKeys.push_back({std::string(sequence), keyCode, controlKeyState});
 }
 
+void TInputDecoder::SetEightBitCharset(const unsigned char (&typed)[128]) {
+  EightBit = true;
+  std::copy(std::begin(typed), std::end(typed), std::begin(Typed));
+}
+
 void TInputDecoder::Feed(std::string_view bytes, std::uint64_t nowMs) {
   Input.append(bytes);
   Decode(false, nowMs);
@@ -122,6 +130,8 @@ void TInputDecoder::Decode(bool final, std::uint64_t nowMs) {
     std::size_t used = 1;
     if (b == Esc) {
       if (DecodeEscape(final, nowMs, used) == TMatch::NeedMore) return;
+    } else if (b >= 0x80 && EightBit) {
+      if (const uchar cp = Typed[b - 0x80]; cp != 0) PushKey(KeyCodeForChar(cp), 0);
     } else if (b >= 0x80) {
       TMatch m = DecodeUtf8(final, used);
       if (m == TMatch::NeedMore) return;
@@ -195,7 +205,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t&
     used = 4;
     return TMatch::Done;
   }
-  if (c2 == 'M') {  // legacy mouse: ESC [ M button x y, each offset by 32
+  if (c2 == 'M' && Mouse) {  // legacy mouse: ESC [ M button x y, each offset by 32
     if (Input.size() < 6) return TMatch::NeedMore;
     int cb = static_cast<uchar>(Input[3]) - 32;
     int x = static_cast<uchar>(Input[4]) - 32;
@@ -208,7 +218,7 @@ TInputDecoder::TMatch TInputDecoder::DecodeCsi(std::uint64_t nowMs, std::size_t&
     return TMatch::Done;
   }
   // ESC [ parameters intermediates final; '<' starts the SGR mouse report.
-  bool sgrMouse = c2 == '<';
+  bool sgrMouse = c2 == '<' && Mouse;
   std::vector<int> params;
   int value = -1;
   std::size_t i = sgrMouse ? 3 : 2;

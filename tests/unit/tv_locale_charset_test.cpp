@@ -1,0 +1,309 @@
+// The locale's character set: what each locale makes of the CP437 characters, and
+// the frames sent in each mode (UTF-8; an 8-bit codeset with the terminal's alternate
+// character set or without one; ASCII), byte for byte.
+#include "locale_charset.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "curses_output.h"
+#include "support/test_locales.h"
+
+namespace {
+
+class LocaleCharsetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    Folder = Latin1LocaleFolder(&error);
+    ASSERT_FALSE(Folder.empty()) << error;
+    setenv("LOCPATH", Folder.c_str(), 1);
+  }
+  static inline std::string Folder;
+};
+
+struct TLocaleCase {
+  const char* Name;
+  bool Utf8;
+  const char* Codeset;
+};
+
+TEST_F(LocaleCharsetTest, EachLocaleGivesItsCodeset) {
+  const TLocaleCase cases[] = {
+      {"C.UTF-8", true, "UTF-8"},
+      {"C", false, "ANSI_X3.4-1968"},
+      {"POSIX", false, "ANSI_X3.4-1968"},
+      {Latin1Locale, false, "ISO-8859-1"},
+      // Not installed: the name's codeset, UTF-8 or else ASCII.
+      {"xx_XX.UTF-8", true, "UTF-8"},
+      {"xx_XX.utf8@euro", true, "UTF-8"},
+      {"xx_XX.ISO-8859-1", false, "ANSI_X3.4-1968"},
+  };
+  for (const TLocaleCase& c : cases) {
+    const TLocaleCharset cs = LocaleCharset(c.Name);
+    EXPECT_EQ(cs.Utf8, c.Utf8) << c.Name;
+    EXPECT_EQ(cs.Codeset, c.Codeset) << c.Name;
+  }
+}
+
+TEST_F(LocaleCharsetTest, TheEnvironmentNamesTheLocale) {
+  const char* saved = getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  setenv("LC_ALL", Latin1Locale, 1);
+  EXPECT_EQ(LocaleCharset("").Codeset, "ISO-8859-1");
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(LocaleCharset("").Codeset, "ANSI_X3.4-1968");
+  if (saved) setenv("LC_ALL", before.c_str(), 1);
+  else unsetenv("LC_ALL");
+}
+
+TEST_F(LocaleCharsetTest, Latin1HasItsLettersAndNoC1Byte) {
+  const TLocaleCharset cs = LocaleCharset(Latin1Locale);
+  EXPECT_EQ(cs.Text[0x82], "\xe9");  // é
+  EXPECT_EQ(cs.Text[0x90], "\xc9");  // É
+  EXPECT_EQ(cs.Text[0xF8], "\xb0");  // °
+  EXPECT_EQ(cs.Text[0x41], "A");
+  EXPECT_EQ(cs.Text[0xCD], "");  // ═
+  EXPECT_EQ(cs.Text[0x9F], "");  // ƒ
+  for (int c = 0; c < 256; ++c)
+    for (char b : cs.Text[c]) {
+      const auto v = static_cast<unsigned char>(b);
+      EXPECT_FALSE(v >= 0x80 && v <= 0x9F) << "code " << c;
+    }
+  EXPECT_EQ(cs.Typed[0xE9 - 0x80], 0x82);
+  EXPECT_EQ(cs.Typed[0xC9 - 0x80], 0x90);
+  EXPECT_EQ(cs.Typed[0xEF - 0x80], 0x8B);
+  EXPECT_EQ(cs.Typed[0xE3 - 0x80], 0);  // ã: none in CP437
+  EXPECT_EQ(cs.Typed[0x90 - 0x80], 0);  // a C1 control
+}
+
+TEST_F(LocaleCharsetTest, AsciiLocaleHasOnlyAscii) {
+  const TLocaleCharset cs = LocaleCharset("C");
+  for (int c = 0; c < 256; ++c) {
+    // Code 0 is shown as a blank.
+    const bool printable = c >= 0x20 && c < 0x7F;
+    const std::string expected = c == 0 ? " " : printable ? std::string(1, static_cast<char>(c)) : "";
+    EXPECT_EQ(cs.Text[c], expected) << c;
+  }
+  for (unsigned char t : cs.Typed) EXPECT_EQ(t, 0);
+}
+
+TEST(AsciiForm, EveryCodeHasAPrintableAsciiForm) {
+  for (int c = 0; c < 256; ++c) {
+    const char f = AsciiForm(static_cast<unsigned char>(c));
+    EXPECT_TRUE(f >= 0x20 && f < 0x7F) << c;
+    if (c >= 0x20 && c < 0x7F) {
+      EXPECT_EQ(f, c);
+    }
+  }
+  // clang-format off
+  const std::pair<unsigned char, char> cases[] = {
+      {0x82, 'e'}, {0x90, 'E'}, {0x80, 'C'}, {0xA4, 'n'}, {0xAB, '?'}, {0xC9, '+'},
+      {0xCD, '='}, {0xC4, '-'}, {0xBA, '|'}, {0xB3, '|'}, {0xDB, '#'}, {0x10, '>'},
+      {0x11, '<'}, {0x1E, '^'}, {0x1F, 'v'}, {0x00, ' '}, {0xFF, ' '}, {0xF8, 'o'},
+  };
+  // clang-format on
+  for (const auto& [code, form] : cases) EXPECT_EQ(AsciiForm(code), form) << static_cast<int>(code);
+}
+
+// Terminfo strings as xterm, vt52 and adm3a have them (padding removed).
+TTermCaps Xterm() {
+  TTermCaps c;
+  c.Cup = "\x1b[%i%p1%d;%p2%dH";
+  c.Home = "\x1b[H";
+  c.Cuf = "\x1b[%p1%dC";
+  c.Cr = "\r";
+  c.Cud1 = "\n";
+  c.Rep = "%p1%c\x1b[%p2%{1}%-%db";
+  c.Sgr0 = "\x1b(B\x1b[m";
+  c.Rev = "\x1b[7m";
+  c.Civis = "\x1b[?25l";
+  c.Cnorm = "\x1b[?12l\x1b[?25h";
+  c.Acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  c.Smacs = "\x1b(0";
+  c.Rmacs = "\x1b(B";
+  c.AutoMargins = c.LateWrap = true;
+  return c;
+}
+TTermCaps Vt52() {
+  TTermCaps c;
+  c.Cup = "\x1bY%p1%' '%+%c%p2%' '%+%c";
+  c.Home = "\x1bH";
+  c.Cr = "\r";
+  c.Cud1 = "\n";
+  c.Acsc = "+h.k0affggolpnqprrss";
+  c.Smacs =
+      "\x1b"
+      "F";
+  c.Rmacs =
+      "\x1b"
+      "G";
+  return c;
+}
+TTermCaps Adm3a() {
+  TTermCaps c;
+  c.Cup = "\x1b=%p1%' '%+%c%p2%' '%+%c";
+  c.Home = "\x1e";
+  c.Cr = "\r";
+  c.Cud1 = "\n";
+  c.AutoMargins = true;
+  return c;
+}
+
+// ansi's acsc gives PC codes, among them control characters and a C1 byte.
+TTermCaps Ansi() {
+  TTermCaps c = Xterm();
+  c.Sgr0 = "\x1b[0;10m";
+  c.Acsc = "+\020}\234q\304";
+  c.Smacs = "\x1b[11m";
+  c.Rmacs = "\x1b[10m";
+  return c;
+}
+
+// A 10 x 3 monochrome terminal after its first (blank) frame.
+struct TTerm {
+  TTerm(const TTermCaps& caps, const TLocaleCharset* cs) : Encoder(caps, TColorDepth::None, true, cs) {
+    Screen.Resize(10, 3);
+    Shown.Resize(10, 3);
+    First = Frame();
+  }
+  std::string Frame() {
+    std::string out;
+    Encoder.Encode(Screen, Shown, 0, 0, false, out);
+    return out;
+  }
+  // The bytes that put `cp437` at the top left.
+  std::string Show(const std::string& cp437) {
+    for (std::size_t i = 0; i < cp437.size(); ++i)
+      Screen.At(static_cast<int>(i), 0) = MakeCell(static_cast<uchar>(cp437[i]), 0x07);
+    return Frame();
+  }
+  TFrameEncoder Encoder;
+  TScreenBuffer Screen, Shown;
+  std::string First;
+};
+
+enum class TCs { Latin1, Ascii };
+enum class TCaps { Xterm, Vt52, Adm3a, Ansi };
+
+struct TFrameCase {
+  const char* Name;
+  TCs Charset;
+  TCaps Caps;
+  std::string Cp437;
+  std::string Bytes;
+};
+
+class LocaleFrames : public LocaleCharsetTest, public ::testing::WithParamInterface<TFrameCase> {};
+
+TTermCaps CapsOf(TCaps c) {
+  switch (c) {
+    case TCaps::Xterm: return Xterm();
+    case TCaps::Vt52: return Vt52();
+    case TCaps::Adm3a: return Adm3a();
+    case TCaps::Ansi: return Ansi();
+  }
+  return {};
+}
+
+TEST_P(LocaleFrames, SendsTheLocalesBytes) {
+  const TFrameCase& c = GetParam();
+  const TLocaleCharset cs = LocaleCharset(c.Charset == TCs::Latin1 ? Latin1Locale : "C");
+  TTerm t(CapsOf(c.Caps), &cs);
+  EXPECT_EQ(t.Show(c.Cp437), c.Bytes);
+}
+
+// clang-format off
+const TFrameCase kFrameCases[] = {
+    // Latin-1 letters as themselves; lines in the alternate set, switched around them.
+    {"Latin1Letter", TCs::Latin1, TCaps::Xterm, "\x82\x90", "\x1b[H\xe9\xc9"},
+    {"Latin1DoubleLineBySingleAcs", TCs::Latin1, TCaps::Xterm, "\xc9\xcd\xbb", "\x1b[H\x1b(0lqk"},
+    {"Latin1LineLetterLine", TCs::Latin1, TCaps::Xterm, "\xcd\x82\xcd", "\x1b[H\x1b(0q\x1b(B\xe9\x1b(0q"},
+    {"Latin1ShadeSecondChoice", TCs::Latin1, TCaps::Xterm, "\xb0\xb1", "\x1b[H\x1b(0aa"},
+    {"Latin1BlockNotInAcsc", TCs::Latin1, TCaps::Xterm, "\xdb\xfe", "\x1b[H##"},
+    {"Latin1SignsOwn", TCs::Latin1, TCaps::Xterm, "\xf8\xab\xff", "\x1b[H\xb0\xbd\xa0"},
+    {"Latin1LacksPeseta", TCs::Latin1, TCaps::Xterm, "\x9e\x9f", "\x1b[HPf"},
+    {"Latin1ArrowsAsAscii", TCs::Latin1, TCaps::Xterm, "\x10\x11", "\x1b[H><"},
+    // vt52: sgr0 says nothing of the alternate set; only ─ of the lines is there.
+    {"Vt52Line", TCs::Latin1, TCaps::Vt52, "\xcd\xc4", "\x1bH\x1b" "Fpp"},
+    {"Vt52LacksCorner", TCs::Latin1, TCaps::Vt52, "\xc9\xba\x10", "\x1bH+|\x1b" "Fh"},
+    // No alternate set at all: ASCII forms.
+    {"Adm3aFrame", TCs::Latin1, TCaps::Adm3a, "\xc9\xcd\xbb\xba", "\x1e+=+|"},
+    {"Adm3aLatin1Letter", TCs::Latin1, TCaps::Adm3a, "\x82", "\x1e\xe9"},
+    // ASCII: letters by their nearest forms, signs through the alternate set.
+    {"AsciiLetters", TCs::Ascii, TCaps::Xterm, "\x82\x90\xa4", "\x1b[HeEn"},
+    {"AsciiDegreeAcs", TCs::Ascii, TCaps::Xterm, "\xf8\xf1", "\x1b[H\x1b(0fg"},
+    {"AsciiNoAcs", TCs::Ascii, TCaps::Adm3a, "\xf8\xab\xcd\xdb", "\x1eo?=#"},
+    {"AnsiControlsAndC1NotSent", TCs::Ascii, TCaps::Ansi, "\x9c\x10\xc4", "\x1b[HL>\x1b[11m\xc4"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Modes, LocaleFrames, ::testing::ValuesIn(kFrameCases),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+// Every code at once: nothing a terminal would take for a C1 control in Latin-1, and
+// nothing but ASCII in the C locale.
+TEST_F(LocaleCharsetTest, NoC1ByteInLatin1AndNoHighByteInAscii) {
+  for (const char* name : {Latin1Locale, "C"}) {
+    const TLocaleCharset cs = LocaleCharset(name);
+    for (const TTermCaps& caps : {Xterm(), Vt52(), Adm3a()}) {
+      TFrameEncoder encoder(caps, TColorDepth::None, true, &cs);
+      TScreenBuffer screen, shown;
+      screen.Resize(16, 16);
+      shown.Resize(16, 16);
+      for (int c = 0; c < 256; ++c) screen.At(c % 16, c / 16) = MakeCell(static_cast<uchar>(c), 0x07);
+      std::string out;
+      encoder.Encode(screen, shown, 0, 0, false, out);
+      for (char b : out) {
+        const auto v = static_cast<unsigned char>(b);
+        EXPECT_FALSE(v >= 0x80 && v <= 0x9F) << name;
+        if (cs.Codeset != "ISO-8859-1") {
+          EXPECT_LT(v, 0x80) << name;
+        }
+      }
+    }
+  }
+}
+
+// In a UTF-8 locale the frames are those sent without a locale, byte for byte.
+TEST_F(LocaleCharsetTest, Utf8LocaleSendsTheUtf8Frames) {
+  const TLocaleCharset cs = LocaleCharset("C.UTF-8");
+  for (bool console : {false, true}) {
+    TTermCaps caps = Xterm();
+    caps.LinuxConsole = console;
+    TFrameEncoder plain(caps, TColorDepth::Sixteen, true);
+    TFrameEncoder withLocale(caps, TColorDepth::Sixteen, true, &cs);
+    TScreenBuffer screen, shown1, shown2;
+    screen.Resize(16, 16);
+    shown1.Resize(16, 16);
+    shown2.Resize(16, 16);
+    for (int c = 0; c < 256; ++c) screen.At(c % 16, c / 16) = MakeCell(static_cast<uchar>(c), 0x1E);
+    std::string a, b;
+    plain.Encode(screen, shown1, 0, 0, false, a);
+    withLocale.Encode(screen, shown2, 0, 0, false, b);
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(withLocale.UsesAlternateSet());
+    EXPECT_NE(a.find("\xe2\x95\x90"), std::string::npos);  // ═ in UTF-8
+  }
+}
+
+// Bytes sent to fill a gap in the cursor's way must be in the set that is on.
+TEST_F(LocaleCharsetTest, AGapOfLinesIsNotResentInTheTextSet) {
+  const TLocaleCharset cs = LocaleCharset(Latin1Locale);
+  TTerm t(Xterm(), &cs);
+  t.Show("\xcd\xcd\xcd");
+  t.Screen.At(0, 0) = MakeCell('a', 0x07);
+  t.Screen.At(2, 0) = MakeCell('b', 0x07);
+  EXPECT_EQ(t.Frame(),
+            "\r\x1b(Ba\x1b[1C"
+            "b");
+  // In the same set the gap is sent again, being shorter.
+  t.Screen.At(0, 0) = MakeCell(0xC4, 0x07);
+  t.Screen.At(2, 0) = MakeCell(0xC4, 0x07);
+  EXPECT_EQ(t.Frame(), "\r\x1b(0qqq");
+}
+
+}  // namespace
