@@ -71,7 +71,8 @@ usr/share/man/man1/Sorelt30.1.gz
 usr/share/man/man1/autoexec.1.gz
 usr/share/man/man1/sorelt-helpc.1.gz
 usr/share/man/man1/sorelt-versedata.1.gz
-usr/share/man/man1/sorelt30-setup.1.gz"
+usr/share/man/man1/sorelt30-setup.1.gz
+usr/share/sorelt30/verses.txt"
 actual=$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$(LC_ALL=C sort <<<"$expected")" ]; then
   bad "the package holds other files than expected:"
@@ -84,6 +85,29 @@ done
 dpkg-deb -f "$deb" Conffiles 2>/dev/null | grep -q /etc/profile.d/sorelt30.sh ||
   dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -q /etc/profile.d/sorelt30.sh ||
   bad "the login hook is not a conffile"
+
+echo "== the SWORD package"
+# The data tool on SWORD comes apart, so that the main package needs no libsword.
+sword_deb=$out/sorelt30-sword_${version}_$arch.deb
+if [ -f "$sword_deb" ]; then
+  dpkg-deb -x "$sword_deb" "$out/sword-root"
+  sword_expected="usr/bin/sorelt-versedata-sword
+usr/share/doc/sorelt30-sword/changelog.gz
+usr/share/doc/sorelt30-sword/copyright
+usr/share/man/man1/sorelt-versedata-sword.1.gz"
+  sword_actual=$(cd "$out/sword-root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+  [ "$sword_actual" = "$sword_expected" ] || {
+    bad "sorelt30-sword holds other files than expected:"
+    diff <(echo "$sword_expected") <(echo "$sword_actual") >&2 || true
+  }
+  dpkg-deb -f "$sword_deb" Depends | grep -q libsword || bad "sorelt30-sword does not depend on libsword"
+  dpkg-deb -f "$sword_deb" Suggests | grep -q sword-text-sparv || bad "sorelt30-sword does not suggest the modules"
+  ! dpkg-deb -f "$deb" Depends | grep -q libsword || bad "sorelt30 depends on libsword"
+  cp -a "$out/sword-root/." "$root/"
+  actual=$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+else
+  bad "no $sword_deb"
+fi
 
 echo "== sizes (bytes) and stripping"
 while IFS= read -r f; do
