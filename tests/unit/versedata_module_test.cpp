@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -231,22 +232,37 @@ std::vector<std::string> WordsOf(std::string_view cp437) {
   return words;
 }
 
-std::string WithoutElements(std::string s, const std::string& name) {
-  for (std::size_t open; (open = s.find("<" + name)) != std::string::npos;) {
+// The text with each element `name` (start tag to end tag) made one blank. Built by
+// appending: gcc 12 at -O3 warns wrongly of overlapping copies in string::replace.
+std::string WithoutElements(const std::string& s, const std::string& name) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t open; (open = s.find("<" + name, from)) != std::string::npos;) {
     const std::size_t close = s.find("</" + name + ">", open);
     if (close == std::string::npos) break;
-    s.replace(open, close + name.size() + 3 - open, " ");
+    out.append(s, from, open - from);
+    out += ' ';
+    from = close + name.size() + 3;
   }
-  return s;
+  out.append(s, from, std::string::npos);
+  return out;
 }
 
-std::string TagsAsBlanks(std::string s) {
-  for (std::size_t open; (open = s.find('<')) != std::string::npos;) {
-    const std::size_t close = s.find('>', open);
-    if (close == std::string::npos) break;
-    s.replace(open, close + 1 - open, " ");
+// The text with every tag a blank.
+std::string TagsAsBlanks(const std::string& s) {
+  std::string out;
+  bool inTag = false;
+  for (char c : s) {
+    if (!inTag && c == '<') {
+      inTag = true;
+      out += ' ';
+    } else if (inTag && c == '>') {
+      inTag = false;
+    } else if (!inTag) {
+      out += c;
+    }
   }
-  return s;
+  return out;
 }
 
 TEST_F(ModuleTool, EveryVerseOfTheDeliveredListKeepsItsWordsInBothModules) {
@@ -270,17 +286,22 @@ TEST_F(ModuleTool, EveryVerseOfTheDeliveredListKeepsItsWordsInBothModules) {
 
     sword::SWModule* m = manager.getModule(module.c_str());
     ASSERT_NE(m, nullptr) << module;
-    sword::SWKey* key = m->createKey();
-    auto* verseKey = dynamic_cast<sword::VerseKey*>(key);
+    std::unique_ptr<sword::SWKey> key(m->createKey());
+    auto* verseKey = dynamic_cast<sword::VerseKey*>(key.get());
     ASSERT_NE(verseKey, nullptr);
     verseKey->setLocale("en");
     for (std::size_t i = 0; i < refs.size(); ++i) {
       std::string expected;
       for (int v = refs[i].FirstVerse; v <= refs[i].LastVerse; ++v) {
-        verseKey->setText(
-            (refs[i].Book + " " + std::to_string(refs[i].Chapter) + ":" + std::to_string(v)).c_str());
+        std::string wanted = refs[i].Book;
+        wanted += ' ';
+        wanted += std::to_string(refs[i].Chapter);
+        wanted += ':';
+        wanted += std::to_string(v);
+        verseKey->setText(wanted.c_str());
         m->setKey(*verseKey);
-        expected += " " + TagsAsBlanks(WithoutElements(WithoutElements(m->getRawEntry(), "note"), "title"));
+        expected += ' ';
+        expected += TagsAsBlanks(WithoutElements(WithoutElements(m->getRawEntry(), "note"), "title"));
       }
       std::vector<std::string> want = WordsOf(ToCp437(expected).Text);
       const std::string& record = records[i];
@@ -298,7 +319,6 @@ TEST_F(ModuleTool, EveryVerseOfTheDeliveredListKeepsItsWordsInBothModules) {
       // The reference ends in the list's chapter and verses.
       EXPECT_TRUE(record.ends_with(refs[i].Text.substr(refs[i].Text.rfind(' ')))) << record;
     }
-    delete key;
   }
 }
 

@@ -180,9 +180,16 @@ int ListModules() {
 }
 
 // The place of a reference, "3:16" or "23:1-3".
+// Built by appending: gcc 12 at -O3 warns wrongly of an overlapping copy in the
+// chain of operator+ on short strings.
 std::string PlaceOf(const versedata::TReference& ref) {
-  std::string place = std::to_string(ref.Chapter) + ":" + std::to_string(ref.FirstVerse);
-  if (ref.LastVerse != ref.FirstVerse) place += "-" + std::to_string(ref.LastVerse);
+  std::string place = std::to_string(ref.Chapter);
+  place += ':';
+  place += std::to_string(ref.FirstVerse);
+  if (ref.LastVerse != ref.FirstVerse) {
+    place += '-';
+    place += std::to_string(ref.LastVerse);
+  }
   return place;
 }
 
@@ -212,7 +219,10 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
     versedata::TCp437Text book = versedata::ToCp437(m.Book);
     if (m.Book.empty() || book.Text.find('?') != std::string::npos) book = {refs[i].Book, 0};
     replacements += body.Replacements + book.Replacements;
-    verses.push_back({body.Text, book.Text + " " + PlaceOf(refs[i])});
+    std::string reference = book.Text;
+    reference += ' ';
+    reference += PlaceOf(refs[i]);
+    verses.push_back({body.Text, std::move(reference)});
   }
   if (verses.empty()) return Fail(module + " has none of the listed verses");
   Tell(std::to_string(verses.size()) + " verses from " + module +
