@@ -66,6 +66,25 @@ const std::array<TCodePair, 255 - 95 + 4>& ReverseTable() {
   return table;
 }
 
+bool Convert(std::string_view utf8, std::string& out, bool strict) {
+  out.clear();
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t u;
+    unsigned char c;
+    if (DecodeUtf8(utf8, i, u) && UnicodeToCp437(u, c)) {
+      out += static_cast<char>(c);
+    } else {
+      if (strict) return false;
+      out += '?';
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t u) {
   if (u < 0x80) {
     out += static_cast<char>(u);
@@ -84,8 +103,6 @@ void AppendUtf8(std::string& out, char32_t u) {
   }
 }
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Returns false for a malformed one
-// (i then moves past its first byte).
 bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& u) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   int extra;
@@ -129,25 +146,6 @@ bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& u) {
   i += extra + 1;
   return true;
 }
-
-bool Convert(std::string_view utf8, std::string& out, bool strict) {
-  out.clear();
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    char32_t u;
-    unsigned char c;
-    if (DecodeUtf8(utf8, i, u) && UnicodeToCp437(u, c)) {
-      out += static_cast<char>(c);
-    } else {
-      if (strict) return false;
-      out += '?';
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 char32_t Cp437ToUnicode(unsigned char c) { return Table[c]; }
 

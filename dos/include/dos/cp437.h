@@ -6,6 +6,7 @@
 // Code 0 is shown as a blank; U+0000 still converts back to 0.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ char32_t Cp437ToUnicode(unsigned char c);
 // The CP437 code for a Unicode character; false when CP437 has none. The control
 // characters U+0001..U+001F map to themselves, so CR, LF and the like survive.
 bool UnicodeToCp437(char32_t u, unsigned char& c);
+
+// UTF-8 of one Unicode character, added to `out`.
+void AppendUtf8(std::string& out, char32_t u);
+
+// Decodes one UTF-8 character at s[i] into `u` and moves i past it. A malformed
+// sequence (bad lead or continuation byte, cut short, overlong, a surrogate, above
+// U+10FFFF) gives false and moves i past its first byte only. i must be < s.size().
+bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& u);
 
 std::string Cp437ToUtf8(std::string_view cp437);
 

@@ -23,68 +23,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void AppendUtf8(char32_t u, std::string& out) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-// One UTF-8 character from `s` at `i`, which moves past it; false (and one byte
-// skipped) for a malformed sequence.
-bool NextUtf8(std::string_view s, std::size_t& i, char32_t& u) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = 0;
-  if (b0 < 0x80) {
-    u = b0;
-    ++i;
-    return true;
-  }
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    u = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    u = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    u = b0 & 0x07;
-  } else {
-    ++i;
-    return false;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return false;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return false;
-    }
-    u = (u << 6) | (b & 0x3F);
-  }
-  constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (u < Least[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
-    ++i;
-    return false;
-  }
-  i += len;
-  return true;
-}
-
 // &name; and &#N; / &#xH; as UTF-8; an unknown or malformed one stays as it is.
 std::size_t DecodeReference(std::string_view s, std::size_t amp, std::string& out) {
   const std::size_t semi = s.find(';', amp);
@@ -97,7 +35,7 @@ std::size_t DecodeReference(std::string_view s, std::size_t amp, std::string& ou
       {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
   for (const auto& [n, u] : Named) {
     if (name == n) {
-      AppendUtf8(u, out);
+      dos::AppendUtf8(out, u);
       return semi + 1;
     }
   }
@@ -115,7 +53,7 @@ std::size_t DecodeReference(std::string_view s, std::size_t amp, std::string& ou
       if (u > 0x10FFFF) ok = false;
     }
     if (ok && u != 0 && !(u >= 0xD800 && u <= 0xDFFF)) {
-      AppendUtf8(u, out);
+      dos::AppendUtf8(out, u);
       return semi + 1;
     }
   }
@@ -426,7 +364,7 @@ TCp437Text ToCp437(std::string_view utf8) {
   TCp437Text result;
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t u = 0;
-    if (!NextUtf8(utf8, i, u)) {
+    if (!dos::DecodeUtf8(utf8, i, u)) {
       result.Text += '?';
       ++result.Replacements;
       continue;
