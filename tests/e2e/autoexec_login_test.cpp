@@ -2,9 +2,6 @@
 // into a temporary prefix, the installed sorelt30-setup installs onto a drive mapped
 // to a temporary folder, and the installed autoexec then runs the start line that
 // setup wrote, twice, on a pseudo-terminal.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,35 +14,17 @@
 #include <vector>
 
 #include "dos/cp437.h"
+#include "support/host_command.h"
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 #include "versedata/versedata.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 #if defined(SETUP_EXE) && defined(SORELT30_EXE)
-
-// Exit status of a program run with its output thrown away, or -1.
-int RunQuietly(const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int e = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (e != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 // The first line of each verse of a data file, as the terminal shows it.
 std::vector<std::string> FirstLines(const fs::path& data) {
