@@ -16,26 +16,7 @@
 
 #include "dos/file.h"
 #include "support/dos_temp_drives.h"
-
-namespace {
-volatile sig_atomic_t gSignalOnCreate = 0;
-unsigned gNameCount = 0;
-}  // namespace
-
-// Makes the file as the C library's does, then sends the chosen signal at once.
-extern "C" int mkostemp(char* pattern, int flags) {
-  const std::size_t n = std::strlen(pattern);
-  if (n < 6) return errno = EINVAL, -1;
-  for (int tries = 0; tries < 1000; ++tries) {
-    unsigned v = static_cast<unsigned>(getpid()) * 7919u + ++gNameCount;
-    for (std::size_t i = n - 6; i < n; ++i, v /= 26) pattern[i] = static_cast<char>('a' + v % 26);
-    const int fd = open(pattern, O_RDWR | O_CREAT | O_EXCL | flags, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0 && gSignalOnCreate != 0) raise(gSignalOnCreate);
-    return fd;
-  }
-  return errno = EEXIST, -1;
-}
+#include "support/signal_on_create.h"
 
 namespace {
 
@@ -56,7 +37,7 @@ TEST(DosReplaceSignal, ASignalRightAfterTheCreationStillRemovesTheTemporaryFile)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       signal(sig, EndBySignal);
-      gSignalOnCreate = sig;
+      SignalOnCreate = sig;
       dos::ReplaceFile("C:\\Sorelt30\\Color.Pal", "new content");
       _exit(0);  // the signal never came
     }

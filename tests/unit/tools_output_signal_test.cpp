@@ -17,29 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "support/signal_on_create.h"
 #include "support/test_files.h"
 #include "tool_output/output_file.h"
 
 namespace {
-volatile sig_atomic_t gSignalOnCreate = 0;
 volatile sig_atomic_t gSignalOnFlush = 0;
-unsigned gNameCount = 0;
 }  // namespace
-
-// Makes the file as the C library's does, then sends the chosen signal at once.
-extern "C" int mkostemp(char* pattern, int flags) {
-  const std::size_t n = std::strlen(pattern);
-  if (n < 6) return errno = EINVAL, -1;
-  for (int tries = 0; tries < 1000; ++tries) {
-    unsigned v = static_cast<unsigned>(getpid()) * 7919u + ++gNameCount;
-    for (std::size_t i = n - 6; i < n; ++i, v /= 26) pattern[i] = static_cast<char>('a' + v % 26);
-    const int fd = open(pattern, O_RDWR | O_CREAT | O_EXCL | flags, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0 && gSignalOnCreate != 0) raise(gSignalOnCreate);
-    return fd;
-  }
-  return errno = EEXIST, -1;
-}
 
 // The content is written, not yet on disk: the middle of the write.
 extern "C" int fsync(int fd) {
@@ -63,7 +47,7 @@ TEST(ToolOutputSignal, ASignalRemovesTheTemporaryFileAndEndsTheTool) {
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         signal(sig, SIG_DFL);  // as a shell starts a tool
-        (onCreate ? gSignalOnCreate : gSignalOnFlush) = sig;
+        (onCreate ? SignalOnCreate : gSignalOnFlush) = sig;
         const std::string why = tools::ReplaceOutputFile((dir / "Help.hlp").string(), "new output");
         _exit(why.empty() ? 0 : 1);  // the signal never came
       }
