@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "dos/drives.h"
 #include "dos/errors.h"
 #include "dos/file.h"
+#include "support/at_once.h"
 #include "support/dos_temp_drives.h"
 
 namespace {
@@ -98,27 +98,7 @@ TEST_F(DosDir, EnsureDirAtTheSameMomentSucceedsForEveryone) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     const std::string path = "C:\\Race" + std::to_string(round);
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int i = 0; i < Makers; ++i) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(gate[1]);
-        char go;
-        if (read(gate[0], &go, 1) != 0) _exit(2);
-        _exit(dos::EnsureDir(path) == dos::deOk ? 0 : 1);
-      }
-      children.push_back(pid);
-    }
-    close(gate[0]);
-    close(gate[1]);  // all go
-    for (pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    ASSERT_NO_FATAL_FAILURE(RunAtOnce(Makers, [&] { return dos::EnsureDir(path) == dos::deOk; }));
     EXPECT_TRUE(std::filesystem::is_directory(Drives.HostPath('C', "Race" + std::to_string(round))));
   }
 }

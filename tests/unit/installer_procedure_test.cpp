@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "installer/install_procedure.h"
 #include "installer/setup_app.h"
 #include "installer/startup_file.h"
+#include "support/at_once.h"
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
 #include "support/test_files.h"
@@ -110,27 +110,8 @@ TEST(InstallerDirectory, SetupsAtTheSameMomentAllFindTheDirectoryMade) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     dos_test::TTempDrives drives("C");
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int i = 0; i < Setups; ++i) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(gate[1]);
-        char go;
-        if (read(gate[0], &go, 1) != 0) _exit(2);
-        _exit(EnsureDirectory(Record("C", "APPS\\SORELT30\\VERSES")) ? 0 : 1);
-      }
-      children.push_back(pid);
-    }
-    close(gate[0]);
-    close(gate[1]);  // all go
-    for (pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        RunAtOnce(Setups, [] { return EnsureDirectory(Record("C", "APPS\\SORELT30\\VERSES")); }));
     EXPECT_EQ(Entries(drives.Root('C')),
               (std::vector<std::string>{"APPS", "APPS/SORELT30", "APPS/SORELT30/VERSES"}));
   }
