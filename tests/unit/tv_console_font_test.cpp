@@ -10,6 +10,7 @@
 #include <string>
 
 #include "curses_output.h"
+#include "support/all_codes_frame.h"
 
 namespace {
 
@@ -126,12 +127,7 @@ std::set<char32_t> SentCharacters(bool linuxConsole) {
   caps.Sgr0 = "\x1b[m";
   caps.LinuxConsole = linuxConsole;
   TFrameEncoder encoder(caps, TColorDepth::None, true);
-  TScreenBuffer screen, shown;
-  screen.Resize(16, 16);
-  shown.Resize(16, 16);
-  for (int c = 0; c < 256; ++c) screen.At(c % 16, c / 16) = MakeCell(static_cast<uchar>(c), 0x07);
-  std::string out;
-  encoder.Encode(screen, shown, 0, 0, false, out);
+  const std::string out = AllCodesFrame(encoder, 0x07);
   std::set<char32_t> sent;
   for (std::size_t i = 0; i < out.size();) {
     if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {

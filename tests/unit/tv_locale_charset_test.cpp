@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curses_output.h"
+#include "support/all_codes_frame.h"
 #include "support/test_locales.h"
 
 namespace {
@@ -251,12 +252,7 @@ TEST_F(LocaleCharsetTest, NoC1ByteInLatin1AndNoHighByteInAscii) {
     const TLocaleCharset cs = LocaleCharset(name);
     for (const TTermCaps& caps : {Xterm(), Vt52(), Adm3a()}) {
       TFrameEncoder encoder(caps, TColorDepth::None, true, &cs);
-      TScreenBuffer screen, shown;
-      screen.Resize(16, 16);
-      shown.Resize(16, 16);
-      for (int c = 0; c < 256; ++c) screen.At(c % 16, c / 16) = MakeCell(static_cast<uchar>(c), 0x07);
-      std::string out;
-      encoder.Encode(screen, shown, 0, 0, false, out);
+      const std::string out = AllCodesFrame(encoder, 0x07);
       for (char b : out) {
         const auto v = static_cast<unsigned char>(b);
         EXPECT_FALSE(v >= 0x80 && v <= 0x9F) << name;
@@ -276,14 +272,8 @@ TEST_F(LocaleCharsetTest, Utf8LocaleSendsTheUtf8Frames) {
     caps.LinuxConsole = console;
     TFrameEncoder plain(caps, TColorDepth::Sixteen, true);
     TFrameEncoder withLocale(caps, TColorDepth::Sixteen, true, &cs);
-    TScreenBuffer screen, shown1, shown2;
-    screen.Resize(16, 16);
-    shown1.Resize(16, 16);
-    shown2.Resize(16, 16);
-    for (int c = 0; c < 256; ++c) screen.At(c % 16, c / 16) = MakeCell(static_cast<uchar>(c), 0x1E);
-    std::string a, b;
-    plain.Encode(screen, shown1, 0, 0, false, a);
-    withLocale.Encode(screen, shown2, 0, 0, false, b);
+    const std::string a = AllCodesFrame(plain, 0x1E);
+    const std::string b = AllCodesFrame(withLocale, 0x1E);
     EXPECT_EQ(a, b);
     EXPECT_FALSE(withLocale.UsesAlternateSet());
     EXPECT_NE(a.find("\xe2\x95\x90"), std::string::npos);  // ═ in UTF-8
