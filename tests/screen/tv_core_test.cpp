@@ -244,6 +244,31 @@ TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
   app.Run();
 }
 
+// However many views a key redraws, the terminal gets one frame before the next wait.
+TEST_F(CoreTest, EachEventIsShownInOneFrame) {
+  TestApp app;
+  int before = 0;
+  auto oneMore = [&](const char* what) {
+    return [&, what] {
+      EXPECT_EQ(Term->Flushes, before + 1) << what;
+      before = Term->Flushes;
+    };
+  };
+  Term->PushAction([&] { before = Term->Flushes; });
+  Term->PushKey(kbAltF);
+  Term->PushAction(oneMore("the menu opened"));
+  Term->PushKey(kbRight);
+  Term->PushAction(oneMore("the next menu"));
+  Term->PushKey(kbEsc);
+  Term->PushAction(oneMore("the menus closed"));
+  Term->PushMouse(evMouseDown, 8, 0, mbLeftButton);
+  Term->PushAction(oneMore("a press on the menu bar"));
+  Term->PushKey(kbEsc);
+  Term->PushAction(oneMore("closed again"));
+  Term->PushKey(kbAltX);
+  app.Run();
+}
+
 TEST_F(CoreTest, StatusLineItemsAnswerKeysAndClicks) {
   TestApp app;
   Term->PushAction([&] {

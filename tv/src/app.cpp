@@ -136,6 +136,7 @@ void TProgram::Done() {
   TScreen::Terminal = nullptr;
   TScreen::UpdateLock = 0;
   TScreen::DrawDeferred = false;
+  TScreen::Held = 0;
   if (Terminal) Terminal->Stop();
   Terminal.reset();
 }
@@ -197,20 +198,38 @@ void TProgram::ApplyResize(TPoint size) {
 
 void TProgram::ChangeBounds(const TRect& bounds) { TGroup::ChangeBounds(bounds); }
 
+bool TProgram::PollTerminal(TEvent& event, int timeoutMs) {
+  // What is drawn while the terminal is asked (a test's script) is not held.
+  const int held = TScreen::Held;
+  TScreen::Held = 0;
+  const bool got = Terminal && Terminal->GetEvent(event, timeoutMs);
+  TScreen::Held = held;
+  return got;
+}
+
 bool TProgram::WaitForEvent(TEvent& event) {
+  // Whatever was drawn since the last wait goes out here, in one frame; the first
+  // frame holds what the first idle call draws (the clock) as well.
+  bool idled = false;
   if (TScreen::DrawDeferred) {
+    TScreen::THold hold;
     TScreen::DrawDeferred = false;
     ReDraw();
+    Idle();
+    idled = true;
   }
   TScreen::Flush();
-  bool got = Terminal && Terminal->GetEvent(event, 0);
+  bool got = PollTerminal(event, 0);
   if (!got) {
-    Idle();
+    if (!idled) {
+      TScreen::THold hold;
+      Idle();
+    }
     TScreen::Flush();
     int timeout = -1;
     if (TClockView::Count > 0) timeout = MsToNextSecond();
     if (HeldButtons) timeout = timeout < 0 ? MouseAutoDelayMs : std::min(timeout, MouseAutoDelayMs);
-    got = Terminal && Terminal->GetEvent(event, timeout);
+    got = PollTerminal(event, timeout);
     if (!got) {
       if (HeldButtons) {
         event = TEvent{};
