@@ -168,6 +168,15 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
   Cup = TParamString(Caps.Cup);
   Cuf = TParamString(Caps.Cuf);
   Rep = TParamString(Caps.Rep);
+  // The shortest run that a repeat can be shorter than; without a direct form every
+  // run of two is tried.
+  if (!Rep.Empty()) RepMin = 2;
+  if (Rep.Direct())
+    for (int n = 2; n <= 64; ++n)
+      if (Rep.Of('x', n).size() < static_cast<std::size_t>(n)) {
+        RepMin = n;
+        break;
+      }
 }
 
 void TFrameEncoder::Invalidate() {
@@ -323,6 +332,32 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
     }
     for (int k = 0; k < n; ++k) have[x + k] = c;
     x += n - 1;
+    // The cells that follow in the same look go out as they are, as long as no
+    // repeat could pay for them (the way above decides that).
+    const int stop = scrollingCorner && lastRow ? w - 1 : w;
+    if (x + 1 < stop) {
+      char run[256];
+      std::size_t used = 0;
+      int e = x + 1;
+      for (; e < stop; ++e) {
+        const TCell d = want[e];
+        if (!FullRedraw && d == have[e]) break;
+        const TLook m = Look(d);
+        if (m.Key != CurrentKey || (UseAcs && AcsOn != (Alternate[m.Ch] ? 1 : 0))) break;
+        if (RepMin > 0 && Repeatable[m.Ch] && e + RepMin <= w &&
+            std::all_of(want + e + 1, want + e + RepMin, [d](TCell o) { return o == d; }))
+          break;
+        const std::string& g = Glyphs[m.Ch];
+        if (used + g.size() > sizeof run) {
+          out.append(run, used);
+          used = 0;
+        }
+        for (const char b : g) run[used++] = b;
+        have[e] = d;
+      }
+      out.append(run, used);
+      x = e - 1;
+    }
     AtX = x + 1;
     AtY = y;
     // After the last column the terminal waits to wrap: where it is depends on it.

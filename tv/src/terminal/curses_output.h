@@ -99,6 +99,7 @@ class TFrameEncoder {
   bool UseAcs = false;
   bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
   TParamString Cup, Cuf, Rep;
+  int RepMin = 0;    // the shortest run worth trying a repeat for; 0: none
   std::string Move;  // scratch for MoveTo's candidates
   std::string Foreground[16];
   std::string Background[8];
