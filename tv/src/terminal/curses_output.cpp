@@ -165,6 +165,15 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
     for (int i = 0; i < fgCount; ++i) Foreground[i] = fg.Of(ansi ? AnsiColor[i & 7] + (i & 8) : i);
     for (int i = 0; i < 8; ++i) Background[i] = bg.Of(!Caps.Setab.empty() ? AnsiColor[i] : i);
   }
+  for (int i = 0; i < 256; ++i) {
+    const TLook l = Look(MakeCell('x', static_cast<uchar>(i)));
+    KeyOf[i] = l.Key;
+    Hidden[i] = l.Ch != 'x';
+    if (Glyphs[i].size() <= sizeof Short[i].Bytes) {
+      std::memcpy(Short[i].Bytes, Glyphs[i].data(), Glyphs[i].size());
+      Short[i].Size = static_cast<uchar>(Glyphs[i].size());
+    }
+  }
   Cup = TParamString(Caps.Cup);
   Cuf = TParamString(Caps.Cuf);
   Rep = TParamString(Caps.Rep);
@@ -342,17 +351,20 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
       for (; e < stop; ++e) {
         const TCell d = want[e];
         if (!FullRedraw && d == have[e]) break;
-        const TLook m = Look(d);
-        if (m.Key != CurrentKey || (UseAcs && AcsOn != (Alternate[m.Ch] ? 1 : 0))) break;
-        if (RepMin > 0 && Repeatable[m.Ch] && e + RepMin <= w &&
-            std::all_of(want + e + 1, want + e + RepMin, [d](TCell o) { return o == d; }))
+        const uchar attr = CellAttr(d);
+        if (KeyOf[attr] != CurrentKey) break;
+        const uchar code = Hidden[attr] ? ' ' : CellChar(d);
+        const TGlyphBytes& g = Short[code];
+        if (g.Size == 0 || (UseAcs && AcsOn != (Alternate[code] ? 1 : 0))) break;
+        if (RepMin > 0 && Repeatable[code] && e + RepMin <= w && want[e + 1] == d &&
+            std::all_of(want + e + 2, want + e + RepMin, [d](TCell o) { return o == d; }))
           break;
-        const std::string& g = Glyphs[m.Ch];
-        if (used + g.size() > sizeof run) {
+        if (used + sizeof g.Bytes > sizeof run) {
           out.append(run, used);
           used = 0;
         }
-        for (const char b : g) run[used++] = b;
+        std::memcpy(run + used, g.Bytes, sizeof g.Bytes);
+        used += g.Size;
         have[e] = d;
       }
       out.append(run, used);

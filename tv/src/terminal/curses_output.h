@@ -99,6 +99,15 @@ class TFrameEncoder {
   bool UseAcs = false;
   bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
   TParamString Cup, Cuf, Rep;
+  // The look of each attribute, whether it hides its character, and each glyph's
+  // bytes when they are few (Size 0 otherwise), for the cells sent in a row.
+  int KeyOf[256] = {};
+  bool Hidden[256] = {};
+  struct TGlyphBytes {
+    char Bytes[7] = {};
+    uchar Size = 0;
+  };
+  TGlyphBytes Short[256];
   int RepMin = 0;    // the shortest run worth trying a repeat for; 0: none
   std::string Move;  // scratch for MoveTo's candidates
   std::string Foreground[16];
