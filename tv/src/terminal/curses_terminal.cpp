@@ -402,7 +402,8 @@ bool TCursesTerminal::Start() {
   if (gActive != nullptr) return false;
   Failure.clear();
   InFd = STDIN_FILENO;
-  if (!isatty(InFd)) return false;
+  struct termios found;  // also what says that the input is a terminal
+  if (tcgetattr(InFd, &found) != 0) return false;
   if (isatty(STDOUT_FILENO)) {
     OutFd = STDOUT_FILENO;
     OwnOut = false;
@@ -418,13 +419,18 @@ bool TCursesTerminal::Start() {
   // Started in the background: the whole job stops, as the shell expects, until it is
   // brought to the foreground. A job that cannot be stopped (no shell watches it)
   // waits without spinning.
+  bool waited = false;
   while (InBackground(InFd)) {
+    waited = true;
     kill(0, SIGTTOU);
     struct timespec pause = {0, 100 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
   std::fflush(stdout);
-  if (tcgetattr(InFd, &gSavedTermios) != 0) {
+  // The modes as the shell left them: read again after a wait in the background,
+  // for the shell that brought the job forward may have changed them.
+  gSavedTermios = found;
+  if (waited && tcgetattr(InFd, &gSavedTermios) != 0) {
     Abandon();
     return false;
   }
@@ -433,14 +439,10 @@ bool TCursesTerminal::Start() {
   gTtyFd = InFd;
   gOutFd = OutFd;
 
-  if (pipe(gWakePipe) != 0) {
+  if (pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     gWakePipe[0] = gWakePipe[1] = -1;
     Abandon();
     return false;
-  }
-  for (int fd : gWakePipe) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
 
   ReadCapabilities();
@@ -593,18 +595,50 @@ void TCursesTerminal::PrepareSignalBytes() {
   gTakeLength = take.size();
 }
 
+// The signals ignored now, as the kernel tells them (SigIgn of /proc/self/status,
+// bit n - 1 for signal n); false when it cannot be read.
+bool IgnoredSignals(std::uint64_t& mask) {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf + got, sizeof buf - 1 - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got == sizeof buf - 1) break;
+  }
+  close(fd);
+  buf[got] = '\0';
+  const char* line = std::strstr(buf, "\nSigIgn:");
+  if (line == nullptr) return false;
+  char* end = nullptr;
+  mask = std::strtoull(line + 9, &end, 16);
+  return end != line + 9;
+}
+
 void TCursesTerminal::InstallSignals() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
   for (const TSignalSlot& s : gSlots) sigaddset(&sa.sa_mask, s.Sig);
+  // Which signals are ignored is read once for all, so that each is then set with a
+  // single call, which also keeps its old action.
+  std::uint64_t ignoredMask = 0;
+  const bool knownIgnored = IgnoredSignals(ignoredMask);
   for (TSignalSlot& s : gSlots) {
     s.Caught = false;
-    if (sigaction(s.Sig, nullptr, &s.Old) != 0) continue;
     const bool jobOrFatal = s.Kind == TSignalKind::Fatal || s.Kind == TSignalKind::Stop;
     // A signal ignored by whoever started the program stays ignored (nohup, a
-    // background job of a shell without job control).
-    if (jobOrFatal && !(s.Old.sa_flags & SA_SIGINFO) && s.Old.sa_handler == SIG_IGN) continue;
+    // background job of a shell without job control), and is never caught, not even
+    // for a moment.
+    if (knownIgnored) {
+      if (jobOrFatal && (ignoredMask >> (s.Sig - 1) & 1u)) continue;
+    } else {
+      if (sigaction(s.Sig, nullptr, &s.Old) != 0) continue;
+      if (jobOrFatal && !(s.Old.sa_flags & SA_SIGINFO) && s.Old.sa_handler == SIG_IGN) continue;
+    }
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = nullptr;
     switch (s.Kind) {
@@ -616,7 +650,7 @@ void TCursesTerminal::InstallSignals() {
       case TSignalKind::Continue: sa.sa_handler = OnContinue; break;
       case TSignalKind::Resize: sa.sa_handler = OnWinch; break;
     }
-    s.Caught = sigaction(s.Sig, &sa, nullptr) == 0;
+    s.Caught = sigaction(s.Sig, &sa, knownIgnored ? &s.Old : nullptr) == 0;
   }
 }
 
