@@ -527,6 +527,8 @@ def version(cmd):
 
 CLOCK = (r"\d\d:\d\d:\d\d", 0)
 LINK_VARIANTS = (("-static-libstdc++", "-srt"), ("-static", "-static"))
+# The delivered Sorelt30 and setup are -static-pie.
+LINK_NOTES = {"-static": " (position-dependent; the delivered program is -static-pie)"}
 
 
 def programs(build, dist):
@@ -591,7 +593,7 @@ def programs(build, dist):
             if os.path.exists(v):
                 progs.append(Program(f"Sorelt30 {label}", "ours", verse_argv, quit_key=ALT_C,
                                      prepare=verse_folder(v), expect=["Holy Verse"], clock=True,
-                                     resize=False, idle=False, note=f"link variant: {label}"))
+                                     resize=False, idle=False, note=f"link variant: {label}{LINK_NOTES.get(label, '')}"))
         v = os.path.join(build, "bench", "Sorelt30-noflush")
         if os.path.exists(v):
             progs.append(Program("Sorelt30 without the flush", "ours", verse_argv, quit_key=ALT_C,
@@ -733,6 +735,23 @@ def replace_cost(rounds=5, per_round=20):
     return {name: stats(v) for name, v in times.items()}
 
 
+def exec_cost(build, dist, runs=300):
+    """What a start costs up to the first thing the program does, for the delivered
+    (-static-pie) and the -static verse program: each run with a folder that is not
+    there, so the program ends at once with its run-time error. Alternating."""
+    exes = (("-static-pie (delivered)", os.path.join(dist, "Sorelt30.ex_")),
+            ("-static", os.path.join(build, "bench", "Sorelt30-static")))
+    exes = [(name, exe) for name, exe in exes if os.path.exists(exe)]
+    times = {name: [] for name, _ in exes}
+    for _ in range(runs):
+        for name, exe in exes:
+            t = now()
+            subprocess.run([exe, "/nonexistent-sorelt-folder"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            times[name].append((now() - t) * 1e3)
+    return {name: stats(v) for name, v in times.items()}
+
+
 def interleave(progs):
     ours = [p for p in progs if p.side == "ours"]
     peers = [p for p in progs if p.side == "peer"]
@@ -804,6 +823,7 @@ def main():
                 idle_runs[(name, c, r)].append(v)
 
     args.replace = replace_cost()
+    args.exec_cost = exec_cost(build, os.path.join(build, "dist"))
     args.load = f"{load_before} at the start, {loadavg()} at the end; nice {os.nice(0)}"
     report = write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs, started, build)
     out = args.out or os.path.join(args.source, "bench", "RESULTS.md")
@@ -944,6 +964,35 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
         if a is not None and b is not None:
             L.append(f"- In the start at {c} x {r}: first frame {a:.2f} ms, {b:.2f} ms without the flush "
                      f"(medians of the same run): the flush takes {a - b:.2f} ms of it.")
+    L.append("")
+
+    L.append("## Static position-independent programs\n")
+    L.append("Sorelt30 and setup are delivered as static position-independent executables "
+             "(-static-pie), so that their load address is random; the -static variants are the same "
+             "programs linked position-dependent. What that costs the start (medians of the same run):\n")
+    for prog in ("Sorelt30", "setup"):
+        for c, r in sizes:
+            a = med.get(("frame_ms", prog, (c, r)))
+            b = med.get(("frame_ms", f"{prog} -static", (c, r)))
+            ra = med.get(("rss_kb", prog, (c, r)))
+            rb = med.get(("rss_kb", f"{prog} -static", (c, r)))
+            if a is not None and b is not None:
+                rss = f"; peak RSS {ra:.0f} KiB against {rb:.0f} KiB" if ra is not None and rb is not None else ""
+                L.append(f"- {prog} at {c} x {r}: first frame {a:.2f} ms as delivered, {b:.2f} ms with "
+                         f"-static: {a - b:+.2f} ms{rss}.")
+    L.append("")
+    if args.exec_cost:
+        L.append("Start to exit of the verse program given a folder that is not there (it ends at once "
+                 "with its run-time error), 300 runs each, alternating:\n")
+        L.append("| Link | ms from exec to exit |")
+        L.append("|---|---|")
+        for name, st in args.exec_cost.items():
+            L.append(f"| {name} | {fmt(st, 3)} |")
+        L.append("")
+    L.append("Times on a loaded machine vary by more than this; `python3 bench/profile.py --build BUILD` "
+             "and the same with `--exe BUILD/bench/Sorelt30-static` count the instructions to the first "
+             "frame of each, which do not. The difference is the start's own relocation of the "
+             "position-independent program and its code's indirect addressing.")
     L.append("")
 
     L.append("## Goals\n")

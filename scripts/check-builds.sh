@@ -2,9 +2,11 @@
 # Builds the project with each of Debian's compilers (gcc and clang) in each usual
 # build type (Debug, Release, RelWithDebInfo, MinSizeRel), from a clean build folder,
 # warnings as errors, tests included, without running the tests: the test command
-# runs them. Each build must fill the distribution folder, and `cmake --install
-# --strip` of it must install only stripped programs and files under 2 MB. Exits
-# non-zero when any build fails, after trying all of them.
+# runs them. Each build must fill the distribution folder, with setup and the verse
+# program as static position-independent programs (readelf: type DYN, no program
+# interpreter), and `cmake --install --strip` of it must install only stripped
+# programs and files under 2 MB. Exits non-zero when any build fails, after trying
+# all of them.
 #
 #   bash scripts/check-builds.sh [OUT]      (default OUT: build-types/)
 set -euo pipefail
@@ -21,6 +23,10 @@ check() {
     cmake --build "$dir" -j "$jobs" || return 1
   for f in setup Sorelt30.dat Sorelt30.ex_ Color.Pal Help.hlp Sorelt30.ini; do
     [ -f "$dir/dist/$f" ] || { echo "dist/$f is missing"; return 1; }
+  done
+  for f in setup Sorelt30.ex_; do
+    readelf -h "$dir/dist/$f" | grep -q 'Type: *DYN' || { echo "dist/$f is not position-independent"; return 1; }
+    if readelf -l "$dir/dist/$f" | grep -q INTERP; then echo "dist/$f is not static"; return 1; fi
   done
   cmake --install "$dir" --prefix "$dir/installed" --strip >/dev/null || return 1
   while IFS= read -r -d '' f; do
@@ -49,7 +55,7 @@ for compiler in gcc clang; do
       echo "ok      $compiler $type ($((SECONDS - start)) s)"
     else
       echo "FAILED  $compiler $type (see $log)"
-      grep -E 'error:|FAILED:|is missing|bytes$|not stripped' "$log" | head -20 || true
+      grep -E 'error:|FAILED:|is missing|bytes$|not stripped|not position-independent|not static' "$log" | head -20 || true
       failed+=("$compiler-$type")
     fi
     # The folder is not needed once it has built; the log stays.

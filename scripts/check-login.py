@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Logins as a user sees them, with the Debian package unpacked into a scratch root.
+"""Logins as a user sees them, with the Debian package unpacked into a scratch root,
+or installed.
 
     check-login.py ROOT WORK
 
-ROOT is the unpacked package (dpkg -x), WORK an empty folder for the homes. Each
+ROOT is the unpacked package (dpkg -x), or / for the installed package (what the
+autopkgtest runs); WORK an empty folder for the homes. With an unpacked package each
 home's ~/.profile does what /etc/profile does once the package is installed (the
 package's PATH, then its hook in etc/profile.d), so the login shells run the hook
-from ROOT. Shells run on pseudo-terminals (or without one) with a clean
-environment. Exits non-zero, naming the case, on the first failure.
+from ROOT; with the installed package /etc/profile runs the system's hook itself.
+Shells run on pseudo-terminals (or without one) with a clean environment. The cases:
+nothing before setup, setup driven with the README's keys, then one verse per login
+session. Exits non-zero, naming the case, on the first failure.
 """
 import fcntl
 import hashlib
@@ -25,6 +29,9 @@ import time
 
 ROOT = os.path.abspath(sys.argv[1])
 WORK = os.path.abspath(sys.argv[2])
+# The package is installed: /etc/profile runs its hook at every login.
+INSTALLED = ROOT == "/"
+HOOK = os.path.join(ROOT, "etc/profile.d/sorelt30.sh")
 PROMPT = b"READY> "
 ESCAPES = re.compile(rb"\x1b\[[0-9;?<=>]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b[=>78]")
 
@@ -47,20 +54,27 @@ def env_for(home, **extra):
         "HISTFILE": os.path.join(WORK, "history"),
     }
     env.update(extra)
-    return env
+    # None removes a variable.
+    return {k: v for k, v in env.items() if v is not None}
 
 
 def make_home(name, readme_line=False, package_path=True, strict=False):
     home = os.path.join(WORK, name)
     os.makedirs(home)
-    lines = ["# What /etc/profile does with the package installed: its PATH, then its hooks."]
-    if package_path:
-        lines.append('PATH="%s/usr/bin:$PATH"' % ROOT)
-    if strict:
-        lines.append("set -eu")
-    lines.append('. "%s/etc/profile.d/sorelt30.sh"' % ROOT)
-    if strict:
-        lines.append("set +eu")
+    if INSTALLED:
+        lines = ["# /etc/profile has run the installed hook."]
+        if strict:
+            # The hook once more, as a first run, under set -eu.
+            lines += ["unset SORELT30_AUTOEXEC_DONE SORELT30_SESSION", "set -eu", '. "%s"' % HOOK, "set +eu"]
+    else:
+        lines = ["# What /etc/profile does with the package installed: its PATH, then its hooks."]
+        if package_path:
+            lines.append('PATH="%s/usr/bin:$PATH"' % ROOT)
+        if strict:
+            lines.append("set -eu")
+        lines.append('. "%s"' % HOOK)
+        if strict:
+            lines.append("set +eu")
     if readme_line:
         # The README's line for an installation into ~/.local.
         os.makedirs(os.path.join(home, ".local/bin"))
@@ -185,6 +199,35 @@ def login(home, shell, verses, **extra):
         raise Failure("%s -l showed a verse" % shell)
 
 
+def nested_logins(home, shell, nested):
+    """A login that shows its verse, then login shells started inside the session
+    (`bash -l`, `sh -l`, ...): each comes to its prompt without a verse."""
+    term = Pty([shell, "-l"], env_for(home), home)
+    term.expect(b"Holy Verse")
+    term.pause(0.5)
+    term.send(b"\x1bc")
+    term.expect(PROMPT, timeout=20)
+    for argv in nested:
+        shown = len(term.out)
+        term.send(argv.encode() + b"\r")
+        # The nested shell's own prompt.
+        deadline = time.monotonic() + 30
+        while PROMPT not in term.out[shown:]:
+            if time.monotonic() > deadline:
+                raise Failure("%s inside a session: no prompt; the terminal got:\n%r" % (argv, term.out[-3000:]))
+            term.pause(0.2)
+        term.pause(1)
+        if b"Holy Verse" in term.out[shown:]:
+            raise Failure("%s inside a session showed a verse:\n%r" % (argv, term.out[-3000:]))
+    for _ in nested:
+        term.send(b"exit\r")
+        term.pause(0.3)
+    term.send(b"exit\r")
+    code = term.wait()
+    if code != 0:
+        raise Failure("%s -l with nested logins ended with %d" % (shell, code))
+
+
 def quiet_without_terminal(home, argv, **extra):
     """A login without a terminal: prints nothing, ends with 0."""
     r = subprocess.run(argv, env=env_for(home, **extra), cwd=home, stdin=subprocess.DEVNULL,
@@ -234,14 +277,14 @@ def run_setup(home):
 
 
 def main():
-    if os.path.exists("/etc/profile.d/sorelt30.sh"):
+    if not INSTALLED and os.path.exists("/etc/profile.d/sorelt30.sh"):
         raise Failure("this machine has the package installed; its own hook would run too")
     drive = ".local/share/sorelt30/drive_c"
     cases = 0
 
     # A user who never ran setup: nothing, and nothing made in the home.
     fresh = make_home("fresh")
-    before = snapshot(fresh)
+    before = start = snapshot(fresh)
     for shell in ("/bin/bash", "/bin/dash"):
         login(fresh, shell, 0)
         cases += 1
@@ -249,7 +292,20 @@ def main():
     quiet_without_terminal(fresh, ["/bin/bash", "-lc", "true"])
     quiet_without_terminal(fresh, ["/bin/sh", "-l"])
     cases += 3
-    unchanged(fresh, before, "a login before setup")
+    # Relative XDG folders are ignored, as the programs ignore them: a drives file or
+    # a drive C folder under such a name is not the user's, and nothing is made.
+    os.makedirs(os.path.join(fresh, "cfg/sorelt30"))
+    with open(os.path.join(fresh, "cfg/sorelt30/drives"), "w") as f:
+        f.write("C=%s\n" % fresh)
+    os.makedirs(os.path.join(fresh, "data/sorelt30/drive_c"))
+    before = snapshot(fresh)
+    login(fresh, "/bin/bash", 0, XDG_CONFIG_HOME="cfg")
+    login(fresh, "/bin/dash", 0, XDG_DATA_HOME="data")
+    cases += 2
+    unchanged(fresh, before, "a login with relative XDG folders")
+    shutil.rmtree(os.path.join(fresh, "cfg"))
+    shutil.rmtree(os.path.join(fresh, "data"))
+    unchanged(fresh, start, "a login before setup")
 
     # The same user after the installer, driven with the README's keys.
     run_setup(fresh)
@@ -264,7 +320,31 @@ def main():
         if positions[-1] == positions[-2]:
             raise Failure("%s -l did not move the rotation on" % shell)
         cases += 1
+    # One verse per login session: login shells started inside it show none and
+    # leave the rotation where it is.
+    nested = ["/bin/bash -l", "/bin/sh -l"]
+    if shutil.which("tmux"):
+        # A tmux window: its shell is a login shell in a session of its own.
+        nested.append("tmux -L sorelt-check -f /dev/null new-session '/bin/bash -l'")
+    nested_logins(fresh, "/bin/bash", nested)
+    positions.append(open(ini, "rb").read())
+    if positions[-1] == positions[-2]:
+        raise Failure("the session's own login did not move the rotation on")
+    cases += 1
+    # The next login is a new session: one verse again (as after a new console,
+    # ssh or su -l login), and a relative XDG_DATA_HOME does not hide the drive.
+    login(fresh, "/bin/dash", 1, XDG_DATA_HOME="data")
+    positions.append(open(ini, "rb").read())
+    if positions[-1] == positions[-2]:
+        raise Failure("a new login session did not move the rotation on")
+    cases += 1
     before = snapshot(fresh)
+    # Where no full-screen program can show, a login prints nothing and changes
+    # nothing; the rotation stays.
+    for term in (None, "", "dumb", "no-such-terminal-type"):
+        login(fresh, "/bin/bash", 0, TERM=term)
+        cases += 1
+    unchanged(fresh, before, "a login where TERM cannot show a full screen")
     quiet_on_terminal(fresh, ["/bin/bash", "-lc", "true"])
     quiet_without_terminal(fresh, ["/bin/bash", "-lc", "true"])
     quiet_without_terminal(fresh, ["/bin/sh", "-l"])
@@ -278,13 +358,15 @@ def main():
         login(both, shell, 1)
         cases += 1
 
-    # autoexec not on PATH: nothing, even with a drive in place.
-    gone = make_home("no-autoexec", package_path=False)
-    shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(gone, ".local/share"))
-    before = snapshot(gone)
-    login(gone, "/bin/bash", 0)
-    unchanged(gone, before, "a login without autoexec")
-    cases += 1
+    # autoexec not on PATH: nothing, even with a drive in place. (The installed
+    # package always has it on PATH.)
+    if not INSTALLED:
+        gone = make_home("no-autoexec", package_path=False)
+        shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(gone, ".local/share"))
+        before = snapshot(gone)
+        login(gone, "/bin/bash", 0)
+        unchanged(gone, before, "a login without autoexec")
+        cases += 1
 
     # A start line whose program is missing: quiet, and nothing made.
     missing = make_home("missing-program")

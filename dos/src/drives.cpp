@@ -324,6 +324,12 @@ bool DriveExists(char letter) {
   return d >= 0 && !Loaded().Roots[d].empty();
 }
 
+bool DriveFolderPresent(char letter) {
+  const std::string* r = detail::Root(detail::DriveIndex(letter), false);
+  struct stat st;
+  return r != nullptr && stat(r->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string DriveRoot(char letter) {
   const std::string* r = detail::Root(detail::DriveIndex(letter));
   return r != nullptr ? *r : std::string();

@@ -1,6 +1,8 @@
 // What the system's login hook relies on in autoexec: --quiet leaves only the
 // started programs' output on the terminal, and the mark of the login shell makes a
-// second run from that same shell do nothing.
+// second run from that same shell do nothing. Then the hook itself, sourced by an
+// interactive shell on a pseudo-terminal: one verse per login session, silence
+// where no full screen can show, and the programs' own rules for the XDG folders.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,13 @@ class AutoexecHook : public TDriveFolderTest {
     o.Argv.insert(o.Argv.end(), args.begin(), args.end());
     o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}, {"SORELT30_AUTOEXEC_DONE", mark}};
     o.Cwd = Base.string();
+    return Screen(o);
+  }
+
+  // The screen's text once o.Argv has ended (with status 0), without blank rows and
+  // trailing blanks. No mark of the test's own session reaches it.
+  std::string Screen(PtyOptions o) {
+    o.Env.insert(o.Env.begin(), {{"SORELT30_SESSION", ""}, {"SORELT30_AUTOEXEC_DONE", ""}});
     std::string error;
     auto s = PtySession::Start(o, &error);
     EXPECT_NE(s, nullptr) << error;
@@ -62,6 +71,9 @@ TEST_F(AutoexecHook, QuietShowsOnlyWhatTheProgramsPrint) {
   EXPECT_NE(loud.find("SAID one"), std::string::npos) << loud;
   for (const char* option : {"--quiet", "-q"}) EXPECT_EQ(Run({option}, ""), "SAID one\n") << option;
   EXPECT_EQ(Run({"--quiet", "c:"}, ""), "SAID one\n");
+  // Options in any order, and "--" before the drive.
+  EXPECT_EQ(Run({"c", "--once", "-q"}, ""), "SAID one\n");
+  EXPECT_EQ(Run({"--quiet", "--", "C:"}, ""), "SAID one\n");
 }
 
 TEST_F(AutoexecHook, TheLoginShellsMarkStopsASecondRunFromThatShellOnly) {
@@ -74,17 +86,141 @@ TEST_F(AutoexecHook, TheLoginShellsMarkStopsASecondRunFromThatShellOnly) {
   EXPECT_EQ(Run({"--quiet"}, ""), "SAID one\n");
 }
 
+// A home of its own, and the login hook sourced by an interactive shell in it.
+class LoginHook : public AutoexecHook {
+ protected:
+  void SetUp() override {
+    AutoexecHook::SetUp();
+    if (HasFatalFailure()) return;
+    Home = Base / "home";
+    fs::create_directories(Home);
+  }
+
+  // `shell -ic SCRIPT` in the home, with autoexec on PATH and only the variables
+  // given (empty: removed) on top of a login's usual ones.
+  std::string Login(const std::string& shell, const std::string& script,
+                    std::vector<std::pair<std::string, std::string>> env = {},
+                    std::vector<std::string> prefix = {}) {
+    PtyOptions o;
+    o.Argv = prefix;
+    o.Argv.insert(o.Argv.end(), {shell, "-ic", script});
+    o.Env = {{"HOME", Home.string()},
+             {"PATH", fs::path(AUTOEXEC_EXE).parent_path().string() + ":/usr/bin:/bin"},
+             {"HOOK", Hook},
+             {"SORELT_DRIVES", ""},
+             {"XDG_CONFIG_HOME", ""},
+             {"XDG_DATA_HOME", ""},
+             {"ENV", ""},
+             {"HISTFILE", (Base / "history").string()}};
+    o.Env.insert(o.Env.end(), env.begin(), env.end());
+    o.Cwd = Home.string();
+    return Screen(o);
+  }
+
+  void WriteDrivesFile(const fs::path& configHome) {
+    fs::create_directories(configHome / "sorelt30");
+    std::ofstream(configHome / "sorelt30" / "drives") << "C=" << (Base / "c").string() << "\n";
+  }
+
+  static int Said(const std::string& screen) {
+    int n = 0;
+    for (std::size_t at = screen.find("SAID one"); at != std::string::npos;
+         at = screen.find("SAID one", at + 1))
+      ++n;
+    return n;
+  }
+
+  const std::string Hook = SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh";
+  fs::path Home;
+};
+
+constexpr const char* Shells[] = {"/bin/sh", "/bin/bash"};
+
+TEST_F(LoginHook, ARelativeXdgConfigHomeIsIgnoredAsTheProgramsIgnoreIt) {
+  // The drives file where the programs look: a relative value does not move it.
+  WriteDrivesFile(Home / ".config");
+  for (const char* shell : Shells)
+    EXPECT_EQ(Said(Login(shell, ". \"$HOOK\"", {{"XDG_CONFIG_HOME", "cfg"}})), 1) << shell;
+}
+
+TEST_F(LoginHook, ARelativeXdgFolderMakesNothingInAHomeThatNeverRanSetup) {
+  // A drives file, or a drive C folder, under the relative name: the programs do
+  // not see them, so the login shows nothing and makes no default drive C.
+  WriteDrivesFile(Home / "cfg");
+  fs::create_directories(Home / "data" / "sorelt30" / "drive_c");
+  std::ofstream(Home / "data" / "sorelt30" / "drive_c" / "AUTOEXEC.BAT", std::ios::binary)
+      << "C:\\NOWHERE.EXE\r\n";
+  for (const char* shell : Shells) {
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      const std::string value = variable[4] == 'C' ? "cfg" : "data";
+      EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {{variable, value}}), "END\n")
+          << shell << " " << variable;
+      EXPECT_FALSE(fs::exists(Home / ".local")) << shell << " " << variable;
+    }
+  }
+  // Given as absolute paths, the same folders are the user's.
+  EXPECT_EQ(Said(Login("/bin/sh", ". \"$HOOK\"", {{"XDG_CONFIG_HOME", (Home / "cfg").string()}})), 1);
+}
+
+TEST_F(LoginHook, OneVersePerLoginSession) {
+  WriteDrivesFile(Home / ".config");
+  for (const char* shell : Shells) {
+    // A login shell started inside the session (a tmux window, `bash -l`) runs
+    // the hook again and shows nothing; nor does a profile line run after the hook.
+    // (": " last, so that no shell runs its last command in its own place.)
+    const std::string nested =
+        std::string(". \"$HOOK\"; autoexec --once; autoexec; ") + shell + " -ic '. \"$HOOK\"; autoexec; :'";
+    EXPECT_EQ(Said(Login(shell, nested)), 1) << shell;
+    // The session's mark, inherited.
+    EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {{"SORELT30_SESSION", "1"}}), "END\n") << shell;
+  }
+  // The README's profile line marks the session itself.
+  const std::string line = "command -v autoexec >/dev/null && autoexec --once; export SORELT30_SESSION=1; ";
+  EXPECT_EQ(Said(Login("/bin/sh", line + line + "sh -ic '" + line + "'")), 1);
+  // Without autoexec on PATH the line fails nothing.
+  EXPECT_EQ(Login("/bin/sh", line + "echo END $?", {{"PATH", "/usr/bin:/bin"}}), "END 0\n");
+}
+
+TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
+  WriteDrivesFile(Home / ".config");
+  const std::vector<std::vector<std::string>> terms = {{"/usr/bin/env", "-u", "TERM"},
+                                                       {"/usr/bin/env", "TERM="},
+                                                       {"/usr/bin/env", "TERM=dumb"},
+                                                       {"/usr/bin/env", "TERM=no-such-terminal-type"}};
+  for (const char* shell : Shells) {
+    for (const auto& term : terms) {
+      EXPECT_EQ(Login(shell, ". \"$HOOK\"; autoexec --once; echo END", {}, term), "END\n")
+          << shell << " " << term.back();
+      // Typed by hand, autoexec runs the file whatever the terminal.
+      EXPECT_EQ(Said(Login(shell, "autoexec", {}, term)), 1) << shell << " " << term.back();
+    }
+  }
+}
+
 // A bad entry in the drive table at a quiet login: autoexec says nothing of it, and
 // the verse program it starts tells it once, after giving the screen back.
-class AutoexecQuietTable : public TProgramFolderTest {};
+class AutoexecQuietTable : public TProgramFolderTest {
+ protected:
+  void CheckToldOnce(const std::vector<std::string>& argv);
+};
 
 TEST_F(AutoexecQuietTable, TheDriveTableIsToldOnceByTheProgramItStarts) {
+  // Also as the login hook runs it, with --once.
+  for (const char* once : {"--quiet", "--once"}) {
+    SCOPED_TRACE(once);
+    CheckToldOnce({AUTOEXEC_EXE, "--quiet", once});
+  }
+}
+
+void AutoexecQuietTable::CheckToldOnce(const std::vector<std::string>& argv) {
   std::ofstream(Drive / "AUTOEXEC.BAT", std::ios::binary)
       << "@ECHO OFF\r\nC:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n";
   const std::string warning = "SORELT_DRIVES: entry \"Q=relative\" ignored";
   PtyOptions o;
-  o.Argv = {AUTOEXEC_EXE, "--quiet"};
-  o.Env = {{"SORELT_DRIVES", "C=" + Drive.string() + ";Q=relative"}, {"SORELT30_AUTOEXEC_DONE", ""}};
+  o.Argv = argv;
+  o.Env = {{"SORELT_DRIVES", "C=" + Drive.string() + ";Q=relative"},
+           {"SORELT30_AUTOEXEC_DONE", ""},
+           {"SORELT30_SESSION", ""}};
   o.Cwd = Base.string();
   std::string error;
   auto s = PtySession::Start(o, &error);

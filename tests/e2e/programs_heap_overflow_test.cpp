@@ -74,4 +74,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeapOverflow,
                                            THugeCase{true, false, 65535, 300}),
                          CaseName);
 
+// An address space too small for the frames of a screen that the limit allows (4000 x
+// 4000 cells take 32 MB each, the programs start in less than 8 MB at 80 x 25): the
+// allocation fails as the terminal starts, and that too is run-time error 203.
+class HeapOverflowAsTheTerminalStarts : public TProgramFolderTest {};
+
+TEST_F(HeapOverflowAsTheTerminalStarts, EndsWithRunTimeError203) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
+#endif
+  for (const bool setup : {false, true}) {
+    SCOPED_TRACE(setup ? "setup" : "Sorelt30");
+    PtyOptions o;
+    o.TtyWidth = 4000;
+    o.TtyHeight = 4000;
+    o.Argv = {"/bin/sh", "-c", "ulimit -v 20480 && exec \"$0\" \"$@\""};
+    if (setup) {
+      o.Argv.push_back(SETUP_EXE);
+      o.Cwd = Source.string();
+    } else {
+      o.Argv.push_back((Program / "Sorelt30.exe").string());
+      o.Argv.push_back("\\SORELT30");
+    }
+    auto s = Start(o);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForExit(20000)) << s->ScreenText();
+    EXPECT_EQ(s->TermSignal(), 0);
+    EXPECT_EQ(s->ExitCode(), 203);
+    EXPECT_NE(s->Output().find("heap overflow."), std::string::npos) << s->Output();
+    if (!setup) {
+      EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), StartIni);
+    }
+  }
+}
+
 }  // namespace

@@ -308,7 +308,9 @@ TEST_P(SignalRestore, TerminalGivenBackAndStatusIsTheSignal) {
   EXPECT_TRUE(s->TermiosRestored());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST(CursesTerminal, StartFailsWithoutATerminal) {

@@ -22,6 +22,21 @@ class OutOfMemoryDeathTest : public TScreenTest {
 
 constexpr char HeapOverflowReport[] = "Runtime error 203 at .*: heap overflow\\.";
 
+// A terminal whose start needs more memory than there is, as a real one does for the
+// frames of a screen that claims millions of cells: it fails the way operator new
+// does, calling the new handler until the handler gives up.
+class TStartOutOfMemoryTerminal : public TMemoryTerminal {
+ public:
+  using TMemoryTerminal::TMemoryTerminal;
+  bool Start() override {
+    for (;;) {
+      const std::new_handler onFailure = std::get_new_handler();
+      if (onFailure == nullptr) throw std::bad_alloc();
+      onFailure();
+    }
+  }
+};
+
 TEST_F(OutOfMemoryDeathTest, TheReserveCoversTheFirstFailureAndTheNextEndsWithAHeapOverflow) {
   TTestApp app;
   // What operator new calls when an allocation fails, before it tries again.
@@ -38,6 +53,16 @@ TEST_F(OutOfMemoryDeathTest, TheReserveCoversTheFirstFailureAndTheNextEndsWithAH
   onFailure();
   EXPECT_TRUE(LowMemory());
   SetLowMemory(false);
+}
+
+TEST_F(OutOfMemoryDeathTest, MemoryRunningOutWhileTheTerminalStartsEndsWithAHeapOverflow) {
+  Install<TStartOutOfMemoryTerminal>(80, 25);
+  EXPECT_EXIT(
+      {
+        TTestApp app;
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(203), HeapOverflowReport);
 }
 
 TEST_F(OutOfMemoryDeathTest, AScreenBeyondTheLimitIsNotTried) {

@@ -101,6 +101,21 @@ TEST(DosDrives, WithoutTheVariableDriveCIsMadeUnderTheDataDirectory) {
   EXPECT_TRUE(std::filesystem::is_directory(expected / "SORELT30"));
 }
 
+TEST(DosDrives, AskingWhetherADrivesFolderIsThereMakesNothing) {
+  dos_test::TTempDrives home("");
+  TEnvGuard data("XDG_DATA_HOME", home.Base().c_str());
+  TEnvGuard config("XDG_CONFIG_HOME", home.Base().c_str());
+  TEnvGuard env("SORELT_DRIVES", nullptr);
+  const auto driveC = home.Base() / "sorelt30" / "drive_c";
+  EXPECT_TRUE(dos::DriveExists('C'));
+  EXPECT_FALSE(dos::DriveFolderPresent('C'));
+  EXPECT_FALSE(std::filesystem::exists(driveC));
+  EXPECT_FALSE(dos::DriveFolderPresent('D'));  // not in the table
+  EXPECT_TRUE(dos::DriveFolderPresent('Z'));
+  std::filesystem::create_directories(driveC);
+  EXPECT_TRUE(dos::DriveFolderPresent('C'));
+}
+
 TEST(DosDrives, TheStartingDriveHoldsTheHostsCurrentDirectory) {
   dos_test::TTempDrives drives("CD");
   drives.MakeDir('D', "Data/Deep");

@@ -140,7 +140,7 @@ TEST(VerseFile, SizeLimitIs32767Bytes) {
   EXPECT_FALSE(s.Succeeded);
   EXPECT_EQ(s.Error,
             "data file too large: 32768 bytes (at most 32767); the limit is passed at "
-            "\"Last 1:1\"");
+            "\"Last 1:1\": 327 of the 328 verses fit");
   records.back() = Repeat('y', 56) + "\r\nLast 1:1";  // 66 bytes: exactly 32,767
   s = EncodeFile(records, file);
   EXPECT_TRUE(s.Succeeded) << s.Error;

@@ -88,6 +88,10 @@ TProgram::~TProgram() {
 }
 
 void TProgram::InitApplication() {
+  // Before the terminal starts: its frames for a screen of millions of cells are the
+  // largest allocations the program makes.
+  if (!gSafetyPool) gSafetyPool.reset(new (std::nothrow) char[SafetyPoolSize]);
+  std::set_new_handler(OnOutOfMemory);
   Terminal = NextTerminal() ? std::move(NextTerminal()) : MakeCursesTerminal();
   if (!Terminal || !Terminal->Start()) {
     const std::string why = Terminal ? Terminal->StartFailure() : std::string();
@@ -96,8 +100,6 @@ void TProgram::InitApplication() {
     std::exit(1);
   }
   Started = true;
-  if (!gSafetyPool) gSafetyPool.reset(new (std::nothrow) char[SafetyPoolSize]);
-  std::set_new_handler(OnOutOfMemory);
   TScreen::Terminal = Terminal.get();
   TScreen::ScreenMode = Terminal->ScreenMode();
   TPoint size = Terminal->Size();

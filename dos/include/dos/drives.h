@@ -50,6 +50,11 @@ bool SetCurDrive(char letter);
 
 bool DriveExists(char letter);
 
+// Whether the drive exists and its folder is there. Unlike every other use of the
+// default drive C, this asks without making its folder, so a home that never had
+// a drive gets none.
+bool DriveFolderPresent(char letter);
+
 // The host folder of a drive, without a trailing slash except for "/";
 // empty when the drive does not exist.
 std::string DriveRoot(char letter);

@@ -7,9 +7,22 @@
 #include <string>
 
 #include "helpc/helpc.h"
+#include "tool_info/help_version.h"
 #include "tool_output/output_file.h"
 
 namespace {
+
+constexpr char Help[] =
+    "Usage: sorelt-helpc SOURCE OUT\n"
+    "Compiles the help source SOURCE into the help file OUT (Help.hlp of Sorelt30).\n"
+    "A fault in the source is reported as SOURCE:LINE: message; OUT is then not\n"
+    "written.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 on a failure, 2 for bad arguments.\n"
+    "See sorelt-helpc(1).\n";
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
@@ -21,6 +34,8 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt-helpc", Help); status >= 0)
+    return status;
   if (argc != 3) {
     std::fprintf(stderr, "usage: sorelt-helpc SOURCE OUT\n");
     return 2;

@@ -1,6 +1,8 @@
 // sorelt-versedata: builds and lists the verse data file "Sorelt30.dat".
 //
 //   sorelt-versedata [--bible PROGRAM] REFERENCES OUT   texts from the King James Version
+//   sorelt-versedata --module NAME REFERENCES OUT       texts from a SWORD Bible module
+//   sorelt-versedata --list-modules                     the installed SWORD Bible modules
 //   sorelt-versedata --from-text TEXT OUT               texts from a plain text file
 //   sorelt-versedata --list DATA                        records as plain text
 //
@@ -9,29 +11,149 @@
 // lines, each verse its text and then its reference on the last line; the output of
 // --list has this form. Any failure ends with a message and exit code 1, and no
 // output file is written.
+//
+// The tool is built twice when the SWORD library is there: sorelt-versedata without
+// it, and sorelt-versedata-sword with it, so that what needs only the King James
+// Version does not need SWORD either. The first hands --module and --list-modules to
+// the second when it stands beside it.
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bible_lookup.h"
+#include "bible_module.h"
+#include "dos/dirlock.h"
+#include "dos/errors.h"
+#include "dos/file.h"
+#include "dos/paths.h"
+#include "dos/textfile.h"
+#include "tool_info/help_version.h"
+#include "versedata/module_text.h"
 #include "versedata/versedata.h"
 
 namespace {
+
+// The settings file of an installation, and its key for the next record's offset, as
+// the verse program keeps them.
+constexpr const char* SettingsFileName = "Sorelt30.ini";
+constexpr const char* VersePositionKey = "verse line ";
+constexpr const char* FirstRecordValue = "0000000000";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "sorelt-versedata: %s\n", message.c_str());
   return 1;
 }
 
+void Tell(const std::string& message) { std::fprintf(stderr, "sorelt-versedata: %s\n", message.c_str()); }
+
 int Usage() {
   std::fprintf(stderr,
                "usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
+               "       sorelt-versedata --module NAME REFERENCES OUT\n"
+               "       sorelt-versedata --list-modules\n"
                "       sorelt-versedata --from-text TEXT OUT\n"
                "       sorelt-versedata --list DATA\n");
   return 2;
 }
 
-int Build(const std::vector<versedata::TVerse>& verses, const std::string& out) {
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Writes the data file. An installation's Sorelt30.dat (one with Sorelt30.ini beside
+// it) is replaced under the folder's lock, which the verse program takes while it
+// reads the position and moves it on, and the rotation starts over at the first
+// record: a position in the old file would point into the middle of a record of the
+// new one. Both files are written as the verse program writes its settings: by way of
+// a new file that takes the old one's place, or in place in a shared installation's
+// folder that takes no new file; the settings file in its one-line form.
+int WriteData(const std::vector<std::string>& records, const std::string& out, bool resetRotation) {
+  std::string file;
+  if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
+  if (!resetRotation || !SameNameNoCase(NameOf(out), "Sorelt30.dat")) {
+    if (auto s = versedata::WriteFile(out, file); !s.Succeeded) return Fail(s.Error);
+    return 0;
+  }
+  char here[PATH_MAX];
+  if (!getcwd(here, sizeof here)) return Fail("cannot tell the current directory");
+  const std::string folder = FolderOf(out);
+  if (chdir(folder.c_str()) != 0) return Fail("cannot open the folder \"" + folder + "\"");
+  dos::TResolvedPath ini;
+  const bool installed =
+      dos::ResolvePath(SettingsFileName, ini) == dos::deOk && ini.Exists && !ini.IsDirectory;
+  const std::string iniName = folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1);
+  int result = 0;
+  {
+    dos::TDirLock lock(".");
+    if (!installed) {
+      if (auto s = versedata::WriteFile(NameOf(out), file); !s.Succeeded) result = Fail(s.Error);
+    } else if (int e = dos::ReplaceFile(NameOf(out), file, dos::TClosedFolder::WriteInPlace)) {
+      result = Fail("cannot write \"" + out + "\" (DOS error " + std::to_string(e) + ")");
+    } else {
+      dos::TTextFile f;
+      e = f.Replace(SettingsFileName, dos::TClosedFolder::WriteInPlace);
+      if (e == dos::deOk) e = f.WriteLn(std::string(VersePositionKey) + "= " + FirstRecordValue);
+      const int closed = f.Close();
+      if (e == dos::deOk) e = closed;
+      if (e != dos::deOk) {
+        result =
+            Fail("the data file is in place, but the rotation could not be started over: cannot write \"" +
+                 iniName + "\" (DOS error " + std::to_string(e) + ")");
+      } else {
+        Tell("the rotation in \"" + iniName + "\" starts over at the first verse");
+      }
+    }
+  }
+  if (chdir(here) != 0 && result == 0) result = Fail("cannot return to the current directory");
+  return result;
+}
+
+constexpr char Help[] =
+    "Usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
+    "       sorelt-versedata --module NAME REFERENCES OUT\n"
+    "       sorelt-versedata --list-modules\n"
+    "       sorelt-versedata --from-text TEXT OUT\n"
+    "       sorelt-versedata --list DATA\n"
+    "Builds the verse data file of Sorelt30 (Sorelt30.dat), or lists one.\n"
+    "\n"
+    "  REFERENCES         one reference a line (\"John 3:16\", \"Psalms 23:1-3\"); empty\n"
+    "                     lines and lines starting with \"#\" are skipped; the texts\n"
+    "                     come from the King James Version through PROGRAM\n"
+    "  --bible PROGRAM    the program that looks the verses up (default: bible)\n"
+    "  --module NAME      the texts from the SWORD Bible module NAME, with its book\n"
+    "                     names; an installation's Sorelt30.dat as OUT starts its\n"
+    "                     rotation over (needs the package sorelt30-sword)\n"
+    "  --list-modules     list the installed SWORD Bible modules\n"
+    "  --from-text TEXT   the verses from a text file: each verse its text, then its\n"
+    "                     reference on its last line, verses separated by empty lines\n"
+    "  --list DATA        write the records of DATA as such a text\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 on a failure (no output file is written then),\n"
+    "2 for bad arguments. See sorelt-versedata(1).\n";
+
+int Build(const std::vector<versedata::TVerse>& verses, const std::string& out, bool resetRotation = false) {
   std::vector<std::string> records;
   for (const versedata::TVerse& v : verses) {
     std::string record;
@@ -39,16 +161,102 @@ int Build(const std::vector<versedata::TVerse>& verses, const std::string& out) 
     records.push_back(std::move(record));
   }
   if (records.empty()) return Fail("no verses");
-  std::string file;
-  if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
-  if (auto s = versedata::WriteFile(out, file); !s.Succeeded) return Fail(s.Error);
+  return WriteData(records, out, resetRotation);
+}
+
+int ListModules() {
+  std::vector<versedata::TModuleInfo> modules;
+  if (auto s = versedata::ListBibleModules(modules); !s.Succeeded) return Fail(s.Error);
+  std::size_t nameWidth = 0, languageWidth = 0;
+  for (const auto& m : modules) {
+    nameWidth = std::max(nameWidth, m.Name.size());
+    languageWidth = std::max(languageWidth, m.Language.size());
+  }
+  for (const auto& m : modules) {
+    std::printf("%-*s  %-*s  %s\n", static_cast<int>(nameWidth), m.Name.c_str(),
+                static_cast<int>(languageWidth), m.Language.c_str(), m.Description.c_str());
+  }
   return 0;
 }
+
+// The place of a reference, "3:16" or "23:1-3".
+// Built by appending: gcc 12 at -O3 warns wrongly of an overlapping copy in the
+// chain of operator+ on short strings.
+std::string PlaceOf(const versedata::TReference& ref) {
+  std::string place = std::to_string(ref.Chapter);
+  place += ':';
+  place += std::to_string(ref.FirstVerse);
+  if (ref.LastVerse != ref.FirstVerse) {
+    place += '-';
+    place += std::to_string(ref.LastVerse);
+  }
+  return place;
+}
+
+int BuildFromModule(const std::string& module, const std::vector<versedata::TReference>& refs,
+                    const std::string& out) {
+  std::vector<versedata::TModuleVerse> found;
+  if (auto s = versedata::ReadModuleVerses(module, refs, found); !s.Succeeded) return Fail(s.Error);
+  std::vector<versedata::TVerse> verses;
+  std::size_t replacements = 0, skipped = 0;
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    const versedata::TModuleVerse& m = found[i];
+    std::string text;
+    for (const std::string& entry : m.Entries) {
+      const std::string words = versedata::PlainTextOfEntry(entry, m.Markup);
+      if (!words.empty() && !text.empty()) text += ' ';
+      text += words;
+    }
+    if (!m.Missing.empty() || text.empty()) {
+      const std::string which = m.Missing.empty() ? refs[i].Text : m.Missing;
+      Tell("warning: skipped \"" + refs[i].Text + "\": " + module + " has no verse " + which);
+      ++skipped;
+      continue;
+    }
+    const versedata::TCp437Text body = versedata::ToCp437(text);
+    // A book name that code page 437 cannot spell (Cyrillic, Greek) gives way to the
+    // list's English one.
+    versedata::TCp437Text book = versedata::ToCp437(m.Book);
+    if (m.Book.empty() || book.Text.find('?') != std::string::npos) book = {refs[i].Book, 0};
+    replacements += body.Replacements + book.Replacements;
+    std::string reference = book.Text;
+    reference += ' ';
+    reference += PlaceOf(refs[i]);
+    verses.push_back({body.Text, std::move(reference)});
+  }
+  if (verses.empty()) return Fail(module + " has none of the listed verses");
+  Tell(std::to_string(verses.size()) + " verses from " + module +
+       (skipped ? ", " + std::to_string(skipped) + " skipped" : std::string()) + "; " +
+       std::to_string(replacements) + (replacements == 1 ? " character" : " characters") +
+       " replaced by the nearest that code page 437 has");
+  return Build(verses, out, true);
+}
+
+#ifndef SORELT_VERSEDATA_SWORD
+// Hands the whole command line to sorelt-versedata-sword beside this program, if it
+// is there; returns only when it is not.
+void RunSwordTool(char** argv) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = '\0';
+  const std::string tool = FolderOf(self) + "/sorelt-versedata-sword";
+  if (access(tool.c_str(), X_OK) != 0) return;
+  argv[0] = const_cast<char*>(tool.c_str());
+  execv(tool.c_str(), argv);
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt-versedata", Help); status >= 0)
+    return status;
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifndef SORELT_VERSEDATA_SWORD
+  if (!args.empty() && (args[0] == "--module" || args[0] == "--list-modules")) RunSwordTool(argv);
+#endif
+  if (args.size() == 1 && args[0] == "--list-modules") return ListModules();
   if (args.size() == 2 && args[0] == "--list") {
     std::string file;
     if (auto s = versedata::ReadFile(args[1], file); !s.Succeeded) return Fail(s.Error);
@@ -64,9 +272,14 @@ int main(int argc, char** argv) {
     if (auto s = versedata::ParseVerseText(text, verses); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
     return Build(verses, args[2]);
   }
-  std::string bible = "bible";
+  std::string bible = "bible", module;
+  bool fromModule = false;
   if (args.size() == 4 && args[0] == "--bible") {
     bible = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  } else if (args.size() == 4 && args[0] == "--module") {
+    module = args[1];
+    fromModule = true;
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() != 2 || args[0].starts_with("--")) return Usage();
@@ -74,6 +287,7 @@ int main(int argc, char** argv) {
   if (auto s = versedata::ReadFile(args[0], list); !s.Succeeded) return Fail(s.Error);
   std::vector<versedata::TReference> refs;
   if (auto s = versedata::ParseReferenceList(list, refs); !s.Succeeded) return Fail(args[0] + ": " + s.Error);
+  if (fromModule) return BuildFromModule(module, refs, args[1]);
   std::vector<versedata::TVerse> verses;
   for (const versedata::TReference& ref : refs) {
     versedata::TVerse v;

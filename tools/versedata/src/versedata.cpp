@@ -186,8 +186,10 @@ TStatus EncodeFile(const std::vector<std::string>& records, std::string& file) {
       }();
       const std::size_t cut = record.rfind('\n');
       const std::string last = cut == std::string::npos ? record : record.substr(cut + 1);
+      const std::size_t fit = static_cast<std::size_t>(&record - records.data());
       return TStatus::Fail("data file too large: " + std::to_string(total) + " bytes (at most " +
-                           std::to_string(MaxFileBytes) + "); the limit is passed at " + Quoted(last));
+                           std::to_string(MaxFileBytes) + "); the limit is passed at " + Quoted(last) + ": " +
+                           std::to_string(fit) + " of the " + std::to_string(records.size()) + " verses fit");
     }
     for (char c : record) file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c)));
     file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(VerseRecordTerminator)));

@@ -82,14 +82,30 @@ struct TSignalSlot {
   struct sigaction Old;
   bool Caught;
 };
-TSignalSlot gSlots[] = {
-    {SIGHUP, TSignalKind::Fatal, {}, false},     {SIGINT, TSignalKind::Fatal, {}, false},
-    {SIGQUIT, TSignalKind::Fatal, {}, false},    {SIGTERM, TSignalKind::Fatal, {}, false},
-    {SIGSEGV, TSignalKind::Fatal, {}, false},    {SIGBUS, TSignalKind::Fatal, {}, false},
-    {SIGFPE, TSignalKind::Fatal, {}, false},     {SIGILL, TSignalKind::Fatal, {}, false},
-    {SIGABRT, TSignalKind::Fatal, {}, false},    {SIGTSTP, TSignalKind::Stop, {}, false},
-    {SIGTTIN, TSignalKind::Stop, {}, false},     {SIGTTOU, TSignalKind::Stop, {}, false},
-    {SIGCONT, TSignalKind::Continue, {}, false}, {SIGWINCH, TSignalKind::Resize, {}, false}};
+TSignalSlot gSlots[] = {{SIGHUP, TSignalKind::Fatal, {}, false},
+                        {SIGINT, TSignalKind::Fatal, {}, false},
+                        {SIGQUIT, TSignalKind::Fatal, {}, false},
+                        {SIGTERM, TSignalKind::Fatal, {}, false},
+                        {SIGSEGV, TSignalKind::Fatal, {}, false},
+                        {SIGBUS, TSignalKind::Fatal, {}, false},
+                        {SIGFPE, TSignalKind::Fatal, {}, false},
+                        {SIGILL, TSignalKind::Fatal, {}, false},
+                        {SIGABRT, TSignalKind::Fatal, {}, false},
+                        // Signals whose default action also ends the program: sent by mistake (kill -USR1,
+                        // an alarm left by a parent, a CPU limit), they must give the terminal back too.
+                        {SIGUSR1, TSignalKind::Fatal, {}, false},
+                        {SIGUSR2, TSignalKind::Fatal, {}, false},
+                        {SIGALRM, TSignalKind::Fatal, {}, false},
+                        {SIGVTALRM, TSignalKind::Fatal, {}, false},
+                        {SIGPROF, TSignalKind::Fatal, {}, false},
+                        {SIGPIPE, TSignalKind::Fatal, {}, false},
+                        {SIGXCPU, TSignalKind::Fatal, {}, false},
+                        {SIGSYS, TSignalKind::Fatal, {}, false},
+                        {SIGTSTP, TSignalKind::Stop, {}, false},
+                        {SIGTTIN, TSignalKind::Stop, {}, false},
+                        {SIGTTOU, TSignalKind::Stop, {}, false},
+                        {SIGCONT, TSignalKind::Continue, {}, false},
+                        {SIGWINCH, TSignalKind::Resize, {}, false}};
 
 class TCursesTerminal;
 TCursesTerminal* gActive = nullptr;

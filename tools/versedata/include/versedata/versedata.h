@@ -45,7 +45,8 @@ TStatus LayoutRecord(const TVerse& verse, std::string& record);
 TStatus CheckRecord(std::string_view record);
 
 // Scrambles the records, each followed by its terminator. Fails when the file would
-// exceed 32,767 bytes.
+// exceed 32,767 bytes, naming the verse where it would and how many of the first
+// verses fit.
 TStatus EncodeFile(const std::vector<std::string>& records, std::string& file);
 
 // Unscrambles a data file and splits it into its records. Fails on bytes after the

@@ -1,0 +1,208 @@
+// The reader's own Bible, from installation to the first start: the build installed
+// into a temporary prefix, the installed sorelt30-setup --translation NAME run on a
+// pseudo-terminal onto a drive mapped to a temporary folder, then the verse program
+// started by the start line setup wrote.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/program_folder.h"
+#include "support/pty_checks.h"
+#include "support/pty_harness.h"
+#include "support/test_files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Exit status of a program run with its output thrown away, or -1.
+int RunQuietly(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int e = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (e != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class TranslationE2E : public TDriveFolderTest {
+ protected:
+  void SetUp() override {
+    TDriveFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    Prefix = Base / "prefix";
+    Temp = Base / "tmp";
+    fs::create_directories(Temp);
+    fs::create_directories(Base / "home");
+    ASSERT_EQ(RunQuietly({CMAKE_EXE, "--install", SORELT_BINARY_DIR, "--prefix", Prefix.string()}), 0);
+  }
+
+  // The installed program with drive C the fixture's, temporary files in Temp and a
+  // home of its own (no modules of the user's).
+  std::unique_ptr<PtySession> StartInstalled(const std::vector<std::string>& argv, const std::string& term,
+                                             const fs::path& cwd = {}) {
+    PtyOptions o;
+    o.Argv = argv;
+    o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()},
+             {"TMPDIR", Temp.string()},
+             {"HOME", (Base / "home").string()},
+             {"SWORD_PATH", ""},
+             {"TERM", term},
+             {"LC_ALL", "C.UTF-8"}};
+    o.Cwd = cwd.empty() ? Base.string() : cwd.string();
+    std::string error;
+    auto s = PtySession::Start(o, &error);
+    EXPECT_NE(s, nullptr) << error;
+    return s;
+  }
+
+  bool TempIsEmpty() const { return fs::is_empty(Temp); }
+
+  fs::path Prefix, Temp;
+};
+
+#if SORELT_HAVE_SWORD
+
+TEST_F(TranslationE2E, TheFirstStartShowsTheFirstVerseOfTheChosenTranslation) {
+  struct Case {
+    std::string module, term, text, reference;
+  };
+  const Case cases[] = {
+      {"spaRV1909eb", "xterm-256color", "EN el principio crió Dios los cielos y la tierra.", "Génesis 1:1"},
+      {"spaRV1909eb", "linux", "EN el principio crió Dios los cielos y la tierra.", "Génesis 1:1"},
+      {"engWEB2015eb", "xterm-256color", "In the beginning, God created the heavens and the earth.",
+       "Genesis 1:1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module + " on " + c.term);
+    fs::remove_all(Drive);
+    fs::create_directories(Drive);
+    {
+      auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", c.module}, c.term);
+      ASSERT_TRUE(s);
+      ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+      // Setup runs from the temporary distribution folder, and only then.
+      EXPECT_FALSE(TempIsEmpty());
+      ASSERT_TRUE(s->Send("\r"));
+      ASSERT_TRUE(Gone(*s, "Always Serving The Lord"));
+      ASSERT_TRUE(s->Send("\x1bi"));
+      ASSERT_TRUE(See(*s, "Installation Menu"));
+      ASSERT_TRUE(s->Send("\r"));
+      ASSERT_TRUE(See(*s, "Setup is about to add"));
+      ASSERT_TRUE(
+          s->Send("\x1b"
+                  "a"));
+      ASSERT_TRUE(See(*s, "Autoexec.bat Doesn't Exist."));
+      ASSERT_TRUE(s->Send("\r"));
+      ASSERT_TRUE(See(*s, "Installation Complete."));
+      ASSERT_TRUE(Gone(*s, "Installation Complete."));
+      ASSERT_TRUE(s->Send("\x1bx"));
+      ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+      EXPECT_EQ(s->ExitCode(), 0);
+    }
+    EXPECT_TRUE(TempIsEmpty());
+    // The start line's drive is the current one, as when the start-up file runs it.
+    // The other four files are the delivered ones.
+    for (const char* f : {"Color.Pal", "Help.hlp", "Sorelt30.ini"})
+      EXPECT_EQ(ReadFile(Drive / "SORELT30" / f), ReadFile(Prefix / "lib/sorelt30" / f)) << f;
+    EXPECT_EQ(ReadFile(Drive / "SORELT30/Sorelt30.exe"), ReadFile(Prefix / "lib/sorelt30/Sorelt30.ex_"));
+    EXPECT_NE(ReadFile(Drive / "SORELT30/Sorelt30.dat"), ReadFile(Prefix / "lib/sorelt30/Sorelt30.dat"));
+
+    auto v = StartInstalled({(Drive / "SORELT30/Sorelt30.exe").string(), "\\SORELT30"}, c.term, Drive);
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(See(*v, c.text)) << v->ScreenText();
+    EXPECT_TRUE(See(*v, c.reference)) << v->ScreenText();
+    ASSERT_TRUE(
+        v->Send("\x1b"
+                "c"));
+    ASSERT_TRUE(v->WaitForExit()) << v->ScreenText();
+    EXPECT_EQ(v->ExitCode(), 0);
+  }
+}
+
+TEST_F(TranslationE2E, AMissingModuleOrPackageStopsBeforeSetupStarts) {
+  auto s =
+      StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "NoSuchBible"}, "xterm");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForExit(30000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 1);
+  EXPECT_NE(s->ScreenText().find("no SWORD module \"NoSuchBible\""), std::string::npos) << s->ScreenText();
+  EXPECT_EQ(s->Output().find("Always Serving"), std::string::npos);
+  EXPECT_TRUE(TempIsEmpty());
+  EXPECT_TRUE(fs::is_empty(Drive));
+
+  // Without the SWORD build of the data tool, the package that has it is named.
+  fs::remove(Prefix / "bin/sorelt-versedata-sword");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--translation", "spaRV1909eb"},
+                                               std::vector<std::string>{"--list-translations"}}) {
+    std::vector<std::string> argv = {(Prefix / "bin/sorelt30-setup").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto t = StartInstalled(argv, "xterm");
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->WaitForExit(30000)) << t->ScreenText();
+    EXPECT_EQ(t->ExitCode(), 1);
+    EXPECT_NE(t->ScreenText().find("translations need the package sorelt30-sword"), std::string::npos)
+        << t->ScreenText();
+  }
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(TranslationE2E, ASignalRemovesTheTemporaryFolder) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    auto s =
+        StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "spaRV1909eb"}, "xterm");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+    EXPECT_FALSE(TempIsEmpty());
+    // As when the terminal goes: the script and setup, its whole process group.
+    ASSERT_EQ(kill(-s->Pid(), sig), 0);
+    ASSERT_TRUE(s->WaitForExit(30000));
+    EXPECT_TRUE(TempIsEmpty());
+  }
+}
+
+TEST_F(TranslationE2E, TheTranslationsAreListed) {
+  auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--list-translations"}, "xterm");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForExit(30000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  EXPECT_NE(s->ScreenText().find("spaRV1909eb   es  Reina Valera 1909"), std::string::npos)
+      << s->ScreenText();
+  EXPECT_NE(s->ScreenText().find("engWEB2015eb  en  World English Bible"), std::string::npos)
+      << s->ScreenText();
+}
+
+#else
+
+TEST_F(TranslationE2E, WithoutSwordThePackageThatHasItIsNamed) {
+  auto s =
+      StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "spaRV1909eb"}, "xterm");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForExit(30000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 1);
+  EXPECT_NE(s->ScreenText().find("translations need the package sorelt30-sword"), std::string::npos)
+      << s->ScreenText();
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,32 @@
+// A Bible module's entry made into a record's text, on arbitrary bytes in each of the
+// markups: the first byte picks the markup, the rest is the entry. Whatever the
+// bytes, the words come out trimmed with single blanks, and their code page 437 form
+// holds no control character, so a record can be laid out from it.
+#include "fuzz_target.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "versedata/module_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  using versedata::TMarkup;
+  constexpr TMarkup Markups[] = {TMarkup::Plain, TMarkup::Osis, TMarkup::Thml, TMarkup::Gbf};
+  const TMarkup markup = Markups[data[0] % 4];
+  const std::string_view entry(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string words = versedata::PlainTextOfEntry(entry, markup);
+  if (!words.empty() && (words.front() == ' ' || words.back() == ' ')) std::abort();
+  if (words.find("  ") != std::string::npos || words.find_first_of("\t\r\n\x01") != std::string::npos)
+    std::abort();
+  const versedata::TCp437Text text = versedata::ToCp437(words);
+  for (char c : text.Text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) std::abort();
+  }
+  if (text.Replacements > words.size()) std::abort();
+  return 0;
+}

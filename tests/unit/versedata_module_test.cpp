@@ -1,0 +1,385 @@
+// The data tool on SWORD Bible modules: the World English Bible (engWEB2015eb, from
+// sword-text-web) and the Reina-Valera 1909 (spaRV1909eb, from sword-text-sparv), as
+// Debian installs them, and a module of the user's own in ~/.sword. Without SWORD the
+// tool says that it was built without it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "support/shared_folder.h"
+#include "versedata/module_text.h"
+#include "versedata/versedata.h"
+
+#if SORELT_HAVE_SWORD
+#include <swmgr.h>
+#include <swmodule.h>
+#include <versekey.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace versedata;
+
+namespace {
+
+class ModuleTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sorelt-modules-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Dir = pattern;
+    // SWORD finds the user's modules under $HOME/.sword; the system's stay as they are.
+    fs::create_directories(Dir / "home");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+
+  std::string Path(const std::string& name) const { return (Dir / name).string(); }
+  void Write(const std::string& name, const std::string& text) const {
+    ASSERT_TRUE(WriteFile(Path(name), text).Succeeded);
+  }
+  std::string Read(const std::string& name) const {
+    std::string s;
+    ReadFile(Path(name), s);
+    return s;
+  }
+  // The tool as users run it: sorelt-versedata, which hands modules to its SWORD build.
+  int Run(const std::string& args, bool asUser = false) const {
+    std::string user;
+    for (const std::string& word : asUser ? shared_folder::AsUserPrefix() : std::vector<std::string>{})
+      user += "'" + word + "' ";
+    const std::string cmd = user + "env -u SWORD_PATH HOME='" + Path("home") + "' LC_ALL=C.UTF-8 '" +
+                            std::string(SORELT_BINARY_DIR) + "/tools/sorelt-versedata' " + args + " >'" +
+                            Path("stdout") + "' 2>'" + Path("stderr") + "'";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  // The records of a data file, each as text and reference.
+  std::vector<std::string> Records(const std::string& name) const {
+    std::vector<std::string> records;
+    EXPECT_TRUE(DecodeFile(Read(name), records).Succeeded);
+    return records;
+  }
+
+  fs::path Dir;
+};
+
+#if SORELT_HAVE_SWORD
+
+TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
+  Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");
+  struct Case {
+    std::string module;
+    std::vector<TVerse> verses;
+    std::size_t replacements;
+  };
+  const Case cases[] = {
+      {"spaRV1909eb",
+       {{"EN el principio cri\xA2 Dios los cielos y la tierra.", "G\x82nesis 1:1"},
+        {"Porque de tal manera am\xA2 Dios al mundo, que ha dado \xA0 su Hijo unig\x82nito, para que todo "
+         "aquel que en \x82l cree, no se pierda, mas tenga vida eterna.",
+         "Juan 3:16"},
+        {"Por tanto, id, y doctrinad \xA0 todos los Gentiles, bautiz\xA0ndolos en el nombre del Padre, y del "
+         "Hijo, y del Esp\xA1ritu Santo:",
+         "Mateo 28:19"},
+        // JEHOVÁ: code page 437 has no capital A with an acute accent.
+        {"Salmo de David. JEHOVA es mi pastor; nada me faltar\xA0.", "Salmos 23:1"},
+        {"JUDAS, siervo de Jesucristo, y hermano de Jacobo, \xA0 los llamados, santificados en Dios Padre, y "
+         "conservados en Jesucristo:",
+         "Judas 1:1"}},
+       1},
+      {"engWEB2015eb",
+       {{"In the beginning, God created the heavens and the earth.", "Genesis 1:1"},
+        {"For God so loved the world, that he gave his only born Son, that whoever believes in him should "
+         "not "
+         "perish, but have eternal life.",
+         "John 3:16"},
+        {"Go and make disciples of all nations, baptizing them in the name of the Father and of the Son and "
+         "of "
+         "the Holy Spirit,",
+         "Matthew 28:19"},
+        {"Yahweh is my shepherd; I shall lack nothing.", "Psalms 23:1"},
+        {"Jude, a servant of Jesus Christ, and brother of James, to those who are called, sanctified by God "
+         "the "
+         "Father, and kept for Jesus Christ:",
+         "Jude 1:1"}},
+       0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("--module " + c.module + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
+        << Read("stderr");
+    std::vector<std::string> records;
+    for (const TVerse& v : c.verses) {
+      ASSERT_TRUE(LayoutRecord(v, records.emplace_back()).Succeeded);
+    }
+    EXPECT_EQ(Records("out.dat"), records) << c.module;
+    EXPECT_EQ(Read("stderr"), "sorelt-versedata: 5 verses from " + c.module + "; " +
+                                  std::to_string(c.replacements) +
+                                  (c.replacements == 1 ? " character" : " characters") +
+                                  " replaced by the nearest that code page 437 has\n");
+  }
+}
+
+TEST_F(ModuleTool, QuotationMarksAndCapitalsWithoutAPlaceInCodePage437AreCounted) {
+  // “Christ” in a note is left out; can’t and the dash of Matthew 5:39 stay.
+  Write("refs.txt", "Matthew 5:14\nMatthew 5:39\n");
+  ASSERT_EQ(Run("--module engWEB2015eb " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  const std::vector<std::string> records = Records("out.dat");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0],
+            "You are the light of the world. A city located on a hill can't be hidden.\r\n\r\nMatthew 5:14");
+  EXPECT_NE(Read("stderr").find("; 2 characters replaced"), std::string::npos) << Read("stderr");
+}
+
+TEST_F(ModuleTool, AVerseTheModuleLacksIsSkippedByName) {
+  // The World English Bible counts Romans 16:25-27 as 14:24-26; neither module has a
+  // fifteenth verse of 3 John.
+  Write("refs.txt", "John 11:35\n3 John 1:15\nRomans 16:27\n");
+  ASSERT_EQ(Run("--module engWEB2015eb " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Jesus wept.\r\n\r\nJohn 11:35"});
+  EXPECT_EQ(Read("stderr"),
+            "sorelt-versedata: warning: skipped \"3 John 1:15\": engWEB2015eb has no verse 3 John 1:15\n"
+            "sorelt-versedata: warning: skipped \"Romans 16:27\": engWEB2015eb has no verse Romans 16:27\n"
+            "sorelt-versedata: 1 verses from engWEB2015eb, 2 skipped; 0 characters replaced by the nearest "
+            "that code page 437 has\n");
+
+  // None of the list at all: nothing is written.
+  Write("none.txt", "3 John 1:15\n");
+  EXPECT_EQ(Run("--module spaRV1909eb " + Path("none.txt") + " " + Path("none.dat")), 1);
+  EXPECT_NE(Read("stderr").find("spaRV1909eb has none of the listed verses"), std::string::npos)
+      << Read("stderr");
+  EXPECT_FALSE(fs::exists(Path("none.dat")));
+}
+
+TEST_F(ModuleTool, AMissingModuleIsNamedAndNothingIsWritten) {
+  Write("refs.txt", "John 3:16\n");
+  // An empty name is a name too, not the King James Version of `bible`.
+  for (const std::string name : {"NoSuchBible", ""}) {
+    EXPECT_EQ(Run("--module '" + name + "' " + Path("refs.txt") + " " + Path("out.dat")), 1);
+    EXPECT_EQ(Read("stderr"), "sorelt-versedata: no SWORD module \"" + name +
+                                  "\" is installed (--list-modules lists them)\n");
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
+  }
+}
+
+TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {
+  // Modules of the user's: the Reina-Valera's text under names of their own, in
+  // languages whose book names SWORD has in letters of code page 437 (German), in
+  // others (Russian, where the list's English names stand), or not at all.
+  const fs::path sword = Dir / "home" / ".sword";
+  fs::create_directories(sword / "mods.d");
+  fs::create_directories(sword / "modules/texts/ztext");
+  fs::create_directory_symlink("/usr/share/sword/modules/texts/ztext/spaRV1909eb",
+                               sword / "modules/texts/ztext/userrv");
+  struct Case {
+    std::string name, language, description, reference;
+  };
+  const Case cases[] = {{"UserRV", "es", "Mi Biblia", "Juan 11:35"},
+                        {"UserDe", "de", "Meine Bibel", "Johannes 11:35"},
+                        {"UserRu", "ru", "Bible", "John 11:35"},
+                        {"UserXx", "xx", "No locale", "John 11:35"}};
+  for (const Case& c : cases) {
+    Write("home/.sword/mods.d/" + c.name + ".conf",
+          "[" + c.name +
+              "]\nDataPath=./modules/texts/ztext/userrv/\nModDrv=zText\nSourceType=OSIS\nEncoding=UTF-8\n"
+              "CompressType=ZIP\nBlockType=BOOK\nVersification=KJV\nLang=" +
+              c.language + "\nDescription=" + c.description + "\nCategory=Biblical Texts\n");
+  }
+  ASSERT_EQ(Run("--list-modules"), 0) << Read("stderr");
+  EXPECT_EQ(Read("stdout"),
+            "UserDe        de  Meine Bibel\n"
+            "UserRV        es  Mi Biblia\n"
+            "UserRu        ru  Bible\n"
+            "UserXx        xx  No locale\n"
+            "engWEB2015eb  en  World English Bible with Deuterocanon\n"
+            "spaRV1909eb   es  Reina Valera 1909\n");
+
+  Write("refs.txt", "John 11:35\n");
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("--module " + c.name + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
+        << Read("stderr");
+    EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Y llor\xA2 Jes\xA3s.\r\n\r\n" + c.reference})
+        << c.name;
+  }
+}
+
+// The words of an entry as its markup holds them: notes and headings out, every other
+// tag a blank, a word a run of letters. A word the tool joined or split would differ.
+std::vector<std::string> WordsOf(std::string_view cp437) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : cp437) {
+    const auto c = static_cast<unsigned char>(ch);
+    // Letters, and the accented letters of code page 437 (not ¿ ¡ « »).
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        (c >= 0x80 && c <= 0xA5)) {
+      word += ch;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// The text with each element `name` (start tag to end tag) made one blank. Built by
+// appending: gcc 12 at -O3 warns wrongly of overlapping copies in string::replace.
+std::string WithoutElements(const std::string& s, const std::string& name) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t open; (open = s.find("<" + name, from)) != std::string::npos;) {
+    const std::size_t close = s.find("</" + name + ">", open);
+    if (close == std::string::npos) break;
+    out.append(s, from, open - from);
+    out += ' ';
+    from = close + name.size() + 3;
+  }
+  out.append(s, from, std::string::npos);
+  return out;
+}
+
+// The text with every tag a blank.
+std::string TagsAsBlanks(const std::string& s) {
+  std::string out;
+  bool inTag = false;
+  for (char c : s) {
+    if (!inTag && c == '<') {
+      inTag = true;
+      out += ' ';
+    } else if (inTag && c == '>') {
+      inTag = false;
+    } else if (!inTag) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+TEST_F(ModuleTool, EveryVerseOfTheDeliveredListKeepsItsWordsInBothModules) {
+  std::string listText;
+  ASSERT_TRUE(ReadFile(std::string(SORELT_SOURCE_DIR) + "/data/verses.txt", listText).Succeeded);
+  std::vector<TReference> refs;
+  ASSERT_TRUE(ParseReferenceList(listText, refs).Succeeded);
+  // Letters the translators added to end a word: the markup has them apart.
+  const std::vector<std::pair<std::string, std::string>> joined = {{"Matthew 19:26", "mir\xA0ndolos"}};
+
+  sword::SWMgr manager;
+  for (const std::string module : {"spaRV1909eb", "engWEB2015eb"}) {
+    ASSERT_EQ(Run("--module " + module + " " + std::string(SORELT_SOURCE_DIR) + "/data/verses.txt " +
+                  Path("all.dat")),
+              0)
+        << Read("stderr");
+    // The whole list fits, and every verse of it is there.
+    const std::vector<std::string> records = Records("all.dat");
+    ASSERT_EQ(records.size(), refs.size()) << module;
+    EXPECT_LE(Read("all.dat").size(), MaxFileBytes);
+
+    sword::SWModule* m = manager.getModule(module.c_str());
+    ASSERT_NE(m, nullptr) << module;
+    std::unique_ptr<sword::SWKey> key(m->createKey());
+    auto* verseKey = dynamic_cast<sword::VerseKey*>(key.get());
+    ASSERT_NE(verseKey, nullptr);
+    verseKey->setLocale("en");
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+      std::string expected;
+      for (int v = refs[i].FirstVerse; v <= refs[i].LastVerse; ++v) {
+        std::string wanted = refs[i].Book;
+        wanted += ' ';
+        wanted += std::to_string(refs[i].Chapter);
+        wanted += ':';
+        wanted += std::to_string(v);
+        verseKey->setText(wanted.c_str());
+        m->setKey(*verseKey);
+        expected += ' ';
+        expected += TagsAsBlanks(WithoutElements(WithoutElements(m->getRawEntry(), "note"), "title"));
+      }
+      std::vector<std::string> want = WordsOf(ToCp437(expected).Text);
+      const std::string& record = records[i];
+      const std::string text = record.substr(0, record.rfind("\r\n\r\n"));
+      std::vector<std::string> got = WordsOf(text);
+      for (const auto& [ref, word] : joined) {
+        if (ref != refs[i].Text) continue;
+        for (std::string& w : got) {
+          if (w == word) w = "mir\xA0ndo los";
+        }
+        got = WordsOf(std::accumulate(got.begin(), got.end(), std::string(),
+                                      [](std::string a, const std::string& b) { return a + " " + b; }));
+      }
+      EXPECT_EQ(got, want) << module << " " << refs[i].Text;
+      // The reference ends in the list's chapter and verses.
+      EXPECT_TRUE(record.ends_with(refs[i].Text.substr(refs[i].Text.rfind(' ')))) << record;
+    }
+  }
+}
+
+TEST_F(ModuleTool, AnInstalledCopysRotationStartsOverAtTheFirstVerse) {
+  fs::create_directories(Dir / "SORELT30");
+  Write("SORELT30/Sorelt30.dat", "old");
+  Write("SORELT30/Sorelt30.ini", "verse line = 0000004242\r\n");
+  Write("refs.txt", "John 3:16\nGenesis 1:1\n");
+  ASSERT_EQ(Run("--module spaRV1909eb " + Path("refs.txt") + " " + Path("SORELT30/Sorelt30.dat")), 0)
+      << Read("stderr");
+  EXPECT_EQ(Records("SORELT30/Sorelt30.dat").size(), 2u);
+  EXPECT_EQ(Read("SORELT30/Sorelt30.ini"), "verse line = 0000000000\r\n");
+  EXPECT_NE(Read("stderr").find("the rotation in \"" + Path("SORELT30") +
+                                "/Sorelt30.ini\" starts over at the first verse"),
+            std::string::npos)
+      << Read("stderr");
+
+  // A data file of another name, or without a settings file beside it, is only written.
+  Write("SORELT30/Sorelt30.ini", "verse line = 0000004242\r\n");
+  ASSERT_EQ(Run("--module spaRV1909eb " + Path("refs.txt") + " " + Path("SORELT30/Other.dat")), 0);
+  EXPECT_EQ(Read("SORELT30/Sorelt30.ini"), "verse line = 0000004242\r\n");
+  ASSERT_EQ(Run("--module spaRV1909eb " + Path("refs.txt") + " " + Path("Sorelt30.dat")), 0);
+  EXPECT_FALSE(fs::exists(Path("Sorelt30.ini")));
+  EXPECT_EQ(Read("stderr").find("rotation"), std::string::npos);
+}
+
+TEST_F(ModuleTool, ASharedInstallationsFilesAreWrittenInPlace) {
+  // The folder closed to the user, its files open to all: no new file can stand
+  // beside them, so both are written over where they are.
+  const fs::path folder = Dir / "SORELT30";
+  fs::create_directories(folder);
+  Write("SORELT30/Sorelt30.dat", "old");
+  Write("SORELT30/Sorelt30.ini", "verse line = 0000004242\r\n");
+  Write("refs.txt", "John 3:16\nGenesis 1:1\n");
+  shared_folder::OpenToAll(folder / "Sorelt30.dat");
+  shared_folder::OpenToAll(folder / "Sorelt30.ini");
+  shared_folder::CloseFolder(Dir, folder);
+  const int rc = Run("--module spaRV1909eb " + Path("refs.txt") + " " + Path("SORELT30/Sorelt30.dat"), true);
+  shared_folder::ReopenFolder(folder);
+  ASSERT_EQ(rc, 0) << Read("stderr");
+  EXPECT_EQ(Records("SORELT30/Sorelt30.dat").size(), 2u);
+  EXPECT_EQ(Read("SORELT30/Sorelt30.ini"), "verse line = 0000000000\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sorelt30.dat", "Sorelt30.ini"}));
+}
+
+#else
+
+TEST_F(ModuleTool, WithoutSwordModulesAreRefusedWithTheReason) {
+  Write("refs.txt", "John 3:16\n");
+  const std::vector<std::string> commands = {
+      "--list-modules", "--module engWEB2015eb " + Path("refs.txt") + " " + Path("o.dat")};
+  for (const std::string& args : commands) {
+    EXPECT_EQ(Run(args), 1) << args;
+    EXPECT_NE(Read("stderr").find("built without SWORD support"), std::string::npos) << Read("stderr");
+    EXPECT_FALSE(fs::exists(Path("o.dat")));
+  }
+}
+
+#endif
+
+}  // namespace

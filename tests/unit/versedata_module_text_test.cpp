@@ -1,0 +1,143 @@
+// The text of a Bible module's entries: markup taken off without joining or splitting
+// words, and characters that code page 437 lacks replaced. The entries are those of
+// the World English Bible (engWEB2015eb) and the Reina-Valera 1909 (spaRV1909eb) as
+// SWORD stores them, shortened where the rest adds nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "versedata/module_text.h"
+
+using namespace versedata;
+
+namespace {
+
+TEST(ModuleText, MarkupComesOffWithoutJoiningOrSplittingWords) {
+  struct Case {
+    const char* what;
+    std::string entry;
+    TMarkup markup;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a note in the place of a blank (Genesis 1:1, WEB)",
+       "<w lemma=\"strong:H0430\">In</w> <w lemma=\"strong:H0853\">the</w> <w "
+       "lemma=\"strong:H7225\">beginning</w>, "
+       "<w lemma=\"strong:H0430\">God</w><note placement=\"foot\"><reference type=\"annotateRef\">1:1 "
+       "</reference>"
+       "The Hebrew word rendered \xE2\x80\x9CGod\xE2\x80\x9D is "
+       "\xE2\x80\x9C\xD7\x90\xD7\xB1\xD7\x9C\xE2\x80\x9D "
+       "(Elohim).</note><w lemma=\"strong:H1254\">created</w> <w lemma=\"strong:H0853\">the</w> "
+       "<w lemma=\"strong:H8064\">heavens</w>.",
+       TMarkup::Osis, "In the beginning, God created the heavens."},
+      {"a note between quotations (John 3:16, WEB)",
+       "<q marker=\"\" who=\"Jesus\"><w lemma=\"strong:G0846\">his</w> <w lemma=\"strong:G3439\">only</w> "
+       "born</q>"
+       "<note placement=\"foot\">The phrase \xE2\x80\x9Conly born\xE2\x80\x9D</note><q marker=\"\" "
+       "who=\"Jesus\">"
+       "<w lemma=\"strong:G5207\">Son</w>, <w lemma=\"strong:G2443\">that</w> </q>",
+       TMarkup::Osis, "his only born Son, that"},
+      {"a note after a comma (Jude 1:1, WEB)",
+       "<w lemma=\"strong:G2455\">Jude</w>,<note placement=\"foot\"><reference type=\"annotateRef\">1:1 "
+       "</reference>or, Judah</note><w lemma=\"strong:G2532\">a</w> <w lemma=\"strong:G1401\">servant</w>",
+       TMarkup::Osis, "Jude, a servant"},
+      {"a note before a full stop", "<w>God</w><note>a note</note>.", TMarkup::Osis, "God."},
+      {"a note inside a note", "one<note>a <note>b</note> c</note> two", TMarkup::Osis, "one two"},
+      {"a heading and poetry lines (Psalm 23:1, WEB)",
+       "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv5154\"/><title canonical=\"true\" "
+       "type=\"psalm\">"
+       "A Psalm by David.</title> <lg sID=\"gen8524\"/> <l level=\"1\" sID=\"gen8525\"/><div "
+       "type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv5154\"/><w lemma=\"strong:H3068\">Yahweh</w> "
+       "<w lemma=\"strong:H7462\">shepherd</w>;<l eID=\"gen8525\" level=\"1\"/><l level=\"2\" "
+       "sID=\"gen8526\"/>"
+       "<w lemma=\"strong:H3068\">I</w> <w lemma=\"strong:H3808\">nothing</w>. <l eID=\"gen8526\" "
+       "level=\"2\"/>",
+       TMarkup::Osis, "Yahweh shepherd; I nothing."},
+      {"Strong's numbers of several words (Matthew 28:19, RV 1909)",
+       "<w lemma=\"strong:G0907 G0846\">bautiz\xC3\xA1ndolos</w> <w lemma=\"strong:G1519\">en</w>",
+       TMarkup::Osis, "bautiz\xC3\xA1ndolos en"},
+      {"added words touching both sides (John 10:10, RV 1909)",
+       "<w lemma=\"strong:G2443\">que</w><transChange type=\"added\">la</transChange>"
+       "<w lemma=\"strong:G2192\">tengan</w>",
+       TMarkup::Osis, "que la tengan"},
+      {"added words touching the word after (Romans 16:27, RV 1909)",
+       "Romanos, <transChange type=\"added\">enviada</transChange><w lemma=\"strong:G1223\">por</w>"
+       "<transChange type=\"added\">medio de</transChange><w lemma=\"strong:G5402\">Febe</w>,",
+       TMarkup::Osis, "Romanos, enviada por medio de Febe,"},
+      {"added words ending the word before (Matthew 19:26, RV 1909)",
+       "<w lemma=\"strong:G1689\">mir\xC3\xA1ndo</w><transChange type=\"added\">los</transChange> "
+       "<w lemma=\"strong:G2424\">Jes\xC3\xBAs</w>",
+       TMarkup::Osis, "mir\xC3\xA1ndolos Jes\xC3\xBAs"},
+      {"character references", "Tom &amp; Jerry&#8217;s &#x201C;&lt;x&gt;&#x201D; &bogus; &#0;",
+       TMarkup::Osis, "Tom & Jerry\xE2\x80\x99s \xE2\x80\x9C<x>\xE2\x80\x9D &bogus; &#0;"},
+      {"a marker of a quotation", "<q marker=\"&#x201C;\">Come</q>", TMarkup::Osis,
+       "\xE2\x80\x9C"
+       "Come"},
+      {"a variant reading", "the <app><rdg>other</rdg></app>word", TMarkup::Osis, "the word"},
+      {"a tag that never ends", "a < b", TMarkup::Osis, "a < b"},
+      {"ThML",
+       "In the<note>n</note> beginning<sync type=\"Strongs\" value=\"H7225\"/> God<scripRef>Joh "
+       "1:1</scripRef>",
+       TMarkup::Thml, "In the beginning God"},
+      {"GBF", "In the beginning<WH7225> God<RF>a note<Rf> created<WH1254><CM>And", TMarkup::Gbf,
+       "In the beginning God created And"},
+      {"GBF heading", "<TS>Creation<Ts>In the beginning", TMarkup::Gbf, "In the beginning"},
+      {"plain text keeps what looks like markup", "  a <b>  c\n d ", TMarkup::Plain, "a <b> c d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlainTextOfEntry(c.entry, c.markup), c.text) << c.what;
+}
+
+TEST(ModuleText, SourceTypes) {
+  EXPECT_EQ(MarkupOfSourceType("OSIS"), TMarkup::Osis);
+  EXPECT_EQ(MarkupOfSourceType("osis"), TMarkup::Osis);
+  EXPECT_EQ(MarkupOfSourceType("ThML"), TMarkup::Thml);
+  EXPECT_EQ(MarkupOfSourceType("GBF"), TMarkup::Gbf);
+  EXPECT_EQ(MarkupOfSourceType(""), TMarkup::Plain);
+  EXPECT_EQ(MarkupOfSourceType("Plaintext"), TMarkup::Plain);
+}
+
+TEST(ModuleText, CharactersCodePage437LacksAreReplacedAndCounted) {
+  struct Case {
+    std::string utf8, cp437;
+    std::size_t replacements;
+  };
+  const Case cases[] = {
+      // Every letter of Spanish is there, capital É included.
+      {"\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1\xC3\xBC\xC2\xBF\xC2\xA1\xC3\x89\xC3\x91",
+       "\xA0\x82\xA1\xA2\xA3\xA4\x81\xA8\xAD\x90\xA5", 0},
+      // Capital Á, Í, Ó and Ú are not.
+      {"JEHOV\xC3\x81 \xC3\x8D \xC3\x93 \xC3\x9A", "JEHOVA I O U", 4},
+      {"\xE2\x80\x9C"
+       "can\xE2\x80\x99t\xE2\x80\x9D \xE2\x80\x98x\xE2\x80\x99",
+       "\"can't\" 'x'", 5},
+      {"a\xE2\x80\x94"
+       "b\xE2\x80\x93"
+       "c\xE2\x80\xA6",
+       "a-b-c...", 3},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xC5\x93",
+       "L\xA2"
+       "dz o",
+       3},
+      {"a\xC2\xA0"
+       "b\xC2\xAD"
+       "c",
+       "a bc", 2},
+      {"e\xCC\x81", "e", 1},                // a combining accent goes, its letter stays
+      {"\xE2\x80\xA2 \xC2\xA7", "* ?", 2},  // CP437 has them only among the control codes
+      {"\xD7\x90", "?", 1},                 // Hebrew
+      {"a\xFF"
+       "b\xC3",
+       "a?b?", 2},                 // malformed UTF-8
+      {"\xE0\x80\x80", "???", 3},  // an overlong form
+      {"tab\there", "tab here", 0},
+      {"\xC2\xAB\xC2\xBB \xC3\x84\xC3\x85\xC3\x86", "\xAE\xAF \x8E\x8F\x92", 0},
+  };
+  for (const Case& c : cases) {
+    const TCp437Text t = ToCp437(c.utf8);
+    EXPECT_EQ(t.Text, c.cp437) << c.utf8;
+    EXPECT_EQ(t.Replacements, c.replacements) << c.utf8;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// One verse per login session: what `autoexec --once` decides before it runs a
+// start-up file.
+//
+// DOS ran AutoExec.bat once at each start of the computer; on the host that is once
+// per login session (a console login, an ssh login, `su -l`). The session's mark is
+// the environment variable SORELT30_SESSION, set and exported by the login shell
+// right after it has run `autoexec --once` (the system's login hook, or the line in
+// the user's profile). Everything started inside the session inherits it: tmux and
+// screen windows, `bash -l`, `sh -l`; a new login starts with a clean environment
+// and so without it.
+
+namespace autoexec {
+
+constexpr char SessionMarkVariable[] = "SORELT30_SESSION";
+
+// The mark is there and not empty.
+bool SessionMarked();
+
+enum class TOnceDecision {
+  odRun,           // run the start-up file
+  odMarked,        // this session has had its verse
+  odNoFullScreen,  // TERM cannot show a full-screen program: stay silent
+  odNoDrive,       // the drive, or its folder, is missing: nothing to run
+};
+
+// Whether `autoexec --once` runs drive `letter`'s start-up file, in this order:
+// the session's mark, the terminal type, the drive. It asks the drive table with
+// the programs' own rules (SORELT_DRIVES, the drives file, an XDG folder only when
+// its value starts with "/") and never makes the default drive C's folder.
+TOnceDecision DecideOnce(char letter);
+
+}  // namespace autoexec

@@ -1,0 +1,22 @@
+#include "autoexec/session.h"
+
+#include <cstdlib>
+
+#include "dos/drives.h"
+#include "tv/terminal_type.h"
+
+namespace autoexec {
+
+bool SessionMarked() {
+  const char* mark = std::getenv(SessionMarkVariable);
+  return mark != nullptr && *mark != '\0';
+}
+
+TOnceDecision DecideOnce(char letter) {
+  if (SessionMarked()) return TOnceDecision::odMarked;
+  if (!TerminalTypeCanShowFullScreen()) return TOnceDecision::odNoFullScreen;
+  if (!dos::DriveFolderPresent(letter)) return TOnceDecision::odNoDrive;
+  return TOnceDecision::odRun;
+}
+
+}  // namespace autoexec

@@ -1,0 +1,43 @@
+#pragma once
+// The text of a verse as a Bible module stores it, made into what a record holds:
+// markup taken off without joining or splitting words, and the characters that code
+// page 437 lacks replaced by their nearest ones.
+//
+// Nothing here needs the SWORD library: the module reader hands over an entry as it
+// is stored (its markup and UTF-8 text), and these functions do the rest.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace versedata {
+
+// How a module marks its text up (its "SourceType").
+enum class TMarkup { Plain, Osis, Thml, Gbf };
+
+// The markup named by a module's SourceType; anything unknown counts as plain text.
+TMarkup MarkupOfSourceType(std::string_view sourceType);
+
+// The words of an entry, UTF-8, with blanks collapsed and trimmed. Notes, headings,
+// variant readings and Strong's numbers are left out; the elements that separate
+// lines, line groups, paragraphs and divisions separate words; a note between two
+// words counts as a blank, but not before punctuation. Character references
+// (&amp;, &#233;, &#x2019;) are decoded. Inline elements (words, quotations,
+// added words) join their neighbours as they stand.
+std::string PlainTextOfEntry(std::string_view entry, TMarkup markup);
+
+// UTF-8 text as code page 437, and how many characters had to be replaced.
+struct TCp437Text {
+  std::string Text;
+  std::size_t Replacements = 0;
+};
+
+// Every character that code page 437 holds is kept (control characters become
+// blanks); an accented letter that it lacks becomes its nearest letter (Á -> A,
+// ő -> ö when CP437 has it, else o), typographic quotation marks, dashes and the
+// ellipsis their plain forms, other spaces a blank, and invisible marks (soft hyphen,
+// zero-width and direction marks, combining accents after a letter) are dropped.
+// Anything else, and malformed UTF-8, becomes "?". Each such character counts as a
+// replacement.
+TCp437Text ToCp437(std::string_view utf8);
+
+}  // namespace versedata

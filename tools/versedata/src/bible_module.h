@@ -1,0 +1,36 @@
+#pragma once
+// Bible modules of the SWORD library: the system's modules and the user's own
+// (~/.sword), found as SWORD finds them. In a tool built without SWORD both
+// functions fail with a message saying so.
+#include <string>
+#include <vector>
+
+#include "versedata/module_text.h"
+#include "versedata/versedata.h"
+
+namespace versedata {
+
+struct TModuleInfo {
+  std::string Name;
+  std::string Language;
+  std::string Description;
+};
+
+// The installed Bible modules, by name.
+TStatus ListBibleModules(std::vector<TModuleInfo>& modules);
+
+// One reference of the list as the module holds it.
+struct TModuleVerse {
+  std::vector<std::string> Entries;  // each verse's entry as stored, in order
+  TMarkup Markup = TMarkup::Plain;
+  std::string Book;     // the book's name in the module's language (UTF-8); empty: the list's
+  std::string Missing;  // a verse the module does not have ("3 John 1:15"); empty when all are there
+};
+
+// Looks every reference up in the module `name`; fails when there is no such Bible
+// module. A verse that the module's versification lacks, or whose entry is empty,
+// is named in Missing.
+TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>& refs,
+                         std::vector<TModuleVerse>& verses);
+
+}  // namespace versedata

@@ -1,0 +1,451 @@
+#include "versedata/module_text.h"
+
+#include <array>
+#include <cstdint>
+
+#include "dos/cp437.h"
+
+namespace versedata {
+namespace {
+
+// Where a note stood between words: a blank, unless punctuation follows.
+constexpr char SoftBreak = '\x01';
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+void AppendUtf8(char32_t u, std::string& out) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+// One UTF-8 character from `s` at `i`, which moves past it; false (and one byte
+// skipped) for a malformed sequence.
+bool NextUtf8(std::string_view s, std::size_t& i, char32_t& u) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  std::size_t len = 0;
+  if (b0 < 0x80) {
+    u = b0;
+    ++i;
+    return true;
+  }
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    u = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    u = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    u = b0 & 0x07;
+  } else {
+    ++i;
+    return false;
+  }
+  if (i + len > s.size()) {
+    ++i;
+    return false;
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    u = (u << 6) | (b & 0x3F);
+  }
+  constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < Least[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+    ++i;
+    return false;
+  }
+  i += len;
+  return true;
+}
+
+// &name; and &#N; / &#xH; as UTF-8; an unknown or malformed one stays as it is.
+std::size_t DecodeReference(std::string_view s, std::size_t amp, std::string& out) {
+  const std::size_t semi = s.find(';', amp);
+  if (semi == std::string_view::npos || semi - amp > 10) {
+    out += '&';
+    return amp + 1;
+  }
+  const std::string_view name = s.substr(amp + 1, semi - amp - 1);
+  static constexpr std::pair<std::string_view, char32_t> Named[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+  for (const auto& [n, u] : Named) {
+    if (name == n) {
+      AppendUtf8(u, out);
+      return semi + 1;
+    }
+  }
+  if (name.size() >= 2 && name[0] == '#') {
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    char32_t u = 0;
+    bool ok = name.size() > (hex ? 2u : 1u);
+    for (std::size_t k = hex ? 2 : 1; ok && k < name.size(); ++k) {
+      const char c = LowerAscii(name[k]);
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (d < 0) ok = false;
+      else u = u * (hex ? 16 : 10) + static_cast<char32_t>(d);
+      if (u > 0x10FFFF) ok = false;
+    }
+    if (ok && u != 0 && !(u >= 0xD800 && u <= 0xDFFF)) {
+      AppendUtf8(u, out);
+      return semi + 1;
+    }
+  }
+  out += '&';
+  return amp + 1;
+}
+
+struct TTag {
+  std::string Name;
+  bool Closing = false;      // </name>
+  bool SelfClosing = false;  // <name/>, or a milestone (sID / eID)
+  bool HasMarker = false;
+  std::string Marker;
+};
+
+// The value of attribute `attr` in a tag's text, if it is there.
+bool Attribute(std::string_view tag, std::string_view attr, std::string& value) {
+  std::size_t pos = 0;
+  while ((pos = tag.find(attr, pos)) != std::string_view::npos) {
+    const bool startsWord = pos > 0 && IsSpace(tag[pos - 1]);
+    std::size_t k = pos + attr.size();
+    while (k < tag.size() && IsSpace(tag[k])) ++k;
+    if (startsWord && k < tag.size() && tag[k] == '=') {
+      ++k;
+      while (k < tag.size() && IsSpace(tag[k])) ++k;
+      if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) {
+        const std::size_t end = tag.find(tag[k], k + 1);
+        if (end == std::string_view::npos) return false;
+        value.clear();
+        const std::string_view raw = tag.substr(k + 1, end - k - 1);
+        for (std::size_t j = 0; j < raw.size();) {
+          if (raw[j] == '&') j = DecodeReference(raw, j, value);
+          else value += raw[j++];
+        }
+        return true;
+      }
+    }
+    pos += attr.size();
+  }
+  return false;
+}
+
+TTag ParseTag(std::string_view inner) {
+  TTag t;
+  std::size_t k = 0;
+  if (k < inner.size() && inner[k] == '/') {
+    t.Closing = true;
+    ++k;
+  }
+  while (k < inner.size() && !IsSpace(inner[k]) && inner[k] != '/') t.Name += inner[k++];
+  t.SelfClosing = !inner.empty() && inner.back() == '/';
+  std::string ignored;
+  if (Attribute(inner, "sID", ignored) || Attribute(inner, "eID", ignored)) t.SelfClosing = true;
+  t.HasMarker = Attribute(inner, "marker", t.Marker);
+  return t;
+}
+
+// Elements whose content is not part of the verse's words.
+bool IsLeftOut(const TTag& t, TMarkup markup) {
+  switch (markup) {
+    case TMarkup::Osis: return t.Name == "note" || t.Name == "title" || t.Name == "rdg" || t.Name == "figure";
+    case TMarkup::Thml:
+      return t.Name == "note" || t.Name == "scripRef" ||
+             (t.Name.size() == 2 && LowerAscii(t.Name[0]) == 'h' && t.Name[1] >= '1' && t.Name[1] <= '6');
+    case TMarkup::Gbf: return t.Name == "RF" || t.Name == "TS" || t.Name == "RX" || t.Name == "RB";
+    case TMarkup::Plain: break;
+  }
+  return false;
+}
+
+// The tag that ends a left-out element.
+bool EndsLeftOut(const TTag& t, const std::string& open, TMarkup markup) {
+  if (markup == TMarkup::Gbf) {
+    // <RF>...<Rf>: the end tag is the start tag with its second letter small.
+    return !t.Closing && t.Name.size() == 2 && open.size() == 2 && t.Name[0] == open[0] &&
+           t.Name[1] == static_cast<char>(open[1] - 'A' + 'a');
+  }
+  return t.Closing && t.Name == open;
+}
+
+// Elements that stand between words: lines, line groups, paragraphs, divisions.
+bool SeparatesWords(const TTag& t, TMarkup markup) {
+  static constexpr std::string_view Osis[] = {
+      "l",    "lg",    "lb",      "p",     "div", "milestone", "br",     "cell",   "row",    "item",
+      "list", "table", "chapter", "verse", "pb",  "head",      "closer", "salute", "speaker"};
+  static constexpr std::string_view Gbf[] = {"CM", "CL", "CG", "CT"};
+  if (markup == TMarkup::Gbf) {
+    for (std::string_view n : Gbf) {
+      if (t.Name == n) return true;
+    }
+    return false;
+  }
+  for (std::string_view n : Osis) {
+    if (EqualNoCase(t.Name, n)) return true;
+  }
+  return false;
+}
+
+// Words the translators supplied, which the text does not hold.
+bool IsAddedWords(const TTag& t, TMarkup markup) {
+  switch (markup) {
+    case TMarkup::Osis: return t.Name == "transChange";
+    case TMarkup::Thml: return t.Name == "added";
+    case TMarkup::Gbf:
+    case TMarkup::Plain: break;
+  }
+  return false;
+}
+
+bool StartsWithClosingPunctuation(std::string_view s, std::size_t i);
+
+// Whether the markup at `i`, a tag, is followed by a word right after it and the tags
+// that follow it: "<w ...>word" touches, "<w ...> word" and "</w>" do not.
+bool EndsWithWordStart(std::string_view s, std::size_t i) {
+  while (i < s.size() && s[i] == '<') {
+    const std::size_t end = s.find('>', i);
+    if (end == std::string_view::npos) return false;
+    // A closing tag or a separating element after the added words ends the word.
+    if (i + 1 < s.size() && s[i + 1] == '/') return false;
+    const TTag t = ParseTag(s.substr(i + 1, end - i - 1));
+    if (t.SelfClosing || t.Name == "note") return false;
+    i = end + 1;
+  }
+  return i < s.size() && !IsSpace(s[i]) && !StartsWithClosingPunctuation(s, i);
+}
+
+// Whether the UTF-8 text at `i` starts with punctuation that closes what comes before.
+bool StartsWithClosingPunctuation(std::string_view s, std::size_t i) {
+  static constexpr std::string_view Closing[] = {
+      ".", ",", ";", ":", "!", "?", ")", "]", "\xE2\x80\x99", "\xE2\x80\x9D", "\xC2\xBB"};
+  for (std::string_view c : Closing) {
+    if (s.substr(i, c.size()) == c) return true;
+  }
+  return false;
+}
+
+bool EndsWithOpeningPunctuation(std::string_view s) {
+  static constexpr std::string_view Opening[] = {"(",        "[",        "\xE2\x80\x98", "\xE2\x80\x9C",
+                                                 "\xC2\xAB", "\xC2\xBF", "\xC2\xA1"};
+  for (std::string_view c : Opening) {
+    if (s.size() >= c.size() && s.substr(s.size() - c.size()) == c) return true;
+  }
+  return false;
+}
+
+// Runs of blanks to one blank, trimmed; a soft break becomes a blank only between a
+// word and the next word.
+std::string Collapse(std::string_view s) {
+  std::string out;
+  bool pendingBlank = false, pendingSoft = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (IsSpace(c)) {
+      pendingBlank = true;
+      continue;
+    }
+    if (c == SoftBreak) {
+      pendingSoft = true;
+      continue;
+    }
+    if (!out.empty()) {
+      if (pendingBlank) {
+        out += ' ';
+      } else if (pendingSoft && !StartsWithClosingPunctuation(s, i) && !EndsWithOpeningPunctuation(out)) {
+        out += ' ';
+      }
+    }
+    pendingBlank = pendingSoft = false;
+    out += c;
+  }
+  return out;
+}
+
+// Base letters of U+00C0 to U+017F, for the accented letters that code page 437 lacks.
+constexpr std::string_view LatinBase =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTs"
+    "aaaaaaaceeeeiiiidnooooo/ouuuuyty"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTt"
+    "UuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(LatinBase.size() == 0x180 - 0xC0);
+
+// The plain form of a character that code page 437 lacks, or empty when it is to be
+// dropped; "?" when there is no near one.
+std::string NearestForm(char32_t u) {
+  if (u >= 0xC0 && u < 0x180) return std::string(1, LatinBase[u - 0xC0]);
+  switch (u) {
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032:
+    case 0x02BC: return "'";
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x2033: return "\"";
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212: return "-";
+    case 0x2026: return "...";
+    case 0x2039: return "<";
+    case 0x203A: return ">";
+    case 0x2022: return "*";
+    case 0x00A0:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return " ";
+    case 0x00AD:
+    case 0x200B:
+    case 0x200C:
+    case 0x200D:
+    case 0x200E:
+    case 0x200F:
+    case 0x2060:
+    case 0xFEFF: return "";
+    default: break;
+  }
+  if (u >= 0x2000 && u <= 0x200A) return " ";
+  if (u >= 0x202A && u <= 0x202E) return "";
+  if (u >= 0x0300 && u <= 0x036F) return "";  // a combining accent: its letter stays
+  return "?";
+}
+
+}  // namespace
+
+TMarkup MarkupOfSourceType(std::string_view sourceType) {
+  if (EqualNoCase(sourceType, "OSIS") || EqualNoCase(sourceType, "TEI")) return TMarkup::Osis;
+  if (EqualNoCase(sourceType, "ThML")) return TMarkup::Thml;
+  if (EqualNoCase(sourceType, "GBF")) return TMarkup::Gbf;
+  return TMarkup::Plain;
+}
+
+std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
+  if (markup == TMarkup::Plain) return Collapse(entry);
+  std::string out;
+  std::string leftOut;                         // the element being left out, while inside one
+  int depth = 0;                               // nesting of that element in itself
+  std::size_t addedStart = std::string::npos;  // where added words began, touching the text before
+  bool addedOpen = false;
+  std::size_t i = 0;
+  while (i < entry.size()) {
+    const char c = entry[i];
+    if (c == '<') {
+      const std::size_t end = entry.find('>', i + 1);
+      if (end != std::string_view::npos) {
+        const TTag t = ParseTag(entry.substr(i + 1, end - i - 1));
+        i = end + 1;
+        if (depth > 0) {
+          if (EndsLeftOut(t, leftOut, markup)) {
+            if (--depth == 0) out += leftOut == "title" || leftOut == "TS" ? ' ' : SoftBreak;
+          } else if (!t.Closing && !t.SelfClosing && t.Name == leftOut && markup != TMarkup::Gbf) {
+            ++depth;
+          }
+          continue;
+        }
+        if (!t.Closing && !t.SelfClosing && IsLeftOut(t, markup)) {
+          leftOut = t.Name;
+          depth = 1;
+          continue;
+        }
+        if (SeparatesWords(t, markup)) out += ' ';
+        if (t.HasMarker && EqualNoCase(t.Name, "q")) out += t.Marker;
+        // Words the translators added stand as a word of their own when the text
+        // touches them on both sides ("que<added>la</added>tengan"), and end before a
+        // word that touches them after ("<added>enviada</added>por"); touching the word
+        // before only, they end it ("mirándo<added>los</added> Jesús").
+        if (IsAddedWords(t, markup) && !t.SelfClosing) {
+          const bool touches = !out.empty() && !IsSpace(out.back()) && out.back() != SoftBreak;
+          if (!t.Closing) {
+            addedStart = touches ? out.size() : std::string::npos;
+            addedOpen = true;
+          } else if (addedOpen) {
+            const bool touchesAfter =
+                i < entry.size() &&
+                (entry[i] == '<' ? EndsWithWordStart(entry, i)
+                                 : !IsSpace(entry[i]) && !StartsWithClosingPunctuation(entry, i));
+            if (touchesAfter) {
+              if (addedStart != std::string::npos) out.insert(addedStart, 1, ' ');
+              out += ' ';
+            }
+            addedStart = std::string::npos;
+            addedOpen = false;
+          }
+        }
+        continue;
+      }
+    }
+    if (depth > 0) {
+      ++i;
+      continue;
+    }
+    if (c == '&' && markup != TMarkup::Gbf) {
+      i = DecodeReference(entry, i, out);
+      continue;
+    }
+    out += c == SoftBreak ? ' ' : c;
+    ++i;
+  }
+  return Collapse(out);
+}
+
+TCp437Text ToCp437(std::string_view utf8) {
+  TCp437Text result;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t u = 0;
+    if (!NextUtf8(utf8, i, u)) {
+      result.Text += '?';
+      ++result.Replacements;
+      continue;
+    }
+    if (u < 0x20 || u == 0x7F) {
+      result.Text += ' ';
+      continue;
+    }
+    unsigned char c = 0;
+    // A character whose CP437 code lies among the control codes (•, ¶, §, ...) cannot
+    // stand in a record: it is replaced like one that CP437 lacks.
+    if (u != 0xA0 && dos::UnicodeToCp437(u, c) && c >= 0x20 && c != 0x7F) {
+      result.Text += static_cast<char>(c);
+      continue;
+    }
+    result.Text += NearestForm(u);
+    ++result.Replacements;
+  }
+  return result;
+}
+
+}  // namespace versedata

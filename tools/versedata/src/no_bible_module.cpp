@@ -1,0 +1,17 @@
+// The data tool built without the SWORD library: no Bible modules.
+#include "bible_module.h"
+
+namespace versedata {
+namespace {
+const char* const NoSword =
+    "this sorelt-versedata was built without SWORD support, so it cannot read Bible modules; "
+    "install the package sorelt30-sword, or build with libsword-dev installed";
+}
+
+TStatus ListBibleModules(std::vector<TModuleInfo>&) { return TStatus::Fail(NoSword); }
+
+TStatus ReadModuleVerses(const std::string&, const std::vector<TReference>&, std::vector<TModuleVerse>&) {
+  return TStatus::Fail(NoSword);
+}
+
+}  // namespace versedata

@@ -1,0 +1,111 @@
+// Bible modules through the SWORD library.
+#include <localemgr.h>
+#include <swlog.h>
+#include <swmgr.h>
+#include <swmodule.h>
+#include <versekey.h>
+
+#include <memory>
+#include <string_view>
+
+#include "bible_module.h"
+
+namespace versedata {
+namespace {
+
+const char* const BibleCategory = "Biblical Texts";
+
+// SWORD's own warnings (a module it cannot read, a missing locale) go to stderr; only
+// its errors are of interest here.
+void QuietLog() { sword::SWLog::getSystemLog()->setLogLevel(sword::SWLog::LOG_ERROR); }
+
+std::string Conf(sword::SWModule& m, const char* key) {
+  const char* v = m.getConfigEntry(key);
+  return v ? std::string(v) : std::string();
+}
+
+// The SWORD locale for a module's language ("es", "pt-BR" -> "pt"), or empty when
+// SWORD has none. English modules keep the list's English names, which are those of
+// the King James Version.
+std::string LocaleOfLanguage(const std::string& language) {
+  if (language.empty() || language == "en" || language.rfind("en-", 0) == 0) return {};
+  sword::LocaleMgr* locales = sword::LocaleMgr::getSystemLocaleMgr();
+  for (std::string name : {language, language.substr(0, language.find_first_of("-_"))}) {
+    if (locales->getLocale(name.c_str())) return name;
+    if (locales->getLocale((name + "-utf8").c_str())) return name + "-utf8";
+  }
+  return {};
+}
+
+bool IsBible(sword::SWModule& m) {
+  const char* type = m.getType();
+  return type && std::string_view(type) == BibleCategory;
+}
+
+}  // namespace
+
+TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
+  QuietLog();
+  sword::SWMgr manager;
+  modules.clear();
+  for (const auto& [name, module] : manager.getModules()) {
+    if (!IsBible(*module)) continue;
+    modules.push_back({name.c_str(), module->getLanguage() ? module->getLanguage() : "",
+                       module->getDescription() ? module->getDescription() : ""});
+  }
+  return TStatus::Ok();
+}
+
+TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>& refs,
+                         std::vector<TModuleVerse>& verses) {
+  QuietLog();
+  sword::SWMgr manager;
+  sword::SWModule* module = manager.getModule(name.c_str());
+  if (!module) {
+    return TStatus::Fail("no SWORD module \"" + name + "\" is installed (--list-modules lists them)");
+  }
+  if (!IsBible(*module)) return TStatus::Fail("\"" + name + "\" is not a Bible module");
+  const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
+  const std::string locale = LocaleOfLanguage(module->getLanguage() ? module->getLanguage() : "");
+
+  // The module's own key, so that its versification decides which verses exist; the
+  // list's book names are English.
+  std::unique_ptr<sword::SWKey> key(module->createKey());
+  auto* verseKey = dynamic_cast<sword::VerseKey*>(key.get());
+  if (!verseKey) return TStatus::Fail("\"" + name + "\" is not arranged by verse");
+  verseKey->setLocale("en");
+  verseKey->setIntros(false);
+  verseKey->setAutoNormalize(true);
+
+  verses.clear();
+  for (const TReference& ref : refs) {
+    TModuleVerse v;
+    v.Markup = markup;
+    for (int number = ref.FirstVerse; number <= ref.LastVerse && v.Missing.empty(); ++number) {
+      const std::string wanted = ref.Book + " " + std::to_string(ref.Chapter) + ":" + std::to_string(number);
+      verseKey->setText(wanted.c_str());
+      // A verse past the end of its chapter or book is moved on to a later one.
+      if (verseKey->popError() || verseKey->getChapter() != ref.Chapter || verseKey->getVerse() != number) {
+        v.Missing = wanted;
+        break;
+      }
+      if (number == ref.FirstVerse && !locale.empty()) {
+        sword::VerseKey local(*verseKey);
+        local.setLocale(locale.c_str());
+        v.Book = local.getBookName();
+      }
+      module->setKey(*verseKey);
+      const char* raw = module->getRawEntry();
+      std::string entry = raw ? raw : "";
+      if (module->popError() || entry.find_first_not_of(" \t\r\n") == std::string::npos) {
+        v.Missing = wanted;
+        break;
+      }
+      v.Entries.push_back(std::move(entry));
+    }
+    verses.push_back(std::move(v));
+  }
+  return TStatus::Ok();
+}
+
+}  // namespace versedata
