@@ -221,7 +221,10 @@ bool TProgram::WaitForEvent(TEvent& event) {
     idled = true;
   }
   TScreen::Flush();
-  bool got = PollTerminal(event, 0);
+  // Right after a wait that ended without input, looking again would find none: an
+  // idle tick costs one wait and the write of what it drew.
+  bool got = !WaitTimedOut && PollTerminal(event, 0);
+  WaitTimedOut = false;
   if (!got) {
     if (!idled) {
       TScreen::THold hold;
@@ -233,6 +236,7 @@ bool TProgram::WaitForEvent(TEvent& event) {
     if (HeldButtons) timeout = timeout < 0 ? MouseAutoDelayMs : std::min(timeout, MouseAutoDelayMs);
     got = PollTerminal(event, timeout);
     if (!got) {
+      WaitTimedOut = true;
       if (HeldButtons) {
         event = TEvent{};
         event.What = evMouseAuto;

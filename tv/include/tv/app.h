@@ -59,6 +59,7 @@ class TProgram : public TGroup {
   std::unique_ptr<TStatusLine> NewStatusLine;
   bool Started = false;
   uchar HeldButtons = 0;
+  bool WaitTimedOut = false;  // the last wait for input ended without any
   TPoint LastMouse;
 };
 
