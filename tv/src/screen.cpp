@@ -31,5 +31,5 @@ void TScreen::Flush() {
 }
 
 void TScreen::Update() {
-  if (!Held) Flush();
+  if (Held <= 0) Flush();
 }

@@ -17,7 +17,9 @@ struct TScreen {
   static int Held;
   struct THold {
     THold() { ++Held; }
-    ~THold() { --Held; }
+    ~THold() {
+      if (Held > 0) --Held;  // an application's end may have let go of every hold
+    }
     THold(const THold&) = delete;
     THold& operator=(const THold&) = delete;
   };
