@@ -1024,7 +1024,7 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
     for s in sizes:
         for peer, bound in bounds:
             q = ratio("frame_ms", "Sorelt30", peer, s)
-            goal(f"Sorelt30 first frame ≤ {bound:.1f} × {peer} ({s[0]} x {s[1]})", f"{q:.2f}" if q else "–",
+            goal(f"Sorelt30 first frame ≤ {bound:g} × {peer} ({s[0]} x {s[1]})", f"{q:.2f}" if q else "–",
                  None if q is None else q <= bound)
     for name in ("Sorelt30", "tvdemo"):
         for s in sizes:
