@@ -516,8 +516,8 @@ void TCursesTerminal::ReadCapabilities() {
   c.Acsc = Capability(acs_chars);
   c.Smacs = Capability(enter_alt_charset_mode);
   c.Rmacs = Capability(exit_alt_charset_mode);
-  c.AutoMargins = auto_right_margin != 0;
-  c.LateWrap = eat_newline_glitch != 0;
+  c.AutoMargins = auto_right_margin > 0;
+  c.LateWrap = eat_newline_glitch > 0;
   const char* term = std::getenv("TERM");
   c.LinuxConsole =
       term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
