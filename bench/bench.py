@@ -29,6 +29,7 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vtscreen  # noqa: E402
+import counts  # noqa: E402
 
 QUIET = 0.050          # a frame is complete when the output has been quiet this long
 FIRST_BYTE_WAIT = 3.0  # longest wait for a reaction to start (an escape delay is 1 s)
@@ -822,6 +823,7 @@ def main():
             for name, v in res.items():
                 idle_runs[(name, c, r)].append(v)
 
+    args.counts = counts.measure(progs, sizes, env, dist, args.runs, log)
     args.replace = replace_cost()
     args.exec_cost = exec_cost(build, os.path.join(build, "dist"))
     args.load = f"{load_before} at the start, {loadavg()} at the end; nice {os.nice(0)}"
@@ -949,6 +951,8 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
                 L.append(f"| {o.name} | {p.name} | " + " | ".join(cells) + " |")
         L.append("")
 
+    write_counts(L, args.counts, sizes)
+
     L.append("## Replacing the settings file\n")
     L.append("Each start of Sorelt30 replaces \"Sorelt30.ini\" (25 bytes) by a new file that is "
              "flushed and then renamed over it. Measured here from Python on the disk of the "
@@ -1015,12 +1019,12 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
              None if f is None else f <= 1.2)
         goal(f"Sorelt30 first frame < dialog --msgbox ({s[0]} x {s[1]})", f"{d:.2f}" if d else "–",
              None if d is None else d < 1.0)
-    bounds = (("dialog --msgbox", 0.8), ("whiptail --msgbox", 0.8), ("floor, same screen", 1.0),
+    bounds = (("dialog --msgbox", 0.7), ("whiptail --msgbox", 0.7), ("floor, same screen", 0.85),
               ("write-only limit", 2.0))
     for s in sizes:
         for peer, bound in bounds:
             q = ratio("frame_ms", "Sorelt30", peer, s)
-            goal(f"Sorelt30 first frame ≤ {bound:.1f} × {peer} ({s[0]} x {s[1]})", f"{q:.2f}" if q else "–",
+            goal(f"Sorelt30 first frame ≤ {bound:g} × {peer} ({s[0]} x {s[1]})", f"{q:.2f}" if q else "–",
                  None if q is None else q <= bound)
     for name in ("Sorelt30", "tvdemo"):
         for s in sizes:
@@ -1039,6 +1043,31 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
     fb = ratio("frame_bytes", "Sorelt30", "floor")
     goal("Sorelt30 first frame bytes ≤ 1.3 × floor (80 x 25)", f"{fb:.2f}" if fb else "–",
          None if fb is None else fb <= 1.3)
+    cnt = args.counts or {}
+    instr, sysc, hlp = cnt.get("instr", {}), cnt.get("sys", {}), cnt.get("help", {})
+    for (c, r), bound in (((80, 25), 0.3e6), ((200, 60), 0.65e6)):
+        v = (instr.get(("Sorelt30", c, r)) or {}).get("frame")
+        goal(f"Sorelt30 first frame ≤ {bound / 1e6:.2f} M instructions ({c} x {r})",
+             f"{v / 1e6:.3f} M" if v else "–", None if v is None else v <= bound)
+    for c, r in list(sizes) + [(1000, 300)]:
+        v = (instr.get(("Sorelt30", c, r)) or {}).get("tick")
+        goal(f"Sorelt30 idle tick ≤ 20 k instructions ({c} x {r})", f"{v / 1e3:.1f} k" if v else "–",
+             None if v is None else v <= 20e3)
+    for c, r in sizes:
+        v = sysc.get(("Sorelt30", c, r)) or {}
+        if v:
+            goal(f"Sorelt30 ≤ 80 system calls before the first frame ({c} x {r})", f"{v['before']}",
+                 v["before"] <= 80)
+            goal(f"Sorelt30 first frame in one write ({c} x {r})", f"{v['writes']}", v["writes"] == 1)
+            if v.get("tick") is not None:
+                goal(f"Sorelt30 idle tick ≤ 2 system calls ({c} x {r})", f"{v['tick']:.1f}", v["tick"] <= 2)
+    f1 = (hlp.get("f1_ms") or [None])[0]
+    if hlp:
+        goal(f"F1 on a help file of {counts.HELP_CONTEXTS} contexts ≤ 5 ms", f"{f1:.1f} ms" if f1 else "–",
+             None if f1 is None else f1 <= 5)
+        v = hlp.get("scroll_instr")
+        goal(f"A scroll of the help view at {counts.HELP_REFS} references ≤ 100 k instructions",
+             f"{v / 1e3:.1f} k" if v else "–", None if v is None else v <= 100e3)
     for name in ("setup", "Sorelt30 + help (F1)", "tvdemo"):
         e = med.get(("esc_ms", name, size))
         if e is not None:
@@ -1051,6 +1080,55 @@ def write_report(args, progs, sizes, main_runs, esc_runs, resize_runs, idle_runs
                  b <= 1 and cl == 0)
     L.append("")
     return "\n".join(L) + "\n"
+
+
+def write_counts(L, cnt, sizes):
+    """The instruction counts and system calls (bench/counts.py)."""
+    if not cnt:
+        L.append("## Instructions\n")
+        L.append("Not measured: valgrind is missing (Debian package valgrind).\n")
+        return
+    instr = cnt.get("instr", {})
+    L.append("## Instructions (callgrind)\n")
+    L.append("Counted by valgrind's callgrind from the start to the first complete frame (clock "
+             "included), and of one clock tick while idle (the instructions of a window of 3.2 s "
+             "over the ticks in it). Whole process, the C library and ncurses included.\n")
+    head = " | ".join(f"first frame {c} x {r}" for c, r in sizes) + " | " + \
+        " | ".join(f"idle tick {c} x {r}" for c, r in sizes)
+    L.append(f"| Program | {head} |")
+    L.append("|---|" + "---|" * (2 * len(sizes)))
+    k = lambda v: f"{v / 1e3:,.0f} k" if isinstance(v, (int, float)) else "–"
+    for name in ("Sorelt30", "write-only limit", "floor, same screen", "dialog --msgbox", "whiptail --msgbox"):
+        rows = [instr.get((name, c, r)) or {} for c, r in sizes]
+        if not any(rows):
+            continue
+        L.append(f"| {name} | " + " | ".join(k(x.get("frame")) for x in rows) + " | " +
+                 " | ".join(k(x.get("tick")) for x in rows) + " |")
+    L.append("")
+    scale = [(c, r, instr.get(("Sorelt30", c, r)) or {}) for c, r in list(sizes) + [(1000, 300)]]
+    L.append("Sorelt30 from 80 x 25 to 1000 x 300:\n")
+    L.append("| Size | cells | first frame | idle tick |")
+    L.append("|---|---|---|---|")
+    for c, r, x in scale:
+        L.append(f"| {c} x {r} | {c * r:,} | {k(x.get('frame'))} | {k(x.get('tick'))} |")
+    L.append("")
+    sysc = cnt.get("sys", {})
+    if sysc:
+        L.append("System calls (strace): before the first write to the terminal; the writes of the "
+                 "first frame (up to the first wait for input); of one idle tick.\n")
+        L.append("| Program | size | before the frame | frame writes | a tick |")
+        L.append("|---|---|---|---|---|")
+        for (name, c, r), v in sorted(sysc.items()):
+            if v:
+                t = f"{v['tick']:.1f}" if v.get("tick") is not None else "–"
+                L.append(f"| {name} | {c} x {r} | {v['before']} | {v['writes']} | {t} |")
+        L.append("")
+    hlp = cnt.get("help", {})
+    if hlp:
+        L.append(f"Help on a file of {counts.HELP_CONTEXTS} contexts, all on one topic of "
+                 f"{counts.HELP_REFS} cross references, at 80 x 25: F1 to the complete help window "
+                 f"{fmt(hlp.get('f1_ms'))} ms (wall clock), {k(hlp.get('f1_instr'))} instructions; "
+                 f"a scroll of one line (Down) {k(hlp.get('scroll_instr'))} instructions.\n")
 
 
 def tick_text(runs):

@@ -46,7 +46,7 @@ for target in bench_floor tvdemo tvdemo-srt tvdemo-static Sorelt30 sorelt_data S
     notes+=("target $target does not exist in this tree")
     continue
   fi
-  if ! cmake --build "$build" -j 8 --target "$target" >"$build/bench-$target.log" 2>&1; then
+  if ! cmake --build "$build" -j "${SORELT_JOBS:-4}" --target "$target" >"$build/bench-$target.log" 2>&1; then
     tail -20 "$build/bench-$target.log" >&2
     notes+=("target $target did not build")
   fi

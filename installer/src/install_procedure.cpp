@@ -16,6 +16,7 @@
 #include "installer/startup_file.h"
 #include "tv/desktop.h"
 #include "tv/dialog.h"
+#include "tv/screen.h"
 #include "tv/statictext.h"
 
 namespace {
@@ -45,6 +46,8 @@ class TShownBox {
     d->Flags = 0;
     d->Insert(std::make_unique<TStaticText>(textBounds, text));
     Box = Desktop->Insert(std::move(d));
+    // Shown now: the program does not wait for input while the box is up.
+    TScreen::Flush();
   }
   ~TShownBox() { Close(); }
   TShownBox(const TShownBox&) = delete;

@@ -2,9 +2,13 @@
 // topic; F1 in the verse box or the About box opens the topic of context 0.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include "formats/help_file.h"
 
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
@@ -65,6 +69,67 @@ TEST_F(VerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
       "c");
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);
+}
+
+void Put(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A help file of `contexts` contexts, all of them on one topic.
+std::string ManyContextsHelp(int contexts, std::string_view text) {
+  std::string f;
+  Put(f, HelpFileMagic, 4);
+  Put(f, 0, 4);  // the size, filled in below
+  Put(f, 0, 4);  // the index's position, likewise
+  const std::size_t topicAt = f.size();
+  Put(f, HelpTopicType, 2);
+  Put(f, 1, 2);  // one paragraph
+  Put(f, static_cast<std::uint32_t>(text.size()), 2);
+  Put(f, 1, 1);  // wrapped
+  f += text;
+  Put(f, 0, 2);  // no cross references
+  const std::size_t indexAt = f.size();
+  Put(f, HelpIndexType, 2);
+  Put(f, static_cast<std::uint32_t>(contexts), 2);
+  for (int i = 0; i < contexts; ++i) Put(f, static_cast<std::uint32_t>(topicAt), 4);
+  std::string size, index;
+  Put(size, static_cast<std::uint32_t>(f.size() - HelpFileSizeUncounted), 4);
+  Put(index, static_cast<std::uint32_t>(indexAt), 4);
+  f.replace(HelpFileSizeAt, 4, size);
+  f.replace(HelpIndexPositionAt, 4, index);
+  return f;
+}
+
+// The read system calls the process has made so far.
+long ReadCalls(int pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long value = -1;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// The help file is read a block at a time, not a number at a time: opening help on a
+// file of 60000 contexts reads its index in a few dozen reads.
+TEST_F(VerseHelp, HelpReadsItsFileInBlocks) {
+  WriteFile(Program / "Help.hlp", ManyContextsHelp(60000, "One topic for every context."));
+  auto s = StartVerse();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("A verse.", 10000, 6)) << s->ScreenText();
+  const long before = ReadCalls(s->Pid());
+  ASSERT_GE(before, 0) << "no read count for the program";
+  s->Send("\x1bOP");
+  ASSERT_TRUE(s->WaitForText("One topic for every context.", 10000)) << s->ScreenText();
+  const long reads = ReadCalls(s->Pid()) - before;
+  EXPECT_LT(reads, 200) << "reads to open help";
+  EXPECT_GT(reads, 0);
+  s->Send("\x1b");
+  ASSERT_TRUE(s->WaitUntil([&] { return !s->WaitForText("One topic", 0); })) << s->ScreenText();
+  s->Send(
+      "\x1b"
+      "c");
+  ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
 }
 
 }  // namespace

@@ -244,6 +244,67 @@ TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
   app.Run();
 }
 
+// A terminal that counts how often it is asked for input, and how often without
+// waiting.
+class TCountingTerminal : public TMemoryTerminal {
+ public:
+  using TMemoryTerminal::TMemoryTerminal;
+  bool GetEvent(TEvent& event, int timeoutMs) override {
+    ++Asked;
+    if (timeoutMs == 0) ++Polls;
+    return TMemoryTerminal::GetEvent(event, timeoutMs);
+  }
+  int Asked = 0;
+  int Polls = 0;
+};
+
+// An idle tick after a wait that ended without input asks the terminal once: the
+// wait, with no look without waiting before it.
+TEST_F(CoreTest, AnIdleTickAsksTheTerminalOnce) {
+  auto* t = Install<TCountingTerminal>(80, 25);
+  TestApp app;
+  int asked = 0, polls = 0;
+  t->PushIdle();
+  t->PushAction([&] {
+    asked = t->Asked;
+    polls = t->Polls;
+  });
+  for (int i = 0; i < 3; ++i) t->PushIdle();
+  t->PushAction([&] {
+    EXPECT_EQ(t->Asked - asked, 3) << "one wait a tick";
+    EXPECT_EQ(t->Polls, polls) << "no look without waiting";
+  });
+  // Input after a tick is still taken at once.
+  t->PushKey(kbAltX);
+  app.Run();
+  EXPECT_TRUE(t->ScriptEmpty());
+}
+
+// However many views a key redraws, the terminal gets one frame before the next wait.
+TEST_F(CoreTest, EachEventIsShownInOneFrame) {
+  TestApp app;
+  int before = 0;
+  auto oneMore = [&](const char* what) {
+    return [&, what] {
+      EXPECT_EQ(Term->Flushes, before + 1) << what;
+      before = Term->Flushes;
+    };
+  };
+  Term->PushAction([&] { before = Term->Flushes; });
+  Term->PushKey(kbAltF);
+  Term->PushAction(oneMore("the menu opened"));
+  Term->PushKey(kbRight);
+  Term->PushAction(oneMore("the next menu"));
+  Term->PushKey(kbEsc);
+  Term->PushAction(oneMore("the menus closed"));
+  Term->PushMouse(evMouseDown, 8, 0, mbLeftButton);
+  Term->PushAction(oneMore("a press on the menu bar"));
+  Term->PushKey(kbEsc);
+  Term->PushAction(oneMore("closed again"));
+  Term->PushKey(kbAltX);
+  app.Run();
+}
+
 TEST_F(CoreTest, StatusLineItemsAnswerKeysAndClicks) {
   TestApp app;
   Term->PushAction([&] {

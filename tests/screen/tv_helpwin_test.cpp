@@ -2,8 +2,12 @@
 // following them, the no-help topic, scrolling and closing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "formats/help_file.h"
 
 #include "helpc/helpc.h"
 #include "support/app_fixture.h"
@@ -211,6 +215,93 @@ TEST_F(HelpWindowTest, TheCloseIconEndsItAndEscDoesSoEvenWithoutTheIcon) {
   Term->PushKey(kbEsc);
   EXPECT_EQ(Run(0, Compiled(), 0), cmCancel);
   EXPECT_TRUE(Term->ScriptEmpty());
+}
+
+void Put(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+struct TRef {
+  int Offset, Length;
+};
+
+// A help file whose one topic (context 0) is a wrapped paragraph with these cross
+// references, in this order.
+std::string OneTopic(const std::string& text, const std::vector<TRef>& refs) {
+  std::string f;
+  Put(f, HelpFileMagic, 4);
+  Put(f, 0, 4);
+  Put(f, 0, 4);
+  const std::size_t topicAt = f.size();
+  Put(f, HelpTopicType, 2);
+  Put(f, 1, 2);
+  Put(f, static_cast<std::uint32_t>(text.size()), 2);
+  Put(f, 1, 1);
+  f += text;
+  Put(f, static_cast<std::uint32_t>(refs.size()), 2);
+  for (const TRef& r : refs) {
+    Put(f, 0, 2);
+    Put(f, static_cast<std::uint32_t>(r.Offset), 2);
+    Put(f, static_cast<std::uint32_t>(r.Length), 1);
+  }
+  const std::size_t indexAt = f.size();
+  Put(f, HelpIndexType, 2);
+  Put(f, 1, 2);
+  Put(f, static_cast<std::uint32_t>(topicAt), 4);
+  std::string size, index;
+  Put(size, static_cast<std::uint32_t>(f.size() - HelpFileSizeUncounted), 4);
+  Put(index, static_cast<std::uint32_t>(indexAt), 4);
+  f.replace(HelpFileSizeAt, 4, size);
+  f.replace(HelpIndexPositionAt, 4, index);
+  return f;
+}
+
+// Every cell of the viewer has the colour of the last reference over it (the
+// selected one's own colour), whatever order the references come in, however they
+// overlap and wherever the lines break them; also after scrolling.
+TEST_F(HelpWindowTest, ReferencesAreColouredInTheirOrderOnEveryRow) {
+  std::string text;
+  for (int i = 0; text.size() < 3000; ++i) text += "word" + std::to_string(i) + (i % 7 == 0 ? "  " : " ");
+  std::vector<TRef> refs;
+  for (int i = 0; i < 400; ++i) refs.push_back({1 + (i * 7919) % 2900, 1 + (i * 31) % 40});
+  refs.push_back({5, 255});    // long, from the first line over the next ones
+  refs.push_back({600, 255});  // long, starting well above rows further down
+  refs.push_back({610, 3});    // inside the one before, after it
+  refs.push_back({2990, 11});  // to the text's end
+  const auto check = [&] {
+    THelpViewer* v = nullptr;
+    Window->ForEach([&](TView* p) {
+      if (auto* h = dynamic_cast<THelpViewer*>(p)) v = h;
+    });
+    ASSERT_NE(v, nullptr);
+    THelpTopic& topic = v->Topic();
+    const int width = v->Size.x;
+    const auto& all = topic.CrossRefList();
+    ASSERT_EQ(all.size(), refs.size());
+    for (int y = 0; y < v->Size.y; ++y) {
+      const int line = v->Delta.y + y;
+      const int off = topic.LineOffset(line, width);
+      const int len = static_cast<int>(topic.GetLine(line, width).size());
+      for (int x = 0; x < v->Size.x; ++x) {
+        const int at = off + v->Delta.x + x;
+        uchar want = Text;
+        if (v->Delta.x + x < len)
+          for (std::size_t k = 0; k < all.size(); ++k)
+            if (at >= all[k].Offset - 1 && at < all[k].Offset - 1 + all[k].Length)
+              want = static_cast<int>(k) + 1 == v->Selected ? SelectedKeyword : Keyword;
+        ASSERT_EQ(Term->Attr(ViewX + x, ViewY + y), want)
+            << "row " << y << " column " << x << " line " << line;
+      }
+    }
+  };
+  Term->PushAction(check);
+  for (int i = 0; i < 9; ++i) Term->PushKey(kbTab);
+  Term->PushAction(check);
+  Term->PushKey(kbPgDn);
+  Term->PushKey(kbPgDn);
+  Term->PushAction(check);
+  Term->PushKey(kbEsc);
+  Run(0, OneTopic(text, refs));
 }
 
 }  // namespace

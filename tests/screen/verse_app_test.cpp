@@ -75,13 +75,15 @@ TEST_F(VerseAppTest, DesktopAt80x25) {
   bool checked = false;
   t->PushAction([&] {
     // Menu bar: each item a blank, its text, a blank, from column 1; the clock is
-    // still empty before the first idle call.
+    // filled in the first frame already, for the first idle call comes before it.
     EXPECT_EQ(t->Text(0, 0, 26), "   Customize   \x01 Info \x01   ");
     for (int x = 0; x < 80; ++x) {
       const bool hot = x == 4 || x == 17;
       EXPECT_EQ(t->Attr(x, 0), hot ? 0x74 : 0x70) << "menu bar column " << x;
     }
-    EXPECT_EQ(t->Text(71, 0, 9), "         ");
+    const std::string firstClock = t->Text(71, 0, 9);
+    EXPECT_TRUE(firstClock[0] >= '0' && firstClock[0] <= '9' && firstClock[2] == ':') << firstClock;
+    EXPECT_EQ(t->Flushes, 1);  // the desktop and its clock in one frame
 
     // Status line: columns 34 to 45 of the last row, the colour strip on both sides.
     EXPECT_EQ(t->Text(34, 24, 12), "  Continue  ");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <term.h>
+
 #include "curses_output.h"
 
 namespace {
@@ -55,6 +57,20 @@ TTermCaps Vt100Caps() {
   return c;
 }
 
+// The same strings in forms that tiparm gives the same bytes for but that are not
+// filled in directly: a no-op addition before each number or character.
+TTermCaps GeneralForms(TTermCaps c) {
+  for (std::string* cap : {&c.Cup, &c.Cuf, &c.Rep, &c.Setaf, &c.Setab}) {
+    for (const char* p : {"%p1%d", "%p2%d", "%p1%c"}) {
+      const std::string from = p;
+      const std::string to = from.substr(0, 3) + "%{0}%+" + from.substr(3);
+      for (std::size_t at = cap->find(from); at != std::string::npos; at = cap->find(from, at + to.size()))
+        cap->replace(at, from.size(), to);
+    }
+  }
+  return c;
+}
+
 struct TChange {
   int X, Y;
   uchar Ch, Attr;
@@ -100,12 +116,18 @@ struct TCase {
 
 class Frames : public ::testing::TestWithParam<TCase> {};
 
+// Each case with the strings filled in directly and through tiparm.
 TEST_P(Frames, OnlyWhatChangedIsSent) {
   const TCase& c = GetParam();
-  TTerm t(c.Depth == TColorDepth::None ? Vt100Caps() : XtermCaps(c.Depth == TColorDepth::Sixteen), c.Depth);
-  EXPECT_EQ(t.Change(c.Changes), c.Bytes);
-  EXPECT_EQ(t.Shown.Cells, t.Screen.Cells);
-  EXPECT_EQ(t.Frame(), "") << "a second flush of the same screen";
+  for (bool general : {false, true}) {
+    TTermCaps caps = c.Depth == TColorDepth::None ? Vt100Caps() : XtermCaps(c.Depth == TColorDepth::Sixteen);
+    if (general) caps = GeneralForms(caps);
+    ASSERT_EQ(TParamString(caps.Cup).Direct(), !general);
+    TTerm t(caps, c.Depth);
+    EXPECT_EQ(t.Change(c.Changes), c.Bytes) << (general ? "through tiparm" : "direct");
+    EXPECT_EQ(t.Shown.Cells, t.Screen.Cells);
+    EXPECT_EQ(t.Frame(), "") << "a second flush of the same screen";
+  }
 }
 
 const TCase kCases[] = {
@@ -296,6 +318,65 @@ TEST(CursesOutput, ScreenSmallerThanTheTerminalLeavesTheRest) {
   EXPECT_EQ(out, "\x1b[1;2Hz");
   EXPECT_EQ(t.Shown.At(1, 0), MakeCell('z', 0x07));
   EXPECT_EQ(t.Shown.At(5, 2), MakeCell(' ', 0x07));
+}
+
+TEST(CursesOutput, OnlyRowsWrittenSinceTheLastFrameAreLookedAt) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  t.Screen.ClearDamage();
+  // Cells changed behind the buffer's back are not seen...
+  t.Screen.Cells[1] = MakeCell('a', 0x07);
+  t.Screen.Cells[25] = MakeCell('b', 0x07);
+  EXPECT_EQ(t.Frame(), "");
+  // ...until their row is marked; the other row stays as it is.
+  t.Screen.MarkRow(2);
+  EXPECT_EQ(t.Frame(), "\x1b[3;6Hb");
+  // A row written to but left as it was sends nothing.
+  t.Screen.ClearDamage();
+  t.Screen.At(7, 1) = MakeCell(' ', 0x07);
+  EXPECT_TRUE(t.Screen.RowDamaged(1));
+  EXPECT_EQ(t.Frame(), "");
+  // After an invalidation every row is drawn, marked or not.
+  t.Screen.ClearDamage();
+  t.Encoder.Invalidate();
+  EXPECT_EQ(t.Frame(),
+            "\x1b[H\x1b(B\x1b[m\x1b[37m\x1b[40m a \x1b[7b"
+            "\x1b[2;1H \x1b[9b"
+            "\x1b[3;1H     b    ");
+}
+
+// Parameterised strings as terminals have them: the usual forms are filled in without
+// tiparm, every other goes through it, and both give tiparm's bytes.
+TEST(CursesOutput, ParameterStringsGiveWhatTiparmGives) {
+  struct TForm {
+    const char* Cap;
+    bool Direct;
+  };
+  const TForm forms[] = {
+      {"\x1b[%i%p1%d;%p2%dH", true},                                                // cup, xterm
+      {"\x1b[%p1%dC", true},                                                        // cuf
+      {"%p1%c\x1b[%p2%{1}%-%db", true},                                             // rep
+      {"\x1b[3%p1%dm", true},                                                       // setaf, 8 colours
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", true},  // setaf, 256
+      {"\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", true},
+      {"\x1b[%i%p1%02d;%p2%03dH", false},      // padded numbers
+      {"\x1bY%p1%' '%+%c%p2%' '%+%c", false},  // vt52's cup
+      {"\x1b[%p1%{30}%+%dm", false},           // arithmetic
+      {"\x1b[%p1%d%%", false},                 // a literal percent sign
+      {"\x1b[%i%p2%d;%p1%dH", false},          // the parameters swapped
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m%p2%d", false},
+  };
+  for (const TForm& f : forms) {
+    const TParamString p(f.Cap);
+    EXPECT_EQ(p.Direct(), f.Direct) << f.Cap;
+    for (int a : {0, 1, 7, 8, 9, 15, 16, 99, 120, 255})
+      for (int b : {0, 2, 79, 199, 999}) {
+        const char* want = tiparm(f.Cap, a, b);
+        ASSERT_NE(want, nullptr) << f.Cap;
+        EXPECT_EQ(p.Of(a, b), want) << f.Cap << " with " << a << ", " << b;
+      }
+  }
+  EXPECT_TRUE(TParamString().Empty());
+  EXPECT_EQ(TParamString().Of(1, 2), "");
 }
 
 }  // namespace

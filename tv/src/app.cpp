@@ -138,6 +138,7 @@ void TProgram::Done() {
   TScreen::Terminal = nullptr;
   TScreen::UpdateLock = 0;
   TScreen::DrawDeferred = false;
+  TScreen::Held = 0;
   if (Terminal) Terminal->Stop();
   Terminal.reset();
 }
@@ -199,21 +200,43 @@ void TProgram::ApplyResize(TPoint size) {
 
 void TProgram::ChangeBounds(const TRect& bounds) { TGroup::ChangeBounds(bounds); }
 
+bool TProgram::PollTerminal(TEvent& event, int timeoutMs) {
+  // What is drawn while the terminal is asked (a test's script) is not held.
+  const int held = TScreen::Held;
+  TScreen::Held = 0;
+  const bool got = Terminal && Terminal->GetEvent(event, timeoutMs);
+  TScreen::Held = held;
+  return got;
+}
+
 bool TProgram::WaitForEvent(TEvent& event) {
+  // Whatever was drawn since the last wait goes out here, in one frame; the first
+  // frame holds what the first idle call draws (the clock) as well.
+  bool idled = false;
   if (TScreen::DrawDeferred) {
+    TScreen::THold hold;
     TScreen::DrawDeferred = false;
     ReDraw();
+    Idle();
+    idled = true;
   }
   TScreen::Flush();
-  bool got = Terminal && Terminal->GetEvent(event, 0);
+  // Right after a wait that ended without input, looking again would find none: an
+  // idle tick costs one wait and the write of what it drew.
+  bool got = !WaitTimedOut && PollTerminal(event, 0);
+  WaitTimedOut = false;
   if (!got) {
-    Idle();
+    if (!idled) {
+      TScreen::THold hold;
+      Idle();
+    }
     TScreen::Flush();
     int timeout = -1;
     if (TClockView::Count > 0) timeout = MsToNextSecond();
     if (HeldButtons) timeout = timeout < 0 ? MouseAutoDelayMs : std::min(timeout, MouseAutoDelayMs);
-    got = Terminal && Terminal->GetEvent(event, timeout);
+    got = PollTerminal(event, timeout);
     if (!got) {
+      WaitTimedOut = true;
       if (HeldButtons) {
         event = TEvent{};
         event.What = evMouseAuto;

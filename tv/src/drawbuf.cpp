@@ -12,16 +12,35 @@ void Put(TCell& cell, uchar c, uchar attr) {
 }
 }  // namespace
 
+TDrawBuffer& TDrawBuffer::operator=(const TDrawBuffer& other) {
+  if (this == &other) return *this;
+  Len = 0;
+  Data = Inline;
+  Heap.clear();
+  Fit(other.Len);
+  std::copy_n(other.Data, other.Len, Data);
+  Outside = other.Outside;
+  return *this;
+}
+
 int TDrawBuffer::Fit(int n) {
   n = std::clamp(n, 0, MaxViewWidth);
-  if (n > Length()) Data.resize(static_cast<std::size_t>(n), Blank);
+  if (n <= Len) return n;
+  if (Data == Inline && n <= InlineCells) {
+    std::fill(Inline + Len, Inline + n, Blank);
+  } else {
+    if (Data == Inline) Heap.assign(Inline, Inline + Len);
+    Heap.resize(static_cast<std::size_t>(n), Blank);
+    Data = Heap.data();
+  }
+  Len = n;
   return n;
 }
 
 TCell& TDrawBuffer::operator[](int i) {
   if (i < 0 || i >= MaxViewWidth) return Outside;
-  Fit(i + 1);
-  return Data[static_cast<std::size_t>(i)];
+  if (i >= Len) Fit(i + 1);
+  return Data[i];
 }
 
 void TDrawBuffer::MoveChar(int indent, uchar c, uchar attr, int count) {
@@ -30,7 +49,7 @@ void TDrawBuffer::MoveChar(int indent, uchar c, uchar attr, int count) {
   const long to = std::min<long>(static_cast<long>(indent) + count, MaxViewWidth);
   if (from >= to) return;
   Fit(static_cast<int>(to));
-  for (long i = from; i < to; ++i) Put(Data[static_cast<std::size_t>(i)], c, attr);
+  for (long i = from; i < to; ++i) Put(Data[i], c, attr);
 }
 
 void TDrawBuffer::MoveStr(int indent, std::string_view str, uchar attr) {
@@ -61,7 +80,7 @@ void TDrawBuffer::MoveBuf(int indent, const void* source, uchar attr, int count)
   if (from >= to) return;
   Fit(static_cast<int>(to));
   for (long x = from; x < to; ++x) {
-    TCell& cell = Data[static_cast<std::size_t>(x)];
+    TCell& cell = Data[x];
     cell = MakeCell(s[x - indent], attr != 0 ? attr : CellAttr(cell));
   }
 }

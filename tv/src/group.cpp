@@ -113,7 +113,7 @@ void TGroup::Unlock() {
   if (LockFlag == 0) return;
   --LockFlag;
   --TScreen::UpdateLock;
-  if (TScreen::UpdateLock == 0) TScreen::Flush();
+  if (TScreen::UpdateLock == 0) TScreen::Update();
 }
 
 void TGroup::ForEach(const std::function<void(TView*)>& action) {
@@ -243,6 +243,7 @@ void TGroup::EventError(TEvent& event) {
 }
 
 ushort TGroup::Execute() {
+  TScreen::THold hold;
   do {
     EndState = 0;
     do {

@@ -17,6 +17,12 @@ THelpViewer::THelpViewer(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar
 void THelpViewer::LoadTopic(int context) {
   CurrentTopic = HFile ? HFile->GetTopic(static_cast<ushort>(context)) : THelpFile::InvalidTopic();
   Selected = CurrentTopic->GetNumCrossRefs() > 0 ? 1 : 0;
+  const auto& refs = CurrentTopic->CrossRefList();
+  RefsByStart.resize(refs.size());
+  for (std::size_t k = 0; k < refs.size(); ++k) RefsByStart[k] = static_cast<int>(k);
+  std::stable_sort(RefsByStart.begin(), RefsByStart.end(), [&](int a, int b) {
+    return refs[static_cast<std::size_t>(a)].Offset < refs[static_cast<std::size_t>(b)].Offset;
+  });
   UpdateLimit();
 }
 
@@ -69,7 +75,23 @@ void THelpViewer::Draw() {
       // Cross references by their place in the topic's text, so that one broken
       // over two lines is coloured on both.
       const int off = CurrentTopic->LineOffset(line, width);
-      for (std::size_t k = 0; k < refs.size(); ++k) {
+      // Only references that start before the row's end and at most their greatest
+      // length before its start can reach it; they are painted in their order.
+      const auto startsBefore = [&](int at) {
+        return static_cast<std::size_t>(
+            std::lower_bound(RefsByStart.begin(), RefsByStart.end(), at,
+                             [&](int k, int a) { return refs[static_cast<std::size_t>(k)].Offset - 1 < a; }) -
+            RefsByStart.begin());
+      };
+      RowRefs.clear();
+      for (std::size_t i = startsBefore(off - 255), n = startsBefore(off + len); i < n; ++i) {
+        const int k = RefsByStart[i];
+        if (refs[static_cast<std::size_t>(k)].Offset - 1 + refs[static_cast<std::size_t>(k)].Length > off)
+          RowRefs.push_back(k);
+      }
+      std::sort(RowRefs.begin(), RowRefs.end());
+      for (const int ki : RowRefs) {
+        const auto k = static_cast<std::size_t>(ki);
         const int from = std::max(refs[k].Offset - 1, off);
         const int to = std::min(refs[k].Offset - 1 + refs[k].Length, off + len);
         const uchar attr = static_cast<int>(k) + 1 == Selected ? selected : keyword;

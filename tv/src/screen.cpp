@@ -8,6 +8,7 @@ TTerminal* TScreen::Terminal = nullptr;
 int TScreen::ScreenMode = apColor;
 int TScreen::UpdateLock = 0;
 bool TScreen::DrawDeferred = false;
+int TScreen::Held = 0;
 
 void TScreen::Flush() {
   if (!Terminal || UpdateLock > 0 || DrawDeferred) return;
@@ -26,4 +27,9 @@ void TScreen::Flush() {
   }
   Terminal->SetCursor(at.x, at.y, shown);
   Terminal->Flush(Buffer);
+  Buffer.ClearDamage();
+}
+
+void TScreen::Update() {
+  if (Held <= 0) Flush();
 }

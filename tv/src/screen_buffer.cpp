@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "dos/errors.h"
 #include "dos/runerror.h"
 #include "tv/terminal.h"
@@ -8,4 +10,17 @@ void TScreenBuffer::Resize(int w, int h) {
   Width = w;
   Height = h;
   Cells.assign(cells, MakeCell(' ', 0x07));
+  Damaged.assign(static_cast<std::size_t>(h), 1);
+  AnyDamage = true;
+}
+
+void TScreenBuffer::MarkAll() {
+  std::fill(Damaged.begin(), Damaged.end(), std::uint8_t{1});
+  AnyDamage = true;
+}
+
+void TScreenBuffer::ClearDamage() {
+  if (!AnyDamage) return;
+  std::fill(Damaged.begin(), Damaged.end(), std::uint8_t{0});
+  AnyDamage = false;
 }

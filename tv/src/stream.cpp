@@ -182,6 +182,9 @@ long TDosStream::GetSize() {
 TBufStream::TBufStream(std::string_view dosFileName, ushort mode, std::size_t bufSize)
     : TDosStream(dosFileName, mode), Buffer(std::max<std::size_t>(bufSize, 1)) {}
 
+TBufStream::TBufStream(dos::TFile file, int openError, std::size_t bufSize)
+    : TDosStream(std::move(file), openError), Buffer(std::max<std::size_t>(bufSize, 1)) {}
+
 TBufStream::~TBufStream() { Flush(); }
 
 void TBufStream::Flush() {
@@ -198,6 +201,13 @@ void TBufStream::Read(void* buf, std::size_t count) {
     return;
   }
   if (count == 0) return;
+  // What the buffer holds whole comes from it without asking the file anything.
+  if (BufDirty == 0 && BufPos >= BufStart && count <= BufLen &&
+      BufPos - BufStart <= static_cast<long>(BufLen - count)) {
+    std::memcpy(buf, Buffer.data() + (BufPos - BufStart), count);
+    BufPos += static_cast<long>(count);
+    return;
+  }
   Flush();
   const long size = TDosStream::GetSize();
   if (Status != stOk || BufPos > size || count > static_cast<std::size_t>(size - BufPos)) {

@@ -42,7 +42,7 @@ void TView::DrawView() {
   Draw();
   DrawCursor();
   --gDrawDepth;
-  if (gDrawDepth == 0) TScreen::Flush();
+  if (gDrawDepth == 0) TScreen::Update();
 }
 
 bool TView::Exposed() const {
@@ -131,7 +131,8 @@ void PutRow(TView* v, const std::vector<TLevel>& path, int x, int y, int w, cons
   if (py < 0 || py >= TScreen::Buffer.Height) return;
   for (const TSpan& s : spans) {
     int a = std::max(s.A, -dx), b = std::min(s.B, TScreen::Buffer.Width - dx);
-    TCell* out = &TScreen::Buffer.At(0, py) + dx;
+    if (a >= b) continue;
+    TCell* out = TScreen::Buffer.Row(py) + dx;
     for (int c = a; c < b; ++c) {
       TCell cell = cells[c - x];
       out[c] = s.Shadow ? MakeCell(CellChar(cell), TView::ShadowAttr) : cell;

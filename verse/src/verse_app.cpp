@@ -124,17 +124,19 @@ void TVerseApp::GetEvent(TEvent& event) {
     HelpActive = true;
     std::string dir, name, ext;
     dos::FSplit(dos::ProgramPath(), dir, name, ext);
+    // Read a block at a time: the index and the topics are read a number at a time.
+    constexpr std::size_t helpBlock = 4096;
     std::unique_ptr<TDosStream> stream;
     if (!dir.empty()) {
       std::string helpName = dir + "Help.hlp";
       if (helpName.size() > MaxText) helpName.resize(MaxText);
-      stream = std::make_unique<TDosStream>(helpName, stOpenRead);
+      stream = std::make_unique<TBufStream>(helpName, stOpenRead, helpBlock);
     } else {
       // DOS cannot spell the program's folder (or no drive holds it): the help file
       // beside the program is found by the host's path to it.
       dos::TFile beside;
       const int opened = beside.ResetBesideProgram("Help.hlp");
-      stream = std::make_unique<TDosStream>(std::move(beside), opened);
+      stream = std::make_unique<TBufStream>(std::move(beside), opened, helpBlock);
     }
     auto helpFile = std::make_unique<THelpFile>(std::move(stream));
     if (helpFile->Stream().Status != stOk) {

@@ -51,6 +51,7 @@ class TProgram : public TGroup {
  private:
   // Fetches from the terminal, waiting at most until something is due.
   bool WaitForEvent(TEvent& event);
+  bool PollTerminal(TEvent& event, int timeoutMs);
   void ApplyResize(TPoint size);
   std::unique_ptr<TTerminal> Terminal;
   std::unique_ptr<TDesktop> NewDesktop;
@@ -58,6 +59,7 @@ class TProgram : public TGroup {
   std::unique_ptr<TStatusLine> NewStatusLine;
   bool Started = false;
   uchar HeldButtons = 0;
+  bool WaitTimedOut = false;  // the last wait for input ended without any
   TPoint LastMouse;
 };
 

@@ -13,6 +13,8 @@ constexpr int MaxViewWidth = 65535;
 class TDrawBuffer {
  public:
   TDrawBuffer() = default;
+  TDrawBuffer(const TDrawBuffer& other) { *this = other; }
+  TDrawBuffer& operator=(const TDrawBuffer& other);
   // Fills count cells from indent on with c and attr; c = 0 keeps the characters,
   // attr = 0 keeps the attributes.
   void MoveChar(int indent, uchar c, uchar attr, int count);
@@ -26,14 +28,19 @@ class TDrawBuffer {
   void PutChar(int indent, uchar c);
   // Makes the first n cells (at most MaxViewWidth) readable; returns how many are.
   int Fit(int n);
-  int Length() const { return static_cast<int>(Data.size()); }
-  TCell* Cells() { return Data.data(); }
-  const TCell* Cells() const { return Data.data(); }
+  int Length() const { return Len; }
+  TCell* Cells() { return Data; }
+  const TCell* Cells() const { return Data; }
   // A cell outside 0 .. MaxViewWidth - 1 is a scratch cell that is never shown.
   TCell& operator[](int i);
 
  private:
-  std::vector<TCell> Data;
+  // A row of a usual width is kept in the buffer itself; a wider one on the heap.
+  static constexpr int InlineCells = 256;
+  TCell Inline[InlineCells];
+  std::vector<TCell> Heap;
+  TCell* Data = Inline;
+  int Len = 0;
   TCell Outside = 0;
 };
 

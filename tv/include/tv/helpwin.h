@@ -2,6 +2,7 @@
 // The help window: a viewer of help topics with scroll bars, and the window that
 // holds it.
 #include <memory>
+#include <vector>
 
 #include "tv/helpfile.h"
 #include "tv/scroller.h"
@@ -40,6 +41,10 @@ class THelpViewer : public TScroller {
   int CrossRefAt(TPoint where);
   std::unique_ptr<THelpFile> HFile;
   std::unique_ptr<THelpTopic> CurrentTopic;
+  // The topic's cross references by where they start, so that a row looks only at
+  // those that can reach it; and the ones found for a row.
+  std::vector<int> RefsByStart;
+  std::vector<int> RowRefs;
 };
 
 // 50 x 19, titled "Help", centred in its owner, with a horizontal and a vertical

@@ -12,8 +12,21 @@ struct TScreen {
   // While the program is being built nothing is drawn: the whole screen is drawn
   // once, when the program first waits for input.
   static bool DrawDeferred;
+  // While above 0 (an event loop is handling an event), what is drawn is sent all at
+  // once when the program next waits for input, in one frame.
+  static int Held;
+  struct THold {
+    THold() { ++Held; }
+    ~THold() {
+      if (Held > 0) --Held;  // an application's end may have let go of every hold
+    }
+    THold(const THold&) = delete;
+    THold& operator=(const THold&) = delete;
+  };
   // Sends what changed to the terminal, with the cursor of the focused view.
   static void Flush();
+  // What a finished drawing calls: a Flush, unless the output is held.
+  static void Update();
   static int Width() { return Buffer.Width; }
   static int Height() { return Buffer.Height; }
 };

@@ -112,6 +112,8 @@ class TDosStream : public TStream {
 class TBufStream : public TDosStream {
  public:
   TBufStream(std::string_view dosFileName, ushort mode, std::size_t bufSize);
+  // On a file opened by other means, as TDosStream's.
+  TBufStream(dos::TFile file, int openError, std::size_t bufSize);
   ~TBufStream() override;
 
   void Read(void* buf, std::size_t count) override;

@@ -21,10 +21,31 @@ struct TScreenBuffer {
   int Width = 0;
   int Height = 0;
   std::vector<TCell> Cells;  // row-major, Width * Height
+  // The rows written since the damage was last cleared (every row after a resize), so
+  // that a flush looks only at them. A row is marked whenever a writable cell or row
+  // of it is taken, whether or not its cells then change.
+  std::vector<std::uint8_t> Damaged;
+  bool AnyDamage = false;
   // A size beyond MaxScreenCells is not tried: the program ends with a heap overflow.
   void Resize(int w, int h);
-  TCell& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Width + x]; }
+  TCell& At(int x, int y) {
+    MarkRow(y);
+    return Cells[static_cast<std::size_t>(y) * Width + x];
+  }
   TCell At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Width + x]; }
+  // The first cell of row y, for writing.
+  TCell* Row(int y) {
+    MarkRow(y);
+    return Cells.data() + static_cast<std::size_t>(y) * Width;
+  }
+  const TCell* Row(int y) const { return Cells.data() + static_cast<std::size_t>(y) * Width; }
+  bool RowDamaged(int y) const { return Damaged[static_cast<std::size_t>(y)] != 0; }
+  void MarkRow(int y) {
+    Damaged[static_cast<std::size_t>(y)] = 1;
+    AnyDamage = true;
+  }
+  void MarkAll();
+  void ClearDamage();
 };
 
 // Screen modes, which select the application palette.

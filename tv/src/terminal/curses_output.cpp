@@ -3,6 +3,11 @@
 
 #include <term.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
 #include "console_glyphs.h"
 #include "dos/cp437.h"
 #include "locale_charset.h"
@@ -24,6 +29,30 @@ std::string Param(const std::string& cap, int a, int b = 0) {
   return s ? std::string(s) : std::string();
 }
 
+void AppendNumber(std::string& out, int n) {
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, r.ptr);
+}
+
+// Splits `cap` at `markers`, each found after the one before, into the texts around
+// them; false unless every marker is there and no text holds a '%' (another
+// operation, or an escaped percent sign, which the direct forms do not handle).
+template <std::size_t N>
+bool Split(std::string_view cap, const char* const (&markers)[N], std::string (&part)[5]) {
+  static_assert(N < 5);
+  std::size_t from = 0;
+  for (std::size_t k = 0; k <= N; ++k) {
+    const std::size_t at = k < N ? cap.find(markers[k], from) : cap.size();
+    if (at == std::string_view::npos) return false;
+    const std::string_view text = cap.substr(from, at - from);
+    if (text.find('%') != std::string_view::npos) return false;
+    part[k].assign(text);
+    if (k < N) from = at + std::strlen(markers[k]);
+  }
+  return true;
+}
+
 std::string Utf8(char32_t u) {
   std::string t;
   if (u < 0x80) {
@@ -40,6 +69,57 @@ std::string Utf8(char32_t u) {
 }
 
 }  // namespace
+
+TParamString::TParamString(std::string cap) : Cap(std::move(cap)) {
+  static const char* const one[] = {"%p1%d"};
+  static const char* const two[] = {"%i%p1%d", "%p2%d"};
+  static const char* const rep[] = {"%p1%c", "%p2%{1}%-%d"};
+  static const char* const color[] = {"%?%p1%{8}%<%t", "%p1%d%e%p1%{16}%<%t", "%p1%{8}%-%d%e", "%p1%d%;"};
+  if (Cap.empty()) return;
+  if (Split(Cap, one, Part)) Form = TForm::One;
+  else if (Split(Cap, two, Part)) Form = TForm::Two;
+  else if (Split(Cap, rep, Part)) Form = TForm::Rep;
+  else if (Split(Cap, color, Part)) Form = TForm::Color;
+}
+
+void TParamString::Append(std::string& out, int a, int b) const {
+  switch (Form) {
+    case TForm::General: out += Param(Cap, a, b); return;
+    case TForm::One:
+      out += Part[0];
+      AppendNumber(out, a);
+      out += Part[1];
+      return;
+    case TForm::Two:
+      out += Part[0];
+      AppendNumber(out, a + 1);
+      out += Part[1];
+      AppendNumber(out, b + 1);
+      out += Part[2];
+      return;
+    case TForm::Rep:
+      out += Part[0];
+      out += a == 0 ? '\x80' : static_cast<char>(a);  // tiparm's stand-in for a NUL
+      out += Part[1];
+      AppendNumber(out, b - 1);
+      out += Part[2];
+      return;
+    case TForm::Color:
+      out += Part[0];
+      if (a < 8) {
+        out += Part[1];
+        AppendNumber(out, a);
+      } else if (a < 16) {
+        out += Part[2];
+        AppendNumber(out, a - 8);
+      } else {
+        out += Part[3];
+        AppendNumber(out, a);
+      }
+      out += Part[4];
+      return;
+  }
+}
 
 TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool cursorHidden,
                              const TLocaleCharset* charset)
@@ -79,10 +159,33 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
   }
   const bool ansi = !Caps.Setaf.empty();
   const int fgCount = Depth == TColorDepth::Sixteen ? 16 : 8;
-  for (int i = 0; i < fgCount; ++i)
-    Foreground[i] = ansi ? Param(Caps.Setaf, AnsiColor[i & 7] + (i & 8)) : Param(Caps.Setf, i);
-  for (int i = 0; i < 8; ++i)
-    Background[i] = !Caps.Setab.empty() ? Param(Caps.Setab, AnsiColor[i]) : Param(Caps.Setb, i);
+  if (Depth != TColorDepth::None) {
+    const TParamString fg(ansi ? Caps.Setaf : Caps.Setf);
+    const TParamString bg(!Caps.Setab.empty() ? Caps.Setab : Caps.Setb);
+    for (int i = 0; i < fgCount; ++i) Foreground[i] = fg.Of(ansi ? AnsiColor[i & 7] + (i & 8) : i);
+    for (int i = 0; i < 8; ++i) Background[i] = bg.Of(!Caps.Setab.empty() ? AnsiColor[i] : i);
+  }
+  for (int i = 0; i < 256; ++i) {
+    const TLook l = Look(MakeCell('x', static_cast<uchar>(i)));
+    KeyOf[i] = l.Key;
+    Hidden[i] = l.Ch != 'x';
+    if (Glyphs[i].size() <= sizeof Short[i].Bytes) {
+      std::memcpy(Short[i].Bytes, Glyphs[i].data(), Glyphs[i].size());
+      Short[i].Size = static_cast<uchar>(Glyphs[i].size());
+    }
+  }
+  Cup = TParamString(Caps.Cup);
+  Cuf = TParamString(Caps.Cuf);
+  Rep = TParamString(Caps.Rep);
+  // The shortest run that a repeat can be shorter than; without a direct form every
+  // run of two is tried.
+  if (!Rep.Empty()) RepMin = 2;
+  if (Rep.Direct())
+    for (int n = 2; n <= 64; ++n)
+      if (Rep.Of('x', n).size() < static_cast<std::size_t>(n)) {
+        RepMin = n;
+        break;
+      }
 }
 
 void TFrameEncoder::Invalidate() {
@@ -161,20 +264,24 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
   if (add & LookBlink) out += Caps.Blink;
 }
 
-void TFrameEncoder::MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out) {
+void TFrameEncoder::MoveTo(int x, int y, const TCell* shownRow, std::string& out) {
   if (x == AtX && y == AtY) return;
-  std::string best = Param(Caps.Cup, y, x);
+  std::string& best = Move;
+  best.clear();
+  Cup.Append(best, y, x);
   if (x == 0 && y == 0 && !Caps.Home.empty() && Caps.Home.size() < best.size()) best = Caps.Home;
   if (AtY >= 0 && y == AtY && x > AtX) {
-    std::string s = Param(Caps.Cuf, x - AtX);
-    if (!s.empty() && s.size() < best.size()) best = s;
+    if (!Cuf.Empty()) {
+      std::string s = Cuf.Of(x - AtX);
+      if (!s.empty() && s.size() < best.size()) best = s;
+    }
     // Sending again what is already there is shorter still for a small gap in the
     // current attributes.
     if (CurrentKey >= 0) {
       std::string gap;
       bool ok = true;
       for (int i = AtX; i < x && ok; ++i) {
-        TLook l = Look(shown.At(i, y));
+        TLook l = Look(shownRow[i]);
         gap += Glyphs[l.Ch];
         ok = l.Key == CurrentKey && gap.size() < best.size() &&
              (!UseAcs || AcsOn == (Alternate[l.Ch] ? 1 : 0));
@@ -191,65 +298,113 @@ void TFrameEncoder::MoveTo(int x, int y, const TScreenBuffer& shown, std::string
   AtY = y;
 }
 
-void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY,
-                           bool cursorVisible, std::string& out) {
-  const int w = shown.Width;
-  const int h = shown.Height;
-  auto target = [&](int x, int y) {
-    return x < screen.Width && y < screen.Height ? screen.At(x, y) : shown.At(x, y);
-  };
+void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, std::string& out) {
   // Without late wrapping, the bottom right cell scrolls the screen unless the margins
   // can be switched off for it.
   const bool scrollingCorner = Caps.AutoMargins && !Caps.LateWrap;
   const bool cornerWritable = !Caps.Rmam.empty() && !Caps.Smam.empty();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const TCell c = target(x, y);
-      if (!FullRedraw && c == shown.At(x, y)) continue;
-      const bool corner = scrollingCorner && x == w - 1 && y == h - 1;
-      if (corner && !cornerWritable) {
-        shown.At(x, y) = c;
-        continue;
-      }
-      const TLook l = Look(c);
-      MoveTo(x, y, shown, out);
-      SetLook(l.Key, out);
-      SetAlternate(Alternate[l.Ch], out);
-      const std::string& ch = Glyphs[l.Ch];
-      int n = 1;
-      if (!Caps.Rep.empty() && Repeatable[l.Ch]) {
-        // A run of the same cell, up to the last one of it that needs sending.
-        const int limit = scrollingCorner && y == h - 1 ? w - 1 : w;
-        int last = x + 1;
-        for (int e = x + 1; e < limit && target(e, y) == c; ++e)
-          if (FullRedraw || shown.At(e, y) != c) last = e + 1;
-        // Some emulators (libvterm) take a repeat that stops just before the last
-        // column for one that filled it, and wrap at the next character.
-        if (last == w - 1) --last;
-        if (last - x > 1) {
-          std::string r = Param(Caps.Rep, static_cast<uchar>(ch[0]), last - x);
-          if (!r.empty() && r.size() < static_cast<std::size_t>(last - x)) {
-            out += r;
-            n = last - x;
-          }
-        }
-      }
-      if (n == 1) {
-        if (corner) out += Caps.Rmam;
-        out += ch;
-        if (corner) out += Caps.Smam;
-      }
-      for (int k = 0; k < n; ++k) shown.At(x + k, y) = c;
-      x += n - 1;
-      AtX = x + 1;
-      AtY = y;
-      // After the last column the terminal waits to wrap: where it is depends on it.
-      if (AtX >= w) AtX = AtY = -1;
+  for (int x = 0; x < w; ++x) {
+    const TCell c = want[x];
+    if (!FullRedraw && c == have[x]) continue;
+    const bool corner = scrollingCorner && lastRow && x == w - 1;
+    if (corner && !cornerWritable) {
+      have[x] = c;
+      continue;
     }
+    const TLook l = Look(c);
+    MoveTo(x, y, have, out);
+    SetLook(l.Key, out);
+    SetAlternate(Alternate[l.Ch], out);
+    const std::string& ch = Glyphs[l.Ch];
+    int n = 1;
+    if (!Rep.Empty() && Repeatable[l.Ch]) {
+      // A run of the same cell, up to the last one of it that needs sending.
+      const int limit = scrollingCorner && lastRow ? w - 1 : w;
+      int last = x + 1;
+      for (int e = x + 1; e < limit && want[e] == c; ++e)
+        if (FullRedraw || have[e] != c) last = e + 1;
+      // Some emulators (libvterm) take a repeat that stops just before the last
+      // column for one that filled it, and wrap at the next character.
+      if (last == w - 1) --last;
+      if (last - x > 1) {
+        const std::size_t before = out.size();
+        Rep.Append(out, static_cast<uchar>(ch[0]), last - x);
+        const std::size_t added = out.size() - before;
+        if (added != 0 && added < static_cast<std::size_t>(last - x)) n = last - x;
+        else out.resize(before);
+      }
+    }
+    if (n == 1) {
+      if (corner) out += Caps.Rmam;
+      out += ch;
+      if (corner) out += Caps.Smam;
+    }
+    for (int k = 0; k < n; ++k) have[x + k] = c;
+    x += n - 1;
+    // The cells that follow in the same look go out as they are, as long as no
+    // repeat could pay for them (the way above decides that).
+    const int stop = scrollingCorner && lastRow ? w - 1 : w;
+    if (x + 1 < stop) {
+      char run[256];
+      std::size_t used = 0;
+      int e = x + 1;
+      for (; e < stop; ++e) {
+        const TCell d = want[e];
+        if (!FullRedraw && d == have[e]) break;
+        const uchar attr = CellAttr(d);
+        if (KeyOf[attr] != CurrentKey) break;
+        const uchar code = Hidden[attr] ? ' ' : CellChar(d);
+        const TGlyphBytes& g = Short[code];
+        if (g.Size == 0 || (UseAcs && AcsOn != (Alternate[code] ? 1 : 0))) break;
+        if (RepMin > 0 && Repeatable[code] && e + RepMin <= w && want[e + 1] == d &&
+            std::all_of(want + e + 2, want + e + RepMin, [d](TCell o) { return o == d; }))
+          break;
+        if (used + sizeof g.Bytes > sizeof run) {
+          out.append(run, used);
+          used = 0;
+        }
+        std::memcpy(run + used, g.Bytes, sizeof g.Bytes);
+        used += g.Size;
+        have[e] = d;
+      }
+      out.append(run, used);
+      x = e - 1;
+    }
+    AtX = x + 1;
+    AtY = y;
+    // After the last column the terminal waits to wrap: where it is depends on it.
+    if (AtX >= w) AtX = AtY = -1;
+  }
+}
+
+void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY,
+                           bool cursorVisible, std::string& out) {
+  const int w = shown.Width;
+  const int h = shown.Height;
+  const bool sameSize = screen.Width == w && screen.Height == h;
+  // Only rows written since the last frame can differ from what the terminal shows,
+  // and of those only the ones whose cells differ are looked at cell by cell.
+  if (FullRedraw || !sameSize || screen.AnyDamage) {
+    std::vector<TCell> mixed;  // a row of a screen of another size, over what is shown
+    for (int y = 0; y < h; ++y) {
+      TCell* have = shown.Cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      const TCell* want = have;
+      if (sameSize) {
+        if (!FullRedraw && !screen.RowDamaged(y)) continue;
+        want = screen.Row(y);
+      } else if (y < screen.Height) {
+        mixed.assign(have, have + w);
+        std::copy_n(screen.Row(y), std::min(w, screen.Width), mixed.begin());
+        want = mixed.data();
+      }
+      if (!FullRedraw && std::memcmp(want, have, static_cast<std::size_t>(w) * sizeof(TCell)) == 0) continue;
+      EncodeRow(want, have, y, w, y == h - 1, out);
+    }
+  }
   FullRedraw = false;
 
   if (cursorVisible && cursorX >= 0 && cursorY >= 0 && cursorX < w && cursorY < h) {
-    MoveTo(cursorX, cursorY, shown, out);
+    MoveTo(cursorX, cursorY, shown.Row(cursorY), out);
     if (CursorOn != 1) out += Caps.Cnorm;
     CursorOn = 1;
   } else {

@@ -4,6 +4,7 @@
 // the attribute changes needed, the attributes carried over from frame to frame. No
 // terminal and no I/O here, so that it can be checked byte for byte.
 #include <string>
+#include <string_view>
 
 #include "locale_charset.h"
 #include "tv/terminal.h"
@@ -25,6 +26,37 @@ struct TTermCaps {
   bool AutoMargins = false;   // am: writing the last column wraps
   bool LateWrap = false;      // xenl: ... but only with the next character
   bool LinuxConsole = false;  // the characters its fonts lack get stand-ins
+};
+
+// A terminfo string with parameters, prepared once. The forms terminals commonly
+// have (xterm's and the ANSI ones: numbers in decimal, literal text between them) are
+// filled in directly; any other form goes through tiparm at each use. Either way the
+// bytes are those tiparm gives.
+class TParamString {
+ public:
+  TParamString() = default;
+  explicit TParamString(std::string cap);
+  bool Empty() const { return Cap.empty(); }
+  // Whether the string has one of the forms filled in without tiparm.
+  bool Direct() const { return Form != TForm::General; }
+  void Append(std::string& out, int a, int b = 0) const;
+  std::string Of(int a, int b = 0) const {
+    std::string s;
+    Append(s, a, b);
+    return s;
+  }
+
+ private:
+  enum class TForm {
+    General,
+    One,    // text, p1, text
+    Two,    // text, p1 + 1, text, p2 + 1, text (%i)
+    Rep,    // text, p1 as a character, text, p2 - 1, text
+    Color,  // text, then p1 below 8, below 16 (less 8) or as it is, each after its text
+  };
+  std::string Cap;
+  TForm Form = TForm::General;
+  std::string Part[5];
 };
 
 class TFrameEncoder {
@@ -53,7 +85,8 @@ class TFrameEncoder {
     uchar Ch;  // the character to send (hidden cells are blanks)
   };
   TLook Look(TCell cell) const;
-  void MoveTo(int x, int y, const TScreenBuffer& shown, std::string& out);
+  void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, std::string& out);
+  void MoveTo(int x, int y, const TCell* shownRow, std::string& out);
   void SetLook(int key, std::string& out);
   void SetAlternate(bool on, std::string& out);
   void AfterSgr0();
@@ -65,6 +98,18 @@ class TFrameEncoder {
   bool Repeatable[256] = {};  // one plain ASCII byte, which rep can repeat
   bool UseAcs = false;
   bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
+  TParamString Cup, Cuf, Rep;
+  // The look of each attribute, whether it hides its character, and each glyph's
+  // bytes when they are few (Size 0 otherwise), for the cells sent in a row.
+  int KeyOf[256] = {};
+  bool Hidden[256] = {};
+  struct TGlyphBytes {
+    char Bytes[7] = {};
+    uchar Size = 0;
+  };
+  TGlyphBytes Short[256];
+  int RepMin = 0;    // the shortest run worth trying a repeat for; 0: none
+  std::string Move;  // scratch for MoveTo's candidates
   std::string Foreground[16];
   std::string Background[8];
   bool FullRedraw = true;

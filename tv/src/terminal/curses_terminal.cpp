@@ -60,6 +60,9 @@ volatile sig_atomic_t gGivenBack = 0;
 volatile sig_atomic_t gGivingBack = 0;
 // Taken again after a continue: everything must be drawn anew.
 volatile sig_atomic_t gRepaint = 0;
+// The bytes that take the terminal are out: they go with the first frame, so that a
+// terminal never shows the program's modes without its screen.
+volatile sig_atomic_t gTaken = 0;
 
 // What a caught signal does.
 enum class TSignalKind {
@@ -199,7 +202,7 @@ void GiveBack(bool bounded = true) {
   if (gGivenBack && !(bounded && gGivingBack)) return;
   gGivenBack = 1;
   gGivingBack = bounded ? 0 : 1;
-  if (gOutFd >= 0) {
+  if (gOutFd >= 0 && gTaken) {
     if (bounded) WriteBounded(gOutFd, gGiveBackBytes, gGiveBackLength, SignalWriteMs);
     else WriteAll(gOutFd, gGiveBackBytes, gGiveBackLength);
   }
@@ -220,9 +223,12 @@ void TakeAgain() {
   if (gOutFd < 0) return;
   if (gTtyFd >= 0 && InBackground(gTtyFd)) return;
   if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
-  if (gGivenBack) WriteBounded(gOutFd, gTakeBytes, gTakeLength, SignalWriteMs);
-  else  // a continue without a stop of ours (SIGSTOP): still on the program's screen
+  if (gGivenBack) {
+    gTaken = 1;
+    WriteBounded(gOutFd, gTakeBytes, gTakeLength, SignalWriteMs);
+  } else if (gTaken) {  // a continue without a stop of ours (SIGSTOP): still on the program's screen
     WriteBounded(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength, SignalWriteMs);
+  }
   gGivenBack = 0;
   gRepaint = 1;
   Wake();
@@ -292,10 +298,10 @@ void OnWinch(int) {
   errno = saved;
 }
 
-// A terminfo string without its padding ($<5>), or empty.
-std::string Capability(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+// A terminfo string (one of term.h's names for the loaded entry's strings) without
+// its padding ($<5>), or empty.
+std::string Capability(const char* s) {
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   std::string out;
   for (const char* p = s; *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -337,6 +343,7 @@ class TCursesTerminal final : public TTerminal {
   void RemoveSignals();
   bool TakeResize(TEvent& event);
   void Repaint();
+  void Send(const TScreenBuffer& screen);
   void Abandon();
   static void RunErrorRestore();
 
@@ -399,7 +406,7 @@ bool TCursesTerminal::CheckTerminalType() {
     else Failure = "the terminal type \"" + shown + "\" is not known on this system" + SetTerm;
     return false;
   }
-  if (Capability("cup").empty()) {
+  if (Capability(cursor_address).empty()) {
     Failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + SetTerm;
     return false;
   }
@@ -411,7 +418,8 @@ bool TCursesTerminal::Start() {
   if (gActive != nullptr) return false;
   Failure.clear();
   InFd = STDIN_FILENO;
-  if (!isatty(InFd)) return false;
+  struct termios found;  // also what says that the input is a terminal
+  if (tcgetattr(InFd, &found) != 0) return false;
   if (isatty(STDOUT_FILENO)) {
     OutFd = STDOUT_FILENO;
     OwnOut = false;
@@ -427,13 +435,18 @@ bool TCursesTerminal::Start() {
   // Started in the background: the whole job stops, as the shell expects, until it is
   // brought to the foreground. A job that cannot be stopped (no shell watches it)
   // waits without spinning.
+  bool waited = false;
   while (InBackground(InFd)) {
+    waited = true;
     kill(0, SIGTTOU);
     struct timespec pause = {0, 100 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
   std::fflush(stdout);
-  if (tcgetattr(InFd, &gSavedTermios) != 0) {
+  // The modes as the shell left them: read again after a wait in the background,
+  // for the shell that brought the job forward may have changed them.
+  gSavedTermios = found;
+  if (waited && tcgetattr(InFd, &gSavedTermios) != 0) {
     Abandon();
     return false;
   }
@@ -442,14 +455,10 @@ bool TCursesTerminal::Start() {
   gTtyFd = InFd;
   gOutFd = OutFd;
 
-  if (pipe(gWakePipe) != 0) {
+  if (pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     gWakePipe[0] = gWakePipe[1] = -1;
     Abandon();
     return false;
-  }
-  for (int fd : gWakePipe) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
 
   ReadCapabilities();
@@ -459,9 +468,9 @@ bool TCursesTerminal::Start() {
   if (ioctl(OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     Cols = ws.ws_col;
     Rows = ws.ws_row;
-  } else if (tigetnum(const_cast<char*>("cols")) > 0 && tigetnum(const_cast<char*>("lines")) > 0) {
-    Cols = tigetnum(const_cast<char*>("cols"));
-    Rows = tigetnum(const_cast<char*>("lines"));
+  } else if (columns > 0 && lines > 0) {
+    Cols = columns;
+    Rows = lines;
   }
   Shown.Resize(Cols, Rows);
   CursorVisible = false;
@@ -477,7 +486,7 @@ bool TCursesTerminal::Start() {
   dos::SetRunErrorHook(&TCursesTerminal::RunErrorRestore);
 
   tcsetattr(InFd, TCSANOW, &gRawTermios);
-  WriteAll(gOutFd, gTakeBytes, gTakeLength);
+  gTaken = 0;  // the first frame takes the terminal
   Encoder = std::make_unique<TFrameEncoder>(Caps, Depth, !Caps.Civis.empty(), &Charset);
   return true;
 }
@@ -485,30 +494,30 @@ bool TCursesTerminal::Start() {
 void TCursesTerminal::ReadCapabilities() {
   TTermCaps& c = Caps;
   c = TTermCaps();
-  c.Cup = Capability("cup");
-  c.Home = Capability("home");
-  c.Cuf = Capability("cuf");
-  c.Cr = Capability("cr");
-  c.Cud1 = Capability("cud1");
-  c.Rep = Capability("rep");
-  c.Setaf = Capability("setaf");
-  c.Setab = Capability("setab");
-  c.Setf = Capability("setf");
-  c.Setb = Capability("setb");
-  c.Sgr0 = Capability("sgr0");
-  c.Bold = Capability("bold");
-  c.Rev = Capability("rev");
-  c.Smul = Capability("smul");
-  c.Blink = Capability("blink");
-  c.Civis = Capability("civis");
-  c.Cnorm = Capability("cnorm");
-  c.Smam = Capability("smam");
-  c.Rmam = Capability("rmam");
-  c.Acsc = Capability("acsc");
-  c.Smacs = Capability("smacs");
-  c.Rmacs = Capability("rmacs");
-  c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
-  c.LateWrap = tigetflag(const_cast<char*>("xenl")) > 0;
+  c.Cup = Capability(cursor_address);
+  c.Home = Capability(cursor_home);
+  c.Cuf = Capability(parm_right_cursor);
+  c.Cr = Capability(carriage_return);
+  c.Cud1 = Capability(cursor_down);
+  c.Rep = Capability(repeat_char);
+  c.Setaf = Capability(set_a_foreground);
+  c.Setab = Capability(set_a_background);
+  c.Setf = Capability(set_foreground);
+  c.Setb = Capability(set_background);
+  c.Sgr0 = Capability(exit_attribute_mode);
+  c.Bold = Capability(enter_bold_mode);
+  c.Rev = Capability(enter_reverse_mode);
+  c.Smul = Capability(enter_underline_mode);
+  c.Blink = Capability(enter_blink_mode);
+  c.Civis = Capability(cursor_invisible);
+  c.Cnorm = Capability(cursor_normal);
+  c.Smam = Capability(enter_am_mode);
+  c.Rmam = Capability(exit_am_mode);
+  c.Acsc = Capability(acs_chars);
+  c.Smacs = Capability(enter_alt_charset_mode);
+  c.Rmacs = Capability(exit_alt_charset_mode);
+  c.AutoMargins = auto_right_margin > 0;
+  c.LateWrap = eat_newline_glitch > 0;
   const char* term = std::getenv("TERM");
   c.LinuxConsole =
       term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
@@ -517,12 +526,12 @@ void TCursesTerminal::ReadCapabilities() {
   // is read without making it the program's, so that nothing else changes with it.
   Charset = LocaleCharset("");
   UsesAcs = !Charset.Utf8 && !c.Acsc.empty() && !c.Smacs.empty() && !c.Rmacs.empty();
-  HasMouse = !Capability("kmous").empty();
+  HasMouse = !Capability(key_mouse).empty();
   Decoder.SetMouse(HasMouse);
   if (!Charset.Utf8) Decoder.SetEightBitCharset(Charset.Typed);
 
   Depth = TColorDepth::None;
-  const int colors = tigetnum(const_cast<char*>("colors"));
+  const int colors = max_colors;
   const bool settable = (!c.Setaf.empty() && !c.Setab.empty()) || (!c.Setf.empty() && !c.Setb.empty());
   const char* noColor = std::getenv("NO_COLOR");  // set and not empty: the user wants none
   if (noColor != nullptr && *noColor != '\0') Depth = TColorDepth::None;
@@ -531,38 +540,39 @@ void TCursesTerminal::ReadCapabilities() {
 }
 
 void TCursesTerminal::AddTerminfoKeys() {
-  static const struct {
-    const char* Name;
+  const struct {
+    const char* Value;
     ushort KeyCode;
     ushort State;
   } keys[] = {
-      {"kf1", kbF1, 0},
-      {"kf2", kbF2, 0},
-      {"kf3", kbF3, 0},
-      {"kf4", kbF4, 0},
-      {"kf5", kbF5, 0},
-      {"kf6", kbF6, 0},
-      {"kf7", kbF7, 0},
-      {"kf8", kbF8, 0},
-      {"kf9", kbF9, 0},
-      {"kf10", kbF10, 0},
-      {"kf11", kbF11, 0},
-      {"kf12", kbF12, 0},
-      {"kcuu1", kbUp, 0},
-      {"kcud1", kbDown, 0},
-      {"kcub1", kbLeft, 0},
-      {"kcuf1", kbRight, 0},
-      {"khome", kbHome, 0},
-      {"kend", kbEnd, 0},
-      {"kpp", kbPgUp, 0},
-      {"knp", kbPgDn, 0},
-      {"kich1", kbIns, 0},
-      {"kdch1", kbDel, 0},
-      {"kcbt", kbShiftTab, kbLeftShift},
-      {"kent", kbEnter, 0},
+      // read from the entry loaded, so not static
+      {key_f1, kbF1, 0},
+      {key_f2, kbF2, 0},
+      {key_f3, kbF3, 0},
+      {key_f4, kbF4, 0},
+      {key_f5, kbF5, 0},
+      {key_f6, kbF6, 0},
+      {key_f7, kbF7, 0},
+      {key_f8, kbF8, 0},
+      {key_f9, kbF9, 0},
+      {key_f10, kbF10, 0},
+      {key_f11, kbF11, 0},
+      {key_f12, kbF12, 0},
+      {key_up, kbUp, 0},
+      {key_down, kbDown, 0},
+      {key_left, kbLeft, 0},
+      {key_right, kbRight, 0},
+      {key_home, kbHome, 0},
+      {key_end, kbEnd, 0},
+      {key_ppage, kbPgUp, 0},
+      {key_npage, kbPgDn, 0},
+      {key_ic, kbIns, 0},
+      {key_dc, kbDel, 0},
+      {key_btab, kbShiftTab, kbLeftShift},
+      {key_enter, kbEnter, 0},
   };
   for (const auto& k : keys) {
-    std::string s = Capability(k.Name);
+    std::string s = Capability(k.Value);
     if (!s.empty()) Decoder.AddKey(s, k.KeyCode, k.State);
   }
 }
@@ -571,24 +581,19 @@ void TCursesTerminal::PrepareSignalBytes() {
   std::string give = Cancel;
   if (HasMouse) give += MouseOff;
   if (UsesAcs) give += Caps.Rmacs;
-  give += Capability("sgr0");
-  const std::string rmcup = Capability("rmcup");
+  give += Caps.Sgr0;
+  const std::string rmcup = Capability(exit_ca_mode);
   if (rmcup.empty()) {
     // No second screen to go back to: the shell goes on on a clean screen, from the
     // top left, in the terminal's own colours.
-    give += Capability("clear");
-    give += Capability("cnorm");
-    const std::string home = Capability("home");
-    if (!home.empty()) {
-      give += home;
-    } else if (const char* m = tiparm(Caps.Cup.c_str(), 0, 0)) {
-      give += m;
-    }
+    give += Capability(clear_screen);
+    give += Caps.Cnorm;
+    give += !Caps.Home.empty() ? Caps.Home : TParamString(Caps.Cup).Of(0, 0);
   } else {
     // The cursor is shown after the switch, for some terminals bring back with the
     // main screen the cursor's look saved when they left it.
     give += rmcup;
-    give += Capability("cnorm");
+    give += Caps.Cnorm;
   }
   if (give.size() > sizeof gGiveBackBytes) give.resize(sizeof gGiveBackBytes);
   std::memcpy(gGiveBackBytes, give.data(), give.size());
@@ -597,13 +602,36 @@ void TCursesTerminal::PrepareSignalBytes() {
   // The second screen only when it was left: entering it again would save the
   // program's own cursor as the one to bring back at the end.
   std::string take = Caps.Civis;
-  if (UsesAcs) take += Capability("enacs");
+  if (UsesAcs) take += Capability(ena_acs);
   if (HasMouse) take += MouseOn;
   gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
-  take = Capability("smcup") + take;
+  take = Capability(enter_ca_mode) + take;
   if (take.size() > sizeof gTakeBytes) take.resize(sizeof gTakeBytes);
   std::memcpy(gTakeBytes, take.data(), take.size());
   gTakeLength = take.size();
+}
+
+// The signals ignored now, as the kernel tells them (SigIgn of /proc/self/status,
+// bit n - 1 for signal n); false when it cannot be read.
+bool IgnoredSignals(std::uint64_t& mask) {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf + got, sizeof buf - 1 - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got == sizeof buf - 1) break;
+  }
+  close(fd);
+  buf[got] = '\0';
+  const char* line = std::strstr(buf, "\nSigIgn:");
+  if (line == nullptr) return false;
+  char* end = nullptr;
+  mask = std::strtoull(line + 9, &end, 16);
+  return end != line + 9;
 }
 
 void TCursesTerminal::InstallSignals() {
@@ -611,13 +639,22 @@ void TCursesTerminal::InstallSignals() {
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
   for (const TSignalSlot& s : gSlots) sigaddset(&sa.sa_mask, s.Sig);
+  // Which signals are ignored is read once for all, so that each is then set with a
+  // single call, which also keeps its old action.
+  std::uint64_t ignoredMask = 0;
+  const bool knownIgnored = IgnoredSignals(ignoredMask);
   for (TSignalSlot& s : gSlots) {
     s.Caught = false;
-    if (sigaction(s.Sig, nullptr, &s.Old) != 0) continue;
     const bool jobOrFatal = s.Kind == TSignalKind::Fatal || s.Kind == TSignalKind::Stop;
     // A signal ignored by whoever started the program stays ignored (nohup, a
-    // background job of a shell without job control).
-    if (jobOrFatal && !(s.Old.sa_flags & SA_SIGINFO) && s.Old.sa_handler == SIG_IGN) continue;
+    // background job of a shell without job control), and is never caught, not even
+    // for a moment.
+    if (knownIgnored) {
+      if (jobOrFatal && (ignoredMask >> (s.Sig - 1) & 1u)) continue;
+    } else {
+      if (sigaction(s.Sig, nullptr, &s.Old) != 0) continue;
+      if (jobOrFatal && !(s.Old.sa_flags & SA_SIGINFO) && s.Old.sa_handler == SIG_IGN) continue;
+    }
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = nullptr;
     switch (s.Kind) {
@@ -629,7 +666,7 @@ void TCursesTerminal::InstallSignals() {
       case TSignalKind::Continue: sa.sa_handler = OnContinue; break;
       case TSignalKind::Resize: sa.sa_handler = OnWinch; break;
     }
-    s.Caught = sigaction(s.Sig, &sa, nullptr) == 0;
+    s.Caught = sigaction(s.Sig, &sa, knownIgnored ? &s.Old : nullptr) == 0;
   }
 }
 
@@ -680,7 +717,17 @@ void TCursesTerminal::Flush(const TScreenBuffer& screen) {
     HaveMissed = true;
     return;
   }
+  Send(screen);
+}
+
+// One write: the bytes that take the terminal, before the first frame, then what of
+// `screen` the terminal does not show yet.
+void TCursesTerminal::Send(const TScreenBuffer& screen) {
   Frame.clear();
+  if (!gTaken) {
+    Frame.assign(gTakeBytes, gTakeLength);
+    gTaken = 1;
+  }
   Encoder->Encode(screen, Shown, CursorX, CursorY, CursorVisible, Frame);
   if (!Frame.empty()) WriteAll(gOutFd, Frame.data(), Frame.size());
 }
@@ -700,9 +747,7 @@ void TCursesTerminal::Repaint() {
   const TScreenBuffer screen = HaveMissed ? Missed : Shown;
   HaveMissed = false;
   Missed = TScreenBuffer();
-  Frame.clear();
-  Encoder->Encode(screen, Shown, CursorX, CursorY, CursorVisible, Frame);
-  if (!Frame.empty()) WriteAll(gOutFd, Frame.data(), Frame.size());
+  Send(screen);
 }
 
 bool TCursesTerminal::TakeResize(TEvent& event) {

@@ -132,15 +132,14 @@ void FillFromCurrentLocale(TLocaleCharset& cs) {
 TLocaleCharset LocaleCharset(const char* name) {
   TLocaleCharset cs;
   const char* shownName = *name != '\0' ? name : EnvironmentName();
+  // A name that says UTF-8 is UTF-8 whether it is installed or not: nothing to load.
+  if (NameSaysUtf8(shownName)) return cs;
   // The character type alone, and only while the tables are made: the program's own
   // locale stays as it was (the C locale), so that nothing else changes with it.
   // (setlocale rather than newlocale: glibc's newlocale loses memory under LOCPATH.)
   const char* current = setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
-  if (setlocale(LC_CTYPE, name) == nullptr) {
-    if (NameSaysUtf8(shownName)) return cs;
-    setlocale(LC_CTYPE, "C");
-  }
+  if (setlocale(LC_CTYPE, name) == nullptr) setlocale(LC_CTYPE, "C");
   cs.Codeset = nl_langinfo(CODESET);
   cs.Utf8 = IsUtf8Name(cs.Codeset.c_str());
   if (!cs.Utf8) FillFromCurrentLocale(cs);
