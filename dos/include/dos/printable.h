@@ -20,4 +20,14 @@ namespace dos {
 // is shown as "...".
 std::string PrintableText(std::string_view text, std::size_t limit = std::string_view::npos);
 
+// The locale name the environment gives for the character type, as setlocale(LC_ALL,
+// "") takes it: the first of LC_ALL, LC_CTYPE and LANG that is set and not empty, or
+// "C".
+const char* CharacterLocaleName();
+
+// Whether a locale name says UTF-8 as its character set ("en_US.UTF-8",
+// "de_DE.utf8@euro"), the codeset compared as the C library normalises it (case and
+// '-' aside). A program linked statically may not load the locale itself.
+bool LocaleNameSaysUtf8(std::string_view name);
+
 }  // namespace dos

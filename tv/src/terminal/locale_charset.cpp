@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "dos/cp437.h"
+#include "dos/printable.h"
 
 namespace {
 
@@ -71,25 +72,6 @@ bool IsUtf8Name(const char* codeset) {
   return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
 }
 
-// The locale name the environment gives for the character type, as setlocale(LC_ALL,
-// "") would take it.
-const char* EnvironmentName() {
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (v != nullptr && *v != '\0') return v;
-  }
-  return "C";
-}
-
-// Whether a locale name says UTF-8 ("en_US.UTF-8", "de_DE.utf8@euro").
-bool NameSaysUtf8(const char* name) {
-  const char* dot = std::strchr(name, '.');
-  if (dot == nullptr) return false;
-  std::string codeset(dot + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
-  return IsUtf8Name(codeset.c_str());
-}
-
 // Fills the tables in the locale of the character type in force.
 void FillFromCurrentLocale(TLocaleCharset& cs) {
   const bool eightBit = MB_CUR_MAX == 1;
@@ -131,9 +113,9 @@ void FillFromCurrentLocale(TLocaleCharset& cs) {
 
 TLocaleCharset LocaleCharset(const char* name) {
   TLocaleCharset cs;
-  const char* shownName = *name != '\0' ? name : EnvironmentName();
+  const char* shownName = *name != '\0' ? name : dos::CharacterLocaleName();
   // A name that says UTF-8 is UTF-8 whether it is installed or not: nothing to load.
-  if (NameSaysUtf8(shownName)) return cs;
+  if (dos::LocaleNameSaysUtf8(shownName)) return cs;
   // The character type alone, and only while the tables are made: the program's own
   // locale stays as it was (the C locale), so that nothing else changes with it.
   // (setlocale rather than newlocale: glibc's newlocale loses memory under LOCPATH.)
