@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "control_marks.h"
+#include "menu_colors.h"
 #include "tv/group.h"
 
 TMenuItem NewItem(std::string_view name, std::string_view param, ushort keyCode, ushort command,
@@ -29,12 +31,6 @@ TMenuItem NewLine() { return TMenuItem{}; }
 
 namespace {
 bool IsSeparator(const TMenuItem& i) { return i.Name.empty(); }
-
-char HotLetter(const std::string& name) {
-  auto p = name.find('~');
-  if (p == std::string::npos || p + 1 >= name.size()) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(name[p + 1])));
-}
 }  // namespace
 
 TMenuView::TMenuView(const TRect& bounds, std::shared_ptr<TMenu> menu, TMenuView* parent)
@@ -58,7 +54,7 @@ int TMenuView::FindItem(char ch) {
   char u = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     const TMenuItem& it = Menu->Items[i];
-    if (!IsSeparator(it) && !it.Disabled && HotLetter(it.Name) == u) return static_cast<int>(i);
+    if (!IsSeparator(it) && !it.Disabled && ::HotKey(it.Name) == u) return static_cast<int>(i);
   }
   return -1;
 }
@@ -361,12 +357,9 @@ TMenuBar::TMenuBar(const TRect& bounds, TMenu menu)
 }
 
 void TMenuBar::Draw() {
-  ushort cNormal = GetColor(0x0301);
-  ushort cSelect = GetColor(0x0604);
-  ushort cNormDisabled = GetColor(0x0202);
-  ushort cSelDisabled = GetColor(0x0505);
+  const TMenuColors colors(*this);
   TDrawBuffer b;
-  b.MoveChar(0, ' ', static_cast<uchar>(cNormal), Size.x);
+  b.MoveChar(0, ' ', static_cast<uchar>(colors.Normal), Size.x);
   int x = 1;
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     const TMenuItem& p = Menu->Items[i];
@@ -374,7 +367,7 @@ void TMenuBar::Draw() {
     int l = CStrLen(p.Name);
     if (x + l < Size.x) {
       bool cur = static_cast<int>(i) == Current;
-      ushort color = p.Disabled ? (cur ? cSelDisabled : cNormDisabled) : (cur ? cSelect : cNormal);
+      ushort color = colors.Item(p.Disabled, cur);
       b.MoveChar(x, ' ', static_cast<uchar>(color), 1);
       b.MoveCStr(x + 1, p.Name, color);
       b.MoveChar(x + l + 1, ' ', static_cast<uchar>(color), 1);
@@ -429,28 +422,22 @@ TMenuBox::TMenuBox(const TRect& bounds, std::shared_ptr<TMenu> menu, TMenuView* 
 }
 
 void TMenuBox::Draw() {
-  ushort cNormal = GetColor(0x0301);
-  ushort cSelect = GetColor(0x0604);
-  ushort cNormDisabled = GetColor(0x0202);
-  ushort cSelDisabled = GetColor(0x0505);
+  const TMenuColors colors(*this);
   TDrawBuffer b;
   auto frameLine = [&](int n, ushort color) {
-    b.MoveBuf(0, &FrameChars[n], static_cast<uchar>(cNormal), 2);
+    b.MoveBuf(0, &FrameChars[n], static_cast<uchar>(colors.Normal), 2);
     b.MoveChar(2, static_cast<uchar>(FrameChars[n + 2]), static_cast<uchar>(color), Size.x - 4);
-    b.MoveBuf(Size.x - 2, &FrameChars[n + 3], static_cast<uchar>(cNormal), 2);
+    b.MoveBuf(Size.x - 2, &FrameChars[n + 3], static_cast<uchar>(colors.Normal), 2);
   };
   int y = 0;
-  frameLine(0, cNormal);
+  frameLine(0, colors.Normal);
   WriteBuf(0, y++, Size.x, 1, b);
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     const TMenuItem& p = Menu->Items[i];
-    ushort color = cNormal;
     if (IsSeparator(p)) {
-      frameLine(15, cNormal);
+      frameLine(15, colors.Normal);
     } else {
-      bool cur = static_cast<int>(i) == Current;
-      if (p.Disabled) color = cur ? cSelDisabled : cNormDisabled;
-      else if (cur) color = cSelect;
+      ushort color = colors.Item(p.Disabled, static_cast<int>(i) == Current);
       frameLine(10, color);
       b.MoveCStr(3, p.Name, color);
       if (p.Command == 0) b.PutChar(Size.x - 4, 0x10);
@@ -459,7 +446,7 @@ void TMenuBox::Draw() {
     }
     WriteBuf(0, y++, Size.x, 1, b);
   }
-  frameLine(5, cNormal);
+  frameLine(5, colors.Normal);
   WriteBuf(0, y, Size.x, 1, b);
 }
 
