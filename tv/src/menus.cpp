@@ -27,8 +27,6 @@ TMenuItem NewSubMenu(std::string_view name, ushort helpCtx, TMenu menu, ushort k
   return i;
 }
 
-TMenuItem NewLine() { return TMenuItem{}; }
-
 namespace {
 bool IsSeparator(const TMenuItem& i) { return i.Name.empty(); }
 }  // namespace
@@ -295,8 +293,6 @@ ushort TMenuView::Execute() {
   }
   return result;
 }
-
-void TMenuView::Do(TMenuItem&) {}
 
 void TMenuView::HandleEvent(TEvent& event) {
   if (!Menu) return;

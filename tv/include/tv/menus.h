@@ -25,7 +25,6 @@ struct TMenu {
 TMenuItem NewItem(std::string_view name, std::string_view param, ushort keyCode, ushort command,
                   ushort helpCtx = hcNoContext);
 TMenuItem NewSubMenu(std::string_view name, ushort helpCtx, TMenu menu, ushort keyCode = kbNoKey);
-TMenuItem NewLine();
 template <class... Items>
 TMenu NewMenu(Items... items) {
   TMenu m;
@@ -60,7 +59,6 @@ class TMenuView : public TView {
   void NextItem();
   void PrevItem();
   bool UpdateMenu(TMenu* menu);
-  void Do(TMenuItem& item);
 };
 
 class TMenuBar : public TMenuView {
