@@ -129,6 +129,22 @@ class TCreationSignalBlock {
 // a shared installation, a folder closed to the user whose files are open to all.
 bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// Opens a host name that must be a regular file. The open does not block, in case
+// something else (a pipe, a device) was put there meanwhile; the descriptor then
+// blocks as usual.
+int OpenRegular(const std::string& host, int flags, int openError, int& fd) {
+  fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ErrnoToDos(errno, openError);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return deAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return deOk;
+}
+
 // Checks shared by Rewrite and Replace. `target` is the host file that gets the
 // content: the file a symbolic link leads to, so that the link stays a link.
 int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed,
@@ -215,20 +231,18 @@ int TFile::Reset(std::string_view path, int mode) {
   // Only files: a pipe would block the program (no writer), a device never ends.
   if (!S_ISREG(st.st_mode)) return deAccessDenied;
   const int flags = mode == fmWrite ? O_WRONLY : mode == fmReadWrite ? O_RDWR : O_RDONLY;
-  // Without blocking, in case something else was put there meanwhile.
-  const int fd = open(r.HostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return ErrnoToDos(errno, deDiskReadError);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return deAccessDenied;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int fd = -1;
+  if (int e = OpenRegular(r.HostPath, flags, deDiskReadError, fd)) return e;
+  Adopt(fd, mode, r.DosPath);
+  return deOk;
+}
+
+void TFile::Adopt(int fd, int mode, const std::string& dosName) {
   if (mode != fmRead) detail::IgnoreFileSizeSignal();
   Fd = fd;
   Mode = mode;
   Error = 0;
-  DosName = r.DosPath;
-  return deOk;
+  DosName = dosName;
 }
 
 int TFile::Rewrite(std::string_view path) {
@@ -246,11 +260,7 @@ int TFile::Rewrite(std::string_view path) {
     if (fixed != (st.st_mode & 07777)) fchmod(fd, fixed);
     MarkArchive(fd);
   }
-  detail::IgnoreFileSizeSignal();
-  Fd = fd;
-  Mode = fmReadWrite;
-  Error = 0;
-  DosName = r.DosPath;
+  Adopt(fd, fmReadWrite, r.DosPath);
   return deOk;
 }
 
@@ -273,11 +283,7 @@ int TFile::Replace(std::string_view path, TClosedFolder closedFolder) {
   }
   RememberUnfinished(temp);
   flock(fd, LOCK_EX | LOCK_NB);  // in use: RemoveReplacementLeftovers leaves it alone
-  detail::IgnoreFileSizeSignal();
-  Fd = fd;
-  Mode = fmReadWrite;
-  Error = 0;
-  DosName = r.DosPath;
+  Adopt(fd, fmReadWrite, r.DosPath);
   Replacing = true;
   Incomplete = false;
   TempHost = temp;
@@ -290,20 +296,10 @@ int TFile::Replace(std::string_view path, TClosedFolder closedFolder) {
 
 int TFile::OverwriteInPlace(const std::string& target, const std::string& dosName) {
   // Never emptied first: the old content stays until the new one is written over it.
-  const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return deAccessDenied;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int fd = -1;
+  if (int e = OpenRegular(target, O_RDWR | O_NOFOLLOW, deAccessDenied, fd)) return e;
   MarkArchive(fd);
-  detail::IgnoreFileSizeSignal();
-  Fd = fd;
-  Mode = fmReadWrite;
-  Error = 0;
-  DosName = dosName;
+  Adopt(fd, fmReadWrite, dosName);
   InPlace = true;
   InPlaceEnd = 0;
   return deOk;

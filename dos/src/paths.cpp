@@ -105,16 +105,11 @@ std::string SpellHostName(std::string_view hostName) {
   return dos;
 }
 
-int Resolve(std::string_view path, TResolvedPath& out, bool wildcards, TResolveExtra* extra) {
-  out = TResolvedPath();
-  int drive = CurDrive();
-  if (path.size() >= 2 && path[1] == ':') {
-    drive = DriveIndex(path[0]);
-    if (drive < 0) return deInvalidDrive;
-    path.remove_prefix(2);
-  }
-  std::vector<std::string> parts;
-  bool rooted = !path.empty() && IsSeparator(path[0]);
+namespace {
+
+// The names of a DOS path without its drive, each checked for characters DOS paths
+// forbid; with `wildcards` the last may hold '*' and '?'.
+int SplitNames(std::string_view path, bool wildcards, std::vector<std::string>& parts) {
   while (!path.empty()) {
     if (IsSeparator(path[0])) {
       path.remove_prefix(1);
@@ -130,78 +125,119 @@ int Resolve(std::string_view path, TResolvedPath& out, bool wildcards, TResolveE
       if (!ValidNameChar(static_cast<unsigned char>(c), wildcards && i + 1 == parts.size()))
         return dePathNotFound;
   }
-  const std::string* root = Root(drive);
-  if (root == nullptr) return deInvalidDrive;
+  return deOk;
+}
 
-  // A level with a host name is the one the current directory was found as; every
-  // other level is matched by its DOS name.
+// The levels the names lead to from the drive's root or its current directory, "."
+// and ".." taken away. A level with a host name is the one the current directory was
+// found as; every other level is matched by its DOS name.
+TCurDir LevelsOf(int drive, bool rooted, std::vector<std::string>& parts) {
   TCurDir levels;
   if (!rooted) levels = CurDir(drive);
-  std::vector<std::string>& names = levels.Names;
-  std::vector<std::string>& hostNames = levels.HostNames;
   for (std::string& p : parts) {
     if (p == ".") continue;
     if (p == "..") {
-      if (!names.empty()) {
-        names.pop_back();
-        hostNames.pop_back();
+      if (!levels.Names.empty()) {
+        levels.Names.pop_back();
+        levels.HostNames.pop_back();
       }
       continue;
     }
-    names.push_back(std::move(p));
-    hostNames.emplace_back();
+    levels.Names.push_back(std::move(p));
+    levels.HostNames.emplace_back();
   }
+  return levels;
+}
 
-  // The host's own current directory is reached relatively, so that it is found
-  // whatever its path, even one too long to give.
-  std::string host = levels.Here ? std::string(".") : *root;
-  struct stat st {};
-  bool exists = true;
-  bool isDir = true;  // learnt from the first level's lookup, or checked below
-  bool isLink = false;
+// Where the levels lead on the host, and what is there.
+struct TWalk {
+  std::string Host;
+  struct stat St {};
+  bool Exists = true;
+  bool IsDir = true;  // learnt from each level's lookup, or checked for the start
+  bool IsLink = false;
+};
+
+// Looks each level up once from `host` (a link costs one more look), and spells the
+// names found in their on-disk case. Only the last name may be missing.
+int WalkLevels(TCurDir& levels, std::string host, TWalk& walk) {
+  std::vector<std::string>& names = levels.Names;
+  std::vector<std::string>& hostNames = levels.HostNames;
+  walk.Host = std::move(host);
   if (names.empty()) {
-    exists = stat(host.c_str(), &st) == 0;
-    isDir = exists && S_ISDIR(st.st_mode);
+    walk.Exists = stat(walk.Host.c_str(), &walk.St) == 0;
+    walk.IsDir = walk.Exists && S_ISDIR(walk.St.st_mode);
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!isDir) return dePathNotFound;
+    if (!walk.IsDir) return dePathNotFound;
     const bool last = i + 1 == names.size();
     std::optional<std::string> onDisk;
     if (!hostNames[i].empty()) {
-      if (lstat(JoinHost(host, hostNames[i]).c_str(), &st) == 0) onDisk = hostNames[i];
+      if (lstat(JoinHost(walk.Host, hostNames[i]).c_str(), &walk.St) == 0) onDisk = hostNames[i];
     } else if (names[i].find_first_of("*?") == std::string::npos) {
-      onDisk = MatchEntry(host, names[i], st);
+      onDisk = MatchEntry(walk.Host, names[i], walk.St);
       if (onDisk) Utf8ToCp437Strict(*onDisk, names[i]);
     }
     if (onDisk) {
-      host = JoinHost(host, *onDisk);
-      isLink = S_ISLNK(st.st_mode);
-      exists = !isLink || stat(host.c_str(), &st) == 0;
-      isDir = exists && S_ISDIR(st.st_mode);
-      if (!last && !isDir) return dePathNotFound;
+      walk.Host = JoinHost(walk.Host, *onDisk);
+      walk.IsLink = S_ISLNK(walk.St.st_mode);
+      walk.Exists = !walk.IsLink || stat(walk.Host.c_str(), &walk.St) == 0;
+      walk.IsDir = walk.Exists && S_ISDIR(walk.St.st_mode);
+      if (!last && !walk.IsDir) return dePathNotFound;
     } else {
       // Nothing found in a folder that is not one: the path, not the name, is missing.
-      if (i == 0 && !IsDirectory(host)) return dePathNotFound;
+      if (i == 0 && !IsDirectory(walk.Host)) return dePathNotFound;
       if (!last) return dePathNotFound;
-      host = JoinHost(host, hostNames[i].empty() ? Cp437ToUtf8(names[i]) : hostNames[i]);
-      exists = isDir = isLink = false;
+      walk.Host = JoinHost(walk.Host, hostNames[i].empty() ? Cp437ToUtf8(names[i]) : hostNames[i]);
+      walk.Exists = walk.IsDir = walk.IsLink = false;
     }
   }
+  return deOk;
+}
+
+// The full DOS path of the levels; the host's own current directory, reached without
+// its path, shows as "?".
+std::string DosPathOf(char driveLetter, const TCurDir& levels) {
+  std::string dosPath = std::string(1, driveLetter) + ":\\";
+  if (levels.Here) dosPath += levels.Names.empty() ? "?" : "?\\";
+  for (std::size_t i = 0; i < levels.Names.size(); ++i) {
+    if (i > 0) dosPath += '\\';
+    dosPath += levels.Names[i];
+  }
+  return dosPath;
+}
+
+}  // namespace
+
+int Resolve(std::string_view path, TResolvedPath& out, bool wildcards, TResolveExtra* extra) {
+  out = TResolvedPath();
+  int drive = CurDrive();
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = DriveIndex(path[0]);
+    if (drive < 0) return deInvalidDrive;
+    path.remove_prefix(2);
+  }
+  const bool rooted = !path.empty() && IsSeparator(path[0]);
+  std::vector<std::string> parts;
+  if (int e = SplitNames(path, wildcards, parts)) return e;
+  const std::string* root = Root(drive);
+  if (root == nullptr) return deInvalidDrive;
+
+  TCurDir levels = LevelsOf(drive, rooted, parts);
+  // The host's own current directory is reached relatively, so that it is found
+  // whatever its path, even one too long to give.
+  TWalk walk;
+  if (int e = WalkLevels(levels, levels.Here ? std::string(".") : *root, walk)) return e;
 
   out.Drive = static_cast<char>('A' + drive);
-  out.DosPath = std::string(1, out.Drive) + ":\\";
-  if (levels.Here) out.DosPath += names.empty() ? "?" : "?\\";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out.DosPath += '\\';
-    out.DosPath += names[i];
-  }
-  out.Names = names;
-  out.HostPath = std::move(host);
-  out.Exists = exists;
-  out.IsDirectory = isDir;
+  out.DosPath = DosPathOf(out.Drive, levels);
+  out.Names = levels.Names;
+  out.HostPath = std::move(walk.Host);
+  out.Exists = walk.Exists;
+  out.IsDirectory = walk.IsDir;
   if (extra != nullptr) {
-    extra->St = st;
-    extra->IsLink = isLink;
+    extra->St = walk.St;
+    extra->IsLink = walk.IsLink;
     extra->Levels = std::move(levels);
   }
   return deOk;

@@ -244,6 +244,42 @@ TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
   app.Run();
 }
 
+// In a box: Home and End, Up past the first item, a plain letter that chooses, and an
+// Alt letter that the box hands to the bar.
+TEST_F(CoreTest, MenuBoxKeysMoveChooseAndHandAltLettersToTheBar) {
+  TestApp app;
+  auto selectedRow = [&] {
+    for (int y = 2; y <= 3; ++y)
+      if (Term->Attr(4, y) == 0x20) return y;
+    return -1;
+  };
+  Term->PushKey(kbAltF);
+  Term->PushKey(kbEnd);
+  Term->PushAction([&] { EXPECT_EQ(selectedRow(), 3); });
+  Term->PushKey(kbHome);
+  Term->PushAction([&] { EXPECT_EQ(selectedRow(), 2); });
+  Term->PushKey(kbUp);  // from the first item round to the last
+  Term->PushAction([&] { EXPECT_EQ(selectedRow(), 3); });
+  Term->PushKey(kbDown);
+  Term->PushAction([&] { EXPECT_EQ(selectedRow(), 2); });
+  Term->PushText("t");
+  Term->PushAction([&] {
+    EXPECT_EQ(app.Commands, std::vector<ushort>{cmTwo});
+    EXPECT_NE(Term->Char(1, 1), 0xDA);
+  });
+  Term->PushKey(kbAltF);
+  Term->PushKey(kbAltE);
+  Term->PushAction([&] {
+    EXPECT_TRUE(Term->Find("Three"));
+    EXPECT_FALSE(Term->Find("One"));
+    EXPECT_EQ(Term->Attr(7, 0), 0x20);
+  });
+  Term->PushKey(kbEnter);
+  Term->PushAction([&] { EXPECT_EQ(app.Commands, (std::vector<ushort>{cmTwo, cmThree})); });
+  Term->PushKey(kbAltX);
+  app.Run();
+}
+
 // A terminal that counts how often it is asked for input, and how often without
 // waiting.
 class TCountingTerminal : public TMemoryTerminal {

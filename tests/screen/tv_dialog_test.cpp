@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/app_fixture.h"
@@ -379,6 +380,71 @@ TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
     Term->PushKey(kbEsc);
     Desktop->ExecView(d.get());
     EXPECT_EQ(line->Data, c.Expected) << c.Name;
+    Install(80, 25);
+  }
+}
+
+// Ctrl with an arrow goes by words; Shift with a cursor key extends the selection
+// from its far end. The line holds "ONE TWO THREE", the cursor at its end.
+struct SelectCase {
+  const char* Name;
+  std::vector<std::pair<ushort, ushort>> Keys;  // key code, shift state
+  std::string Expected;
+  int CurPos;
+  int SelStart;
+  int SelEnd;
+};
+
+TEST_F(DialogTest, WordAndShiftedCursorKeysMoveAndSelect) {
+  const std::vector<SelectCase> cases = {
+      {"ctrl+right from home", {{kbHome, 0}, {kbCtrlRight, 0}}, "ONE TWO THREE", 4, 4, 4},
+      {"ctrl+left from end", {{kbEnd, 0}, {kbCtrlLeft, 0}}, "ONE TWO THREE", 8, 8, 8},
+      {"two ctrl+left", {{kbEnd, 0}, {kbCtrlLeft, 0}, {kbCtrlLeft, 0}}, "ONE TWO THREE", 4, 4, 4},
+      {"shift+right twice",
+       {{kbHome, 0}, {kbRight, kbLeftShift}, {kbRight, kbRightShift}},
+       "ONE TWO THREE",
+       2,
+       0,
+       2},
+      {"shift+home from end", {{kbEnd, 0}, {kbHome, kbLeftShift}}, "ONE TWO THREE", 0, 0, 13},
+      {"shift back over the anchor",
+       {{kbHome, 0},
+        {kbRight, 0},
+        {kbRight, 0},
+        {kbRight, kbLeftShift},
+        {kbLeft, kbLeftShift},
+        {kbLeft, kbLeftShift}},
+       "ONE TWO THREE",
+       1,
+       1,
+       2},
+      {"typing replaces the shifted selection",
+       {{kbEnd, 0}, {kbCtrlLeft, 0}, {kbEnd, kbLeftShift}, {'X', 0}},
+       "ONE TWO X",
+       9,
+       9,
+       9},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestApp app;
+    auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 6), "");
+    auto* line = d->Insert(std::make_unique<TInputLine>(TRect(2, 2, 20, 3), 100));
+    const std::string text = "ONE TWO THREE";
+    std::string rec(101, '\0');
+    rec[0] = static_cast<char>(text.size());
+    rec.replace(1, text.size(), text);
+    line->SetData(rec.data());
+    for (auto [k, shift] : c.Keys)
+      Term->PushKey(k < 0x100 ? KeyCodeForChar(static_cast<uchar>(k)) : k, shift);
+    Term->PushAction([&] {
+      EXPECT_EQ(line->Data, c.Expected);
+      EXPECT_EQ(line->CurPos, c.CurPos);
+      EXPECT_EQ(line->SelStart, c.SelStart);
+      EXPECT_EQ(line->SelEnd, c.SelEnd);
+    });
+    Term->PushKey(kbEsc);
+    Desktop->ExecView(d.get());
     Install(80, 25);
   }
 }

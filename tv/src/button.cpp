@@ -2,19 +2,12 @@
 
 #include <cctype>
 
+#include "control_marks.h"
 #include "tv/group.h"
 
 namespace {
 // The shadow's right edge (top row, further rows) and its bottom line.
 constexpr uchar ShadowChars[3] = {0xDC, 0xDB, 0xDF};
-// Monochrome markers: selected, default, normal (left and right of the face).
-constexpr uchar SpecialChars[6] = {0xAF, 0xAE, 0x1A, 0x1B, ' ', ' '};
-
-char HotKey(std::string_view s) {
-  auto p = s.find('~');
-  if (p == std::string_view::npos || p + 1 >= s.size()) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(s[p + 1])));
-}
 }  // namespace
 
 TButton::TButton(const TRect& bounds, std::string_view title, ushort command, ushort flags)

@@ -120,100 +120,61 @@ void TInputLine::HandleEvent(TEvent& event) {
   if (!(State & sfSelected)) return;
   ClampPositions();
   if (event.What == evMouseDown) {
-    int delta = MouseDelta(event);
-    if (!wasSelected) {
-      // The click that brings the focus here keeps the whole text selected.
-    } else if (CanScroll(delta)) {
-      do {
-        if (CanScroll(delta)) {
-          FirstPos += delta;
-          DrawView();
-        }
-      } while (MouseEvent(event, evMouseAuto));
-    } else if (event.Mouse.EventFlags & meDoubleClick) {
-      SelectAll(true);
-    } else {
-      int anchor = MousePos(event);
-      do {
-        if (event.What == evMouseAuto) {
-          delta = MouseDelta(event);
-          if (CanScroll(delta)) FirstPos += delta;
-        }
-        CurPos = MousePos(event);
-        AdjustSelectBlock(anchor);
-        DrawView();
-      } while (MouseEvent(event, evMouseMove | evMouseAuto));
-    }
+    HandleMouse(event, wasSelected);
     ClearEvent(event);
-    return;
+  } else if (event.What == evKeyDown) {
+    HandleKey(event);
   }
-  if (event.What != evKeyDown) return;
+}
 
-  ushort key = CtrlToArrow(event.KeyDown.KeyCode);
-  uchar scan = static_cast<uchar>(key >> 8);
-  bool extendBlock = false;
-  int anchor = 0;
-  bool padKey = scan == 0x47 || scan == 0x4B || scan == 0x4D || scan == 0x4F || scan == 0x73 || scan == 0x74;
-  if (padKey && (event.KeyDown.ControlKeyState & (kbLeftShift | kbRightShift)) && (key & 0xFF) == 0) {
-    anchor = CurPos == SelEnd ? SelStart : SelEnd;
-    extendBlock = true;
+void TInputLine::HandleMouse(TEvent& event, bool wasSelected) {
+  const int delta = MouseDelta(event);
+  if (!wasSelected) {
+    // The click that brings the focus here keeps the whole text selected.
+  } else if (CanScroll(delta)) {
+    ScrollByMouse(event, delta);
+  } else if (event.Mouse.EventFlags & meDoubleClick) {
+    SelectAll(true);
+  } else {
+    SelectByMouse(event);
   }
-  int len = static_cast<int>(Data.size());
-  switch (key) {
-    case kbLeft:
-      if (CurPos > 0) --CurPos;
-      break;
-    case kbRight:
-      if (CurPos < len) ++CurPos;
-      break;
-    case kbCtrlLeft:
-      while (CurPos > 0 && !IsWordChar(Data[static_cast<std::size_t>(CurPos - 1)])) --CurPos;
-      while (CurPos > 0 && IsWordChar(Data[static_cast<std::size_t>(CurPos - 1)])) --CurPos;
-      break;
-    case kbCtrlRight:
-      while (CurPos < len && IsWordChar(Data[static_cast<std::size_t>(CurPos)])) ++CurPos;
-      while (CurPos < len && !IsWordChar(Data[static_cast<std::size_t>(CurPos)])) ++CurPos;
-      break;
-    case kbHome: CurPos = 0; break;
-    case kbEnd: CurPos = len; break;
-    case kbBack:
-      if (SelStart < SelEnd) {
-        DeleteSelect();
-      } else if (CurPos > 0) {
-        Data.erase(static_cast<std::size_t>(CurPos - 1), 1);
-        --CurPos;
-        if (FirstPos > 0) --FirstPos;
-      }
-      break;
-    case kbDel:
-      if (SelStart == SelEnd && CurPos < len) {
-        SelStart = CurPos;
-        SelEnd = CurPos + 1;
-      }
-      DeleteSelect();
-      break;
-    case kbIns: SetState(sfCursorIns, !(State & sfCursorIns)); break;
-    default: {
-      uchar ch = event.KeyDown.CharCode();
-      if (ch >= ' ') {
-        DeleteSelect();
-        // Overwrite mode replaces the character under the cursor.
-        if ((State & sfCursorIns) && CurPos < static_cast<int>(Data.size()))
-          Data.erase(static_cast<std::size_t>(CurPos), 1);
-        if (static_cast<int>(Data.size()) < MaxLen) {
-          if (FirstPos > CurPos) FirstPos = CurPos;
-          Data.insert(static_cast<std::size_t>(CurPos), 1, static_cast<char>(ch));
-          ++CurPos;
-        }
-      } else if (ch == 0x19) {  // Ctrl+Y empties the line
-        Data.clear();
-        CurPos = 0;
-      } else {
-        return;
-      }
-      break;
+}
+
+void TInputLine::ScrollByMouse(TEvent& event, int delta) {
+  // Held on an arrow, the text goes on scrolling while it can.
+  do {
+    if (CanScroll(delta)) {
+      FirstPos += delta;
+      DrawView();
     }
-  }
+  } while (MouseEvent(event, evMouseAuto));
+}
+
+void TInputLine::SelectByMouse(TEvent& event) {
+  // From the press to where the mouse is, scrolling while it is held past an end.
+  const int anchor = MousePos(event);
+  do {
+    if (event.What == evMouseAuto) {
+      const int delta = MouseDelta(event);
+      if (CanScroll(delta)) FirstPos += delta;
+    }
+    CurPos = MousePos(event);
+    AdjustSelectBlock(anchor);
+    DrawView();
+  } while (MouseEvent(event, evMouseMove | evMouseAuto));
+}
+
+void TInputLine::HandleKey(TEvent& event) {
+  const ushort key = CtrlToArrow(event.KeyDown.KeyCode);
+  // Shift with a cursor key (of the pad, not a character) extends the selection from
+  // its end away from the cursor.
+  const uchar scan = static_cast<uchar>(key >> 8);
+  const bool padKey =
+      scan == 0x47 || scan == 0x4B || scan == 0x4D || scan == 0x4F || scan == 0x73 || scan == 0x74;
+  const bool extendBlock =
+      padKey && (event.KeyDown.ControlKeyState & (kbLeftShift | kbRightShift)) && (key & 0xFF) == 0;
+  const int anchor = extendBlock ? (CurPos == SelEnd ? SelStart : SelEnd) : 0;
+  if (!MoveCursor(key) && !EditText(key, event.KeyDown.CharCode())) return;
   if (extendBlock) {
     AdjustSelectBlock(anchor);
   } else {
@@ -224,4 +185,68 @@ void TInputLine::HandleEvent(TEvent& event) {
   FirstPos = std::max(FirstPos, CurPos - Size.x + 2);
   DrawView();
   ClearEvent(event);
+}
+
+bool TInputLine::MoveCursor(ushort key) {
+  const int len = static_cast<int>(Data.size());
+  switch (key) {
+    case kbLeft:
+      if (CurPos > 0) --CurPos;
+      return true;
+    case kbRight:
+      if (CurPos < len) ++CurPos;
+      return true;
+    case kbCtrlLeft:
+      while (CurPos > 0 && !IsWordChar(Data[static_cast<std::size_t>(CurPos - 1)])) --CurPos;
+      while (CurPos > 0 && IsWordChar(Data[static_cast<std::size_t>(CurPos - 1)])) --CurPos;
+      return true;
+    case kbCtrlRight:
+      while (CurPos < len && IsWordChar(Data[static_cast<std::size_t>(CurPos)])) ++CurPos;
+      while (CurPos < len && !IsWordChar(Data[static_cast<std::size_t>(CurPos)])) ++CurPos;
+      return true;
+    case kbHome: CurPos = 0; return true;
+    case kbEnd: CurPos = len; return true;
+    default: return false;
+  }
+}
+
+bool TInputLine::EditText(ushort key, uchar ch) {
+  switch (key) {
+    case kbBack:
+      if (SelStart < SelEnd) {
+        DeleteSelect();
+      } else if (CurPos > 0) {
+        Data.erase(static_cast<std::size_t>(CurPos - 1), 1);
+        --CurPos;
+        if (FirstPos > 0) --FirstPos;
+      }
+      return true;
+    case kbDel:
+      if (SelStart == SelEnd && CurPos < static_cast<int>(Data.size())) {
+        SelStart = CurPos;
+        SelEnd = CurPos + 1;
+      }
+      DeleteSelect();
+      return true;
+    case kbIns: SetState(sfCursorIns, !(State & sfCursorIns)); return true;
+    default: break;
+  }
+  if (ch >= ' ') {
+    DeleteSelect();
+    // Overwrite mode replaces the character under the cursor.
+    if ((State & sfCursorIns) && CurPos < static_cast<int>(Data.size()))
+      Data.erase(static_cast<std::size_t>(CurPos), 1);
+    if (static_cast<int>(Data.size()) < MaxLen) {
+      if (FirstPos > CurPos) FirstPos = CurPos;
+      Data.insert(static_cast<std::size_t>(CurPos), 1, static_cast<char>(ch));
+      ++CurPos;
+    }
+    return true;
+  }
+  if (ch == 0x19) {  // Ctrl+Y empties the line
+    Data.clear();
+    CurPos = 0;
+    return true;
+  }
+  return false;
 }

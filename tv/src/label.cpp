@@ -2,17 +2,8 @@
 
 #include <cctype>
 
+#include "control_marks.h"
 #include "tv/group.h"
-
-namespace {
-constexpr uchar SpecialChars[6] = {0xAF, 0xAE, 0x1A, 0x1B, ' ', ' '};
-
-char HotKey(std::string_view s) {
-  auto p = s.find('~');
-  if (p == std::string_view::npos || p + 1 >= s.size()) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(s[p + 1])));
-}
-}  // namespace
 
 TLabel::TLabel(const TRect& bounds, std::string_view text, TView* link)
     : TStaticText(bounds, text), Link(link) {

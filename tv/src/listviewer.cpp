@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "control_marks.h"
 #include "tv/group.h"
 #include "tv/scrollbar.h"
 
 namespace {
 constexpr uchar Divider = 0xB3;
-constexpr uchar SpecialChars[6] = {0xAF, 0xAE, 0x1A, 0x1B, ' ', ' '};
 constexpr int MouseAutosToSkip = 4;
 }  // namespace
 

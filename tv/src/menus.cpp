@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "control_marks.h"
+#include "menu_colors.h"
 #include "tv/group.h"
 
 TMenuItem NewItem(std::string_view name, std::string_view param, ushort keyCode, ushort command,
@@ -25,16 +27,8 @@ TMenuItem NewSubMenu(std::string_view name, ushort helpCtx, TMenu menu, ushort k
   return i;
 }
 
-TMenuItem NewLine() { return TMenuItem{}; }
-
 namespace {
 bool IsSeparator(const TMenuItem& i) { return i.Name.empty(); }
-
-char HotLetter(const std::string& name) {
-  auto p = name.find('~');
-  if (p == std::string::npos || p + 1 >= name.size()) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(name[p + 1])));
-}
 }  // namespace
 
 TMenuView::TMenuView(const TRect& bounds, std::shared_ptr<TMenu> menu, TMenuView* parent)
@@ -58,7 +52,7 @@ int TMenuView::FindItem(char ch) {
   char u = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     const TMenuItem& it = Menu->Items[i];
-    if (!IsSeparator(it) && !it.Disabled && HotLetter(it.Name) == u) return static_cast<int>(i);
+    if (!IsSeparator(it) && !it.Disabled && ::HotKey(it.Name) == u) return static_cast<int>(i);
   }
   return -1;
 }
@@ -148,159 +142,173 @@ std::unique_ptr<TMenuView> TMenuView::NewSubView(const TRect& bounds, std::share
   return std::make_unique<TMenuBox>(bounds, std::move(menu), parent);
 }
 
-ushort TMenuView::Execute() {
-  enum { doNothing, doSelect, doReturn } action;
-  bool autoSelect = false;
-  bool mouseActive = false;
-  ushort result = 0;
-  int itemShown = -2;
-  TEvent e;
+void TMenuView::StartAtDefault() {
   Current = Menu->Items.empty() ? -1 : Menu->Default;
   if (Current >= 0 && (Current >= static_cast<int>(Menu->Items.size()) ||
                        IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])))
     NextItem();
-  itemShown = Current;
+}
+
+ushort TMenuView::Execute() {
+  TMenuRun run;
+  TEvent e;
+  StartAtDefault();
+  int itemShown = Current;
   DrawView();
+  TMenuAction action;
   do {
-    action = doNothing;
     GetEvent(e);
-    switch (e.What) {
-      case evMouseDown:
-        if (MouseInView(e.Mouse.Where) || MouseInOwner(e)) {
-          TrackMouse(e, mouseActive);
-          if (Size.y == 1) autoSelect = true;
-        } else {
-          action = doReturn;
-        }
-        break;
-      case evMouseUp:
-        TrackMouse(e, mouseActive);
-        if (MouseInOwner(e)) {
-          Current = Menu->Default;
-        } else if (Current >= 0 && MouseInView(e.Mouse.Where) &&
-                   !IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])) {
-          action = doSelect;
-        } else if (mouseActive) {
-          action = doReturn;
-        } else {
-          Current = Menu->Default;
-        }
-        break;
-      case evMouseMove:
-        if (e.Mouse.Buttons != 0) {
-          TrackMouse(e, mouseActive);
-          if (!(MouseInView(e.Mouse.Where) || MouseInOwner(e)) && MouseInMenus(e)) action = doReturn;
-        }
-        break;
-      case evKeyDown:
-        switch (e.KeyDown.KeyCode) {
-          case kbUp:
-          case kbDown:
-            if (Size.y != 1) {
-              if (e.KeyDown.KeyCode == kbDown) NextItem();
-              else PrevItem();
-            } else if (e.KeyDown.KeyCode == kbDown) {
-              autoSelect = true;
-            }
-            break;
-          case kbLeft:
-          case kbRight:
-            if (!ParentMenu) {
-              if (e.KeyDown.KeyCode == kbRight) NextItem();
-              else PrevItem();
-            } else {
-              action = doReturn;
-            }
-            break;
-          case kbHome:
-          case kbEnd:
-            if (Size.y != 1) {
-              Current = e.KeyDown.KeyCode == kbHome ? -1 : static_cast<int>(Menu->Items.size());
-              if (e.KeyDown.KeyCode == kbHome) NextItem();
-              else PrevItem();
-            }
-            break;
-          case kbEnter:
-            if (Size.y == 1) autoSelect = true;
-            action = doSelect;
-            break;
-          case kbEsc:
-            action = doReturn;
-            if (!ParentMenu || ParentMenu->Size.y != 1) ClearEvent(e);
-            break;
-          default: {
-            TMenuView* target = this;
-            char ch = GetAltChar(e.KeyDown.KeyCode);
-            if (ch == 0) ch = static_cast<char>(e.KeyDown.CharCode());
-            else target = TopMenu();
-            int p = target->FindItem(ch);
-            if (p < 0) {
-              TMenuItem* hot = TopMenu()->HotKey(e.KeyDown.KeyCode);
-              if (hot && CommandEnabled(hot->Command)) {
-                result = hot->Command;
-                action = doReturn;
-              }
-            } else if (target == this) {
-              if (Size.y == 1) autoSelect = true;
-              action = doSelect;
-              Current = p;
-            } else if (ParentMenu != target || ParentMenu->Current != p) {
-              action = doReturn;
-            }
-            break;
-          }
-        }
-        break;
-      case evCommand:
-        if (e.Message.Command == cmMenu) {
-          autoSelect = false;
-          if (ParentMenu) action = doReturn;
-        } else {
-          action = doReturn;
-        }
-        break;
-      default: break;
-    }
+    action = EventStep(e, run);
     if (itemShown != Current) {
       itemShown = Current;
       DrawView();
     }
-    if ((action == doSelect || (action == doNothing && autoSelect)) && Current >= 0 &&
-        Current < static_cast<int>(Menu->Items.size())) {
-      TMenuItem& item = Menu->Items[static_cast<std::size_t>(Current)];
-      if (!IsSeparator(item)) {
-        if (item.Command == 0 && item.SubMenu) {
-          if (e.What & (evMouseDown | evMouseMove)) PutEvent(e);
-          TRect r = GetItemRect(Current);
-          r.a.x += Origin.x;
-          r.a.y = r.b.y + Origin.y;
-          r.b = Owner->Size;
-          if (Size.y == 1) r.a.x--;
-          std::unique_ptr<TMenuView> sub = TopMenu()->NewSubView(r, item.SubMenu, this);
-          result = Owner->ExecView(sub.get());
-          sub.reset();
-        } else if (action == doSelect) {
-          result = item.Command;
-        }
-      }
-    }
-    if (result != 0 && CommandEnabled(result)) {
-      action = doReturn;
+    if (action == TMenuAction::doSelect || (action == TMenuAction::doNothing && run.AutoSelect))
+      ChooseCurrent(action, e, run);
+    if (run.Result != 0 && CommandEnabled(run.Result)) {
+      action = TMenuAction::doReturn;
       ClearEvent(e);
     } else {
-      result = 0;
+      run.Result = 0;
     }
-  } while (action != doReturn);
+  } while (action != TMenuAction::doReturn);
   if (e.What != evNothing && (ParentMenu || e.What == evCommand)) PutEvent(e);
   if (Current >= 0) {
     Menu->Default = Current;
     Current = -1;
     DrawView();
   }
-  return result;
+  return run.Result;
 }
 
-void TMenuView::Do(TMenuItem&) {}
+TMenuView::TMenuAction TMenuView::EventStep(TEvent& e, TMenuRun& run) {
+  switch (e.What) {
+    case evMouseDown:
+    case evMouseUp:
+    case evMouseMove: return MouseStep(e, run);
+    case evKeyDown: return KeyStep(e, run);
+    case evCommand:
+      if (e.Message.Command != cmMenu) return TMenuAction::doReturn;
+      // The menu key again: a box closes and hands it on to the bar, which then
+      // stops opening its items.
+      run.AutoSelect = false;
+      return ParentMenu ? TMenuAction::doReturn : TMenuAction::doNothing;
+    default: return TMenuAction::doNothing;
+  }
+}
+
+TMenuView::TMenuAction TMenuView::MouseStep(const TEvent& e, TMenuRun& run) {
+  switch (e.What) {
+    case evMouseDown:
+      if (!(MouseInView(e.Mouse.Where) || MouseInOwner(e))) return TMenuAction::doReturn;
+      TrackMouse(e, run.MouseActive);
+      if (Size.y == 1) run.AutoSelect = true;
+      break;
+    case evMouseUp:
+      TrackMouse(e, run.MouseActive);
+      if (MouseInOwner(e)) {
+        Current = Menu->Default;
+      } else if (Current >= 0 && MouseInView(e.Mouse.Where) &&
+                 !IsSeparator(Menu->Items[static_cast<std::size_t>(Current)])) {
+        return TMenuAction::doSelect;
+      } else if (run.MouseActive) {
+        return TMenuAction::doReturn;
+      } else {
+        Current = Menu->Default;
+      }
+      break;
+    case evMouseMove:
+      if (e.Mouse.Buttons != 0) {
+        TrackMouse(e, run.MouseActive);
+        if (!(MouseInView(e.Mouse.Where) || MouseInOwner(e)) && MouseInMenus(e)) return TMenuAction::doReturn;
+      }
+      break;
+    default: break;
+  }
+  return TMenuAction::doNothing;
+}
+
+TMenuView::TMenuAction TMenuView::KeyStep(TEvent& e, TMenuRun& run) {
+  const ushort key = e.KeyDown.KeyCode;
+  switch (key) {
+    case kbUp:
+    case kbDown:
+      if (Size.y != 1) {
+        if (key == kbDown) NextItem();
+        else PrevItem();
+      } else if (key == kbDown) {
+        run.AutoSelect = true;
+      }
+      break;
+    case kbLeft:
+    case kbRight:
+      if (ParentMenu) return TMenuAction::doReturn;
+      if (key == kbRight) NextItem();
+      else PrevItem();
+      break;
+    case kbHome:
+    case kbEnd:
+      if (Size.y != 1) {
+        Current = key == kbHome ? -1 : static_cast<int>(Menu->Items.size());
+        if (key == kbHome) NextItem();
+        else PrevItem();
+      }
+      break;
+    case kbEnter:
+      if (Size.y == 1) run.AutoSelect = true;
+      return TMenuAction::doSelect;
+    case kbEsc:
+      // A box under the bar hands Esc on, so that the bar closes too.
+      if (!ParentMenu || ParentMenu->Size.y != 1) ClearEvent(e);
+      return TMenuAction::doReturn;
+    default: return LetterStep(e, run);
+  }
+  return TMenuAction::doNothing;
+}
+
+TMenuView::TMenuAction TMenuView::LetterStep(const TEvent& e, TMenuRun& run) {
+  // A plain letter picks in this menu, an Alt letter in the bar.
+  TMenuView* target = this;
+  char ch = GetAltChar(e.KeyDown.KeyCode);
+  if (ch == 0) ch = static_cast<char>(e.KeyDown.CharCode());
+  else target = TopMenu();
+  const int p = target->FindItem(ch);
+  if (p < 0) {
+    TMenuItem* hot = TopMenu()->HotKey(e.KeyDown.KeyCode);
+    if (hot && CommandEnabled(hot->Command)) {
+      run.Result = hot->Command;
+      return TMenuAction::doReturn;
+    }
+    return TMenuAction::doNothing;
+  }
+  if (target == this) {
+    if (Size.y == 1) run.AutoSelect = true;
+    Current = p;
+    return TMenuAction::doSelect;
+  }
+  if (ParentMenu != target || ParentMenu->Current != p) return TMenuAction::doReturn;
+  return TMenuAction::doNothing;
+}
+
+void TMenuView::ChooseCurrent(TMenuAction action, const TEvent& e, TMenuRun& run) {
+  if (Current < 0 || Current >= static_cast<int>(Menu->Items.size())) return;
+  const TMenuItem& item = Menu->Items[static_cast<std::size_t>(Current)];
+  if (IsSeparator(item)) return;
+  if (item.Command == 0 && item.SubMenu) run.Result = OpenSubMenu(item, e);
+  else if (action == TMenuAction::doSelect) run.Result = item.Command;
+}
+
+ushort TMenuView::OpenSubMenu(const TMenuItem& item, const TEvent& e) {
+  // The box sees the press or the drag that opened it, so that it tracks the mouse.
+  if (e.What & (evMouseDown | evMouseMove)) PutEvent(e);
+  TRect r = GetItemRect(Current);
+  r.a.x += Origin.x;
+  r.a.y = r.b.y + Origin.y;
+  r.b = Owner->Size;
+  if (Size.y == 1) r.a.x--;
+  std::unique_ptr<TMenuView> sub = TopMenu()->NewSubView(r, item.SubMenu, this);
+  return Owner->ExecView(sub.get());
+}
 
 void TMenuView::HandleEvent(TEvent& event) {
   if (!Menu) return;
@@ -361,12 +369,9 @@ TMenuBar::TMenuBar(const TRect& bounds, TMenu menu)
 }
 
 void TMenuBar::Draw() {
-  ushort cNormal = GetColor(0x0301);
-  ushort cSelect = GetColor(0x0604);
-  ushort cNormDisabled = GetColor(0x0202);
-  ushort cSelDisabled = GetColor(0x0505);
+  const TMenuColors colors(*this);
   TDrawBuffer b;
-  b.MoveChar(0, ' ', static_cast<uchar>(cNormal), Size.x);
+  b.MoveChar(0, ' ', static_cast<uchar>(colors.Normal), Size.x);
   int x = 1;
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     const TMenuItem& p = Menu->Items[i];
@@ -374,7 +379,7 @@ void TMenuBar::Draw() {
     int l = CStrLen(p.Name);
     if (x + l < Size.x) {
       bool cur = static_cast<int>(i) == Current;
-      ushort color = p.Disabled ? (cur ? cSelDisabled : cNormDisabled) : (cur ? cSelect : cNormal);
+      ushort color = colors.Item(p.Disabled, cur);
       b.MoveChar(x, ' ', static_cast<uchar>(color), 1);
       b.MoveCStr(x + 1, p.Name, color);
       b.MoveChar(x + l + 1, ' ', static_cast<uchar>(color), 1);
@@ -429,28 +434,22 @@ TMenuBox::TMenuBox(const TRect& bounds, std::shared_ptr<TMenu> menu, TMenuView* 
 }
 
 void TMenuBox::Draw() {
-  ushort cNormal = GetColor(0x0301);
-  ushort cSelect = GetColor(0x0604);
-  ushort cNormDisabled = GetColor(0x0202);
-  ushort cSelDisabled = GetColor(0x0505);
+  const TMenuColors colors(*this);
   TDrawBuffer b;
   auto frameLine = [&](int n, ushort color) {
-    b.MoveBuf(0, &FrameChars[n], static_cast<uchar>(cNormal), 2);
+    b.MoveBuf(0, &FrameChars[n], static_cast<uchar>(colors.Normal), 2);
     b.MoveChar(2, static_cast<uchar>(FrameChars[n + 2]), static_cast<uchar>(color), Size.x - 4);
-    b.MoveBuf(Size.x - 2, &FrameChars[n + 3], static_cast<uchar>(cNormal), 2);
+    b.MoveBuf(Size.x - 2, &FrameChars[n + 3], static_cast<uchar>(colors.Normal), 2);
   };
   int y = 0;
-  frameLine(0, cNormal);
+  frameLine(0, colors.Normal);
   WriteBuf(0, y++, Size.x, 1, b);
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     const TMenuItem& p = Menu->Items[i];
-    ushort color = cNormal;
     if (IsSeparator(p)) {
-      frameLine(15, cNormal);
+      frameLine(15, colors.Normal);
     } else {
-      bool cur = static_cast<int>(i) == Current;
-      if (p.Disabled) color = cur ? cSelDisabled : cNormDisabled;
-      else if (cur) color = cSelect;
+      ushort color = colors.Item(p.Disabled, static_cast<int>(i) == Current);
       frameLine(10, color);
       b.MoveCStr(3, p.Name, color);
       if (p.Command == 0) b.PutChar(Size.x - 4, 0x10);
@@ -459,7 +458,7 @@ void TMenuBox::Draw() {
     }
     WriteBuf(0, y++, Size.x, 1, b);
   }
-  frameLine(5, cNormal);
+  frameLine(5, colors.Normal);
   WriteBuf(0, y, Size.x, 1, b);
 }
 

@@ -14,11 +14,6 @@ void TScreenBuffer::Resize(int w, int h) {
   AnyDamage = true;
 }
 
-void TScreenBuffer::MarkAll() {
-  std::fill(Damaged.begin(), Damaged.end(), std::uint8_t{1});
-  AnyDamage = true;
-}
-
 void TScreenBuffer::ClearDamage() {
   if (!AnyDamage) return;
   std::fill(Damaged.begin(), Damaged.end(), std::uint8_t{0});

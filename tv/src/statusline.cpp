@@ -1,5 +1,7 @@
 #include "tv/statusline.h"
 
+#include "menu_colors.h"
+
 TStatusLine::TStatusLine(const TRect& bounds, std::vector<TStatusDef> defs)
     : TView(bounds), Defs(std::move(defs)) {
   Options |= ofPreProcess;
@@ -26,21 +28,16 @@ void TStatusLine::FindItems() {
 void TStatusLine::Draw() { DrawSelect(nullptr); }
 
 void TStatusLine::DrawSelect(const TStatusItem* selected) {
-  ushort cNormal = GetColor(0x0301);
-  ushort cSelect = GetColor(0x0604);
-  ushort cNormDisabled = GetColor(0x0202);
-  ushort cSelDisabled = GetColor(0x0505);
+  const TMenuColors colors(*this);
   TDrawBuffer b;
-  b.MoveChar(0, ' ', static_cast<uchar>(cNormal), Size.x);
+  b.MoveChar(0, ' ', static_cast<uchar>(colors.Normal), Size.x);
   int i = 0;
   if (Items) {
     for (const TStatusItem& t : *Items) {
       if (t.Text.empty()) continue;
       int l = CStrLen(t.Text);
       if (i + l < Size.x) {
-        ushort color;
-        if (CommandEnabled(t.Command)) color = (&t == selected) ? cSelect : cNormal;
-        else color = (&t == selected) ? cSelDisabled : cNormDisabled;
+        ushort color = colors.Item(!CommandEnabled(t.Command), &t == selected);
         b.MoveChar(i, ' ', static_cast<uchar>(color), 1);
         b.MoveCStr(i + 1, t.Text, color);
         b.MoveChar(i + l + 1, ' ', static_cast<uchar>(color), 1);
@@ -50,9 +47,9 @@ void TStatusLine::DrawSelect(const TStatusItem* selected) {
   }
   std::string hint = Hint(CurHelpCtx);
   if (!hint.empty() && i + 2 < Size.x) {
-    b.MoveChar(i, 0xB3, static_cast<uchar>(cNormal), 1);
+    b.MoveChar(i, 0xB3, static_cast<uchar>(colors.Normal), 1);
     i += 2;
-    b.MoveStr(i, hint.substr(0, static_cast<std::size_t>(Size.x - i)), static_cast<uchar>(cNormal));
+    b.MoveStr(i, hint.substr(0, static_cast<std::size_t>(Size.x - i)), static_cast<uchar>(colors.Normal));
   }
   WriteLine(0, 0, Size.x, 1, b);
 }

@@ -20,8 +20,6 @@ TStreamable::~TStreamable() = default;
 
 void RegisterType(ushort typeNumber, TStreamableBuilder build) { Registry()[typeNumber] = build; }
 
-bool IsTypeRegistered(ushort typeNumber) { return Registry().count(typeNumber) != 0; }
-
 // ---- TStream ----
 
 TStream::~TStream() = default;

@@ -154,20 +154,6 @@ void TView::WriteLine(int x, int y, int w, int h, const TCell* buf) {
   for (int r = 0; r < h; ++r) PutRow(this, path, x, y + r, w, buf);
 }
 
-void TView::WriteChar(int x, int y, uchar c, uchar color, int count) {
-  if (count <= 0) return;
-  TDrawBuffer b;
-  b.MoveChar(0, c, MapColor(color), count);
-  WriteLine(x, y, count, 1, b);
-}
-
-void TView::WriteStr(int x, int y, std::string_view str, uchar color) {
-  if (str.empty()) return;
-  TDrawBuffer b;
-  b.MoveStr(0, str, MapColor(color));
-  WriteLine(x, y, static_cast<int>(str.size()), 1, b);
-}
-
 TPalette* TView::GetPalette() { return nullptr; }
 
 uchar TView::MapColor(uchar color) {
@@ -212,24 +198,11 @@ void TView::ClearEvent(TEvent& event) {
   event.Message.InfoPtr = this;
 }
 
-bool TView::EventAvail() {
-  TEvent e;
-  GetEvent(e);
-  if (e.What != evNothing) PutEvent(e);
-  return e.What != evNothing;
-}
-
 bool TView::MouseEvent(TEvent& event, ushort mask) {
   do {
     GetEvent(event);
   } while (!(event.What & (mask | evMouseUp)));
   return event.What != evMouseUp;
-}
-
-void TView::KeyEvent(TEvent& event) {
-  do {
-    GetEvent(event);
-  } while (event.What != evKeyDown);
 }
 
 TPoint TView::MakeGlobal(TPoint source) {
@@ -261,10 +234,7 @@ void TView::SetState(ushort aState, bool enable) {
     case sfCursorVis:
     case sfCursorIns: DrawCursor(); break;
     case sfShadow: Owner->DrawView(); break;
-    case sfFocused:
-      ResetCursor();
-      Message(Owner, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
-      break;
+    case sfFocused: Message(Owner, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this); break;
     default: break;
   }
 }
@@ -319,21 +289,6 @@ TView* TView::TopView() {
   return p;
 }
 
-TView* TView::NextView() {
-  if (!Owner) return nullptr;
-  int i = Owner->IndexOf(this);
-  const auto& subs = Owner->SubViews();
-  if (i < 0 || i + 1 >= static_cast<int>(subs.size())) return nullptr;
-  return subs[static_cast<std::size_t>(i + 1)].get();
-}
-
-TView* TView::PrevView() {
-  if (!Owner) return nullptr;
-  int i = Owner->IndexOf(this);
-  if (i <= 0) return nullptr;
-  return Owner->SubViews()[static_cast<std::size_t>(i - 1)].get();
-}
-
 std::size_t TView::DataSize() { return 0; }
 void TView::GetData(void*) {}
 void TView::SetData(const void*) {}
@@ -341,13 +296,6 @@ void TView::SetData(const void*) {}
 TRect TView::GetBounds() const { return TRect(Origin, Origin + Size); }
 
 TRect TView::GetExtent() const { return TRect(0, 0, Size.x, Size.y); }
-
-TRect TView::GetClipRect() const {
-  TRect clip = GetBounds();
-  if (Owner) clip.Intersect(Owner->GetExtent());
-  clip.Move(-Origin.x, -Origin.y);
-  return clip;
-}
 
 void TView::SetBounds(const TRect& bounds) {
   Origin = bounds.a;
@@ -415,21 +363,12 @@ void TView::MoveTo(int x, int y) {
   Locate(r);
 }
 
-void TView::GrowTo(int x, int y) {
-  TRect r(Origin.x, Origin.y, Origin.x + x, Origin.y + y);
-  Locate(r);
-}
-
 void TView::SetCursor(int x, int y) {
   Cursor = {x, y};
   DrawCursor();
 }
 
 void TView::ShowCursor() { SetState(sfCursorVis, true); }
-void TView::HideCursor() { SetState(sfCursorVis, false); }
-void TView::BlockCursor() { SetState(sfCursorIns, true); }
-void TView::NormalCursor() { SetState(sfCursorIns, false); }
-void TView::ResetCursor() {}
 void TView::DrawCursor() {}
 
 bool TView::CommandEnabled(ushort command) { return CurCommandSet.Has(command); }
@@ -444,26 +383,11 @@ void TView::DisableCommand(ushort command) {
   CurCommandSet.DisableCmd(command);
 }
 
-void TView::EnableCommands(const TCommandSet& commands) {
-  for (int c = 0; c < 256; ++c)
-    if (commands.Has(static_cast<ushort>(c))) EnableCommand(static_cast<ushort>(c));
-}
-
-void TView::DisableCommands(const TCommandSet& commands) {
-  for (int c = 0; c < 256; ++c)
-    if (commands.Has(static_cast<ushort>(c))) DisableCommand(static_cast<ushort>(c));
-}
-
 void TView::GetCommands(TCommandSet& commands) { commands = CurCommandSet; }
 
 void TView::SetCommands(const TCommandSet& commands) {
   if (!(CurCommandSet == commands)) CommandSetChanged = true;
   CurCommandSet = commands;
-}
-
-void TView::SetCmdState(const TCommandSet& commands, bool enable) {
-  if (enable) EnableCommands(commands);
-  else DisableCommands(commands);
 }
 
 void* Message(TView* receiver, ushort what, ushort command, void* infoPtr) {

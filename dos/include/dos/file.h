@@ -80,6 +80,8 @@ class TFile {
   void Forget();
   void Release();  // close, or abandon an unfinished replacement
   int OverwriteInPlace(const std::string& target, const std::string& dosName);
+  // Takes over an open descriptor as the file opened by dosName in mode.
+  void Adopt(int fd, int mode, const std::string& dosName);
 
   int Fd = -1;
   int Mode = fmRead;

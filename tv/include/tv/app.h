@@ -39,7 +39,6 @@ class TProgram : public TGroup {
   void ChangeBounds(const TRect& bounds) override;
   virtual void Idle();
   virtual void Run();
-  virtual void OutOfMemory() {}
   // Redraws everything from the palette in force.
   void ReDraw();
 

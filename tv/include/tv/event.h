@@ -47,7 +47,6 @@ struct TKeyDownEvent {
   ushort KeyCode = 0;  // scan code in the high byte, character in the low byte
   ushort ControlKeyState = 0;
   uchar CharCode() const { return static_cast<uchar>(KeyCode & 0xFF); }
-  uchar ScanCode() const { return static_cast<uchar>(KeyCode >> 8); }
 };
 
 class TView;

@@ -25,7 +25,6 @@ class THelpViewer : public TScroller {
   void SwitchToTopic(int context);
 
   THelpTopic& Topic() { return *CurrentTopic; }
-  THelpFile& HelpFile() { return *HFile; }
 
   // The selected cross reference, 1-based; 0 when the topic has none.
   int Selected = 0;

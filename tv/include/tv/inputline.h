@@ -32,4 +32,11 @@ class TInputLine : public TView {
   void DeleteSelect();
   void AdjustSelectBlock(int anchor);
   void ClampPositions();
+  void HandleMouse(TEvent& event, bool wasSelected);
+  void ScrollByMouse(TEvent& event, int delta);
+  void SelectByMouse(TEvent& event);
+  void HandleKey(TEvent& event);
+  // Each true when it took the key.
+  bool MoveCursor(ushort key);
+  bool EditText(ushort key, uchar ch);
 };

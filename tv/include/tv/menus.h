@@ -25,7 +25,6 @@ struct TMenu {
 TMenuItem NewItem(std::string_view name, std::string_view param, ushort keyCode, ushort command,
                   ushort helpCtx = hcNoContext);
 TMenuItem NewSubMenu(std::string_view name, ushort helpCtx, TMenu menu, ushort keyCode = kbNoKey);
-TMenuItem NewLine();
 template <class... Items>
 TMenu NewMenu(Items... items) {
   TMenu m;
@@ -60,7 +59,24 @@ class TMenuView : public TView {
   void NextItem();
   void PrevItem();
   bool UpdateMenu(TMenu* menu);
-  void Do(TMenuItem& item);
+
+ private:
+  // What an event makes the running menu do: nothing more, choose (or open) the
+  // current item, or end.
+  enum class TMenuAction { doNothing, doSelect, doReturn };
+  // What a run of Execute carries from one event to the next.
+  struct TMenuRun {
+    bool AutoSelect = false;   // the current item opens without Enter (a bar with one open)
+    bool MouseActive = false;  // the mouse has been over an item
+    ushort Result = 0;         // the command chosen
+  };
+  void StartAtDefault();
+  TMenuAction EventStep(TEvent& e, TMenuRun& run);
+  TMenuAction MouseStep(const TEvent& e, TMenuRun& run);
+  TMenuAction KeyStep(TEvent& e, TMenuRun& run);
+  TMenuAction LetterStep(const TEvent& e, TMenuRun& run);
+  void ChooseCurrent(TMenuAction action, const TEvent& e, TMenuRun& run);
+  ushort OpenSubMenu(const TMenuItem& item, const TEvent& e);
 };
 
 class TMenuBar : public TMenuView {

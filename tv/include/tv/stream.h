@@ -46,7 +46,6 @@ using TStreamableBuilder = std::unique_ptr<TStreamable> (*)(TStream& s);
 
 // The registry of stored types. Registering a number again replaces its builder.
 void RegisterType(ushort typeNumber, TStreamableBuilder build);
-bool IsTypeRegistered(ushort typeNumber);
 
 class TStream {
  public:

@@ -44,7 +44,6 @@ struct TScreenBuffer {
     Damaged[static_cast<std::size_t>(y)] = 1;
     AnyDamage = true;
   }
-  void MarkAll();
   void ClearDamage();
 };
 

@@ -85,8 +85,6 @@ class TView {
   void WriteLine(int x, int y, int w, int h, TDrawBuffer& buf) {
     if (w > 0 && h > 0) WriteLine(x, y, w, h, CellsFor(buf, w));
   }
-  void WriteChar(int x, int y, uchar c, uchar color, int count);
-  void WriteStr(int x, int y, std::string_view str, uchar color);
 
   // Colours.
   virtual TPalette* GetPalette();
@@ -100,9 +98,7 @@ class TView {
   virtual void GetEvent(TEvent& event);
   virtual void PutEvent(const TEvent& event);
   void ClearEvent(TEvent& event);
-  bool EventAvail();
   bool MouseEvent(TEvent& event, ushort mask);
-  void KeyEvent(TEvent& event);
   bool MouseInView(TPoint mouse);
   bool ContainsMouse(const TEvent& event);
   TPoint MakeGlobal(TPoint source);
@@ -121,8 +117,6 @@ class TView {
   virtual ushort GetHelpCtx();
   virtual void Awaken() {}
   TView* TopView();
-  TView* NextView();
-  TView* PrevView();
 
   // Data exchange with dialogs.
   virtual std::size_t DataSize();
@@ -132,32 +126,23 @@ class TView {
   // Geometry.
   TRect GetBounds() const;
   TRect GetExtent() const;
-  TRect GetClipRect() const;
   virtual void ChangeBounds(const TRect& bounds);
   virtual void SizeLimits(TPoint& min, TPoint& max);
   void CalcBounds(TRect& bounds, TPoint delta);
   void SetBounds(const TRect& bounds);
   void Locate(TRect& bounds);
   void MoveTo(int x, int y);
-  void GrowTo(int x, int y);
 
   // Cursor.
   void SetCursor(int x, int y);
   void ShowCursor();
-  void HideCursor();
-  void BlockCursor();
-  void NormalCursor();
-  void ResetCursor();
 
   // Commands.
   static bool CommandEnabled(ushort command);
   static void EnableCommand(ushort command);
   static void DisableCommand(ushort command);
-  static void EnableCommands(const TCommandSet& commands);
-  static void DisableCommands(const TCommandSet& commands);
   static void GetCommands(TCommandSet& commands);
   static void SetCommands(const TCommandSet& commands);
-  static void SetCmdState(const TCommandSet& commands, bool enable);
 
   TGroup* Owner = nullptr;
   TPoint Origin;
