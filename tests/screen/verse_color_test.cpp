@@ -25,6 +25,7 @@
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 #include "verse/color_dialog.h"
+#include "verse/help_contexts.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
 #include "verse/verse_palettes.h"
@@ -154,7 +155,7 @@ TEST_F(ColorDialogScreen, ShowsGroupsItemsSelectorsAndSampleOfTheBannerText) {
     EXPECT_EQ(Term->Attr(OkX + 5, OkY), 0x2B);  // the default button
     EXPECT_EQ(Term->Text(CancelX + 3, CancelY, 6), "Cancel");
     EXPECT_EQ(Term->Attr(CancelX + 3, CancelY), 0x20);
-    EXPECT_EQ(Application->GetHelpCtx(), hcColorDialog);
+    EXPECT_EQ(Application->GetHelpCtx(), hcColours);
   });
   Term->PushKey(kbEsc);
   Run(1);
