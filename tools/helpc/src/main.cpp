@@ -24,8 +24,8 @@ constexpr char Help[] =
     "\n"
     "  --contexts HEADER  also write the C++ header HEADER naming each topic's\n"
     "                     help context (hcNAME)\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure, 2 for bad arguments.\n"
     "See sorelt-helpc(1).\n";
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     headerPath = argv[2];
     first = 3;
   }
-  if (argc - first != 2 || (first == 1 && std::string_view(argv[1]).starts_with("--"))) {
+  if (argc - first != 2) {
     std::fprintf(stderr, "usage: sorelt-helpc [--contexts HEADER] SOURCE OUT\n");
     return 2;
   }
