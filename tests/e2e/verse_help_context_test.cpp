@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/help_file.h"
 
@@ -71,33 +72,11 @@ TEST_F(VerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
   EXPECT_EQ(s->ExitCode(), 0);
 }
 
-void Put(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 // A help file of `contexts` contexts, all of them on one topic.
 std::string ManyContextsHelp(int contexts, std::string_view text) {
-  std::string f;
-  Put(f, HelpFileMagic, 4);
-  Put(f, 0, 4);  // the size, filled in below
-  Put(f, 0, 4);  // the index's position, likewise
-  const std::size_t topicAt = f.size();
-  Put(f, HelpTopicType, 2);
-  Put(f, 1, 2);  // one paragraph
-  Put(f, static_cast<std::uint32_t>(text.size()), 2);
-  Put(f, 1, 1);  // wrapped
-  f += text;
-  Put(f, 0, 2);  // no cross references
-  const std::size_t indexAt = f.size();
-  Put(f, HelpIndexType, 2);
-  Put(f, static_cast<std::uint32_t>(contexts), 2);
-  for (int i = 0; i < contexts; ++i) Put(f, static_cast<std::uint32_t>(topicAt), 4);
-  std::string size, index;
-  Put(size, static_cast<std::uint32_t>(f.size() - HelpFileSizeUncounted), 4);
-  Put(index, static_cast<std::uint32_t>(indexAt), 4);
-  f.replace(HelpFileSizeAt, 4, size);
-  f.replace(HelpIndexPositionAt, 4, index);
-  return f;
+  THelpFileWriter writer;
+  const std::uint32_t at = writer.AddTopic({{{true, std::string(text)}}, {}});
+  return writer.Finish(std::vector<std::uint32_t>(static_cast<std::size_t>(contexts), at));
 }
 
 // The read system calls the process has made so far.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console_glyphs.h"
+#include "support/palette_bytes.h"
 #include "support/program_folder.h"
 #include "support/pty_checks.h"
 #include "support/pty_harness.h"
@@ -170,7 +171,7 @@ TEST_F(TerminalLooksE2E, ErrorAttributeBlinks) {
   // 0xCF, bright white on red and blinking.
   std::string palette = ReadFile(Dir / "Color.Pal");
   ASSERT_EQ(palette.size(), 161u);
-  palette[26] = '\0';
+  palette[PaletteEntryAt(1)] = '\0';
   WriteFile(Dir / "Color.Pal", palette);
   const struct {
     const char* Term;

@@ -217,10 +217,6 @@ TEST_F(HelpWindowTest, TheCloseIconEndsItAndEscDoesSoEvenWithoutTheIcon) {
   EXPECT_TRUE(Term->ScriptEmpty());
 }
 
-void Put(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 struct TRef {
   int Offset, Length;
 };
@@ -228,32 +224,13 @@ struct TRef {
 // A help file whose one topic (context 0) is a wrapped paragraph with these cross
 // references, in this order.
 std::string OneTopic(const std::string& text, const std::vector<TRef>& refs) {
-  std::string f;
-  Put(f, HelpFileMagic, 4);
-  Put(f, 0, 4);
-  Put(f, 0, 4);
-  const std::size_t topicAt = f.size();
-  Put(f, HelpTopicType, 2);
-  Put(f, 1, 2);
-  Put(f, static_cast<std::uint32_t>(text.size()), 2);
-  Put(f, 1, 1);
-  f += text;
-  Put(f, static_cast<std::uint32_t>(refs.size()), 2);
+  THelpTopicRecord topic{{{true, text}}, {}};
   for (const TRef& r : refs) {
-    Put(f, 0, 2);
-    Put(f, static_cast<std::uint32_t>(r.Offset), 2);
-    Put(f, static_cast<std::uint32_t>(r.Length), 1);
+    topic.Refs.push_back({0, static_cast<std::uint16_t>(r.Offset), static_cast<std::uint8_t>(r.Length)});
   }
-  const std::size_t indexAt = f.size();
-  Put(f, HelpIndexType, 2);
-  Put(f, 1, 2);
-  Put(f, static_cast<std::uint32_t>(topicAt), 4);
-  std::string size, index;
-  Put(size, static_cast<std::uint32_t>(f.size() - HelpFileSizeUncounted), 4);
-  Put(index, static_cast<std::uint32_t>(indexAt), 4);
-  f.replace(HelpFileSizeAt, 4, size);
-  f.replace(HelpIndexPositionAt, 4, index);
-  return f;
+  THelpFileWriter writer;
+  const std::uint32_t at = writer.AddTopic(topic);
+  return writer.Finish({at});
 }
 
 // Every cell of the viewer has the colour of the last reference over it (the

@@ -14,6 +14,7 @@
 #include "dos/system.h"
 #include "shared/banner.h"
 #include "support/app_fixture.h"
+#include "support/palette_bytes.h"
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
 #include "support/verse_folder.h"
@@ -36,10 +37,6 @@ void ResetPalettes() {
   AppPalettes[apColor] = TPalette::FromTable(StdAppColor);
   AppPalettes[apBlackWhite] = TPalette::FromTable(StdAppBlackWhite);
   AppPalettes[apMonochrome] = TPalette::FromTable(StdAppMonochrome);
-}
-
-std::string PaletteFile(std::string entries, int length) {
-  return std::string("\x18") + "Sorelt 3.0 Color Palette" + static_cast<char>(length) + entries;
 }
 
 char BannerAt(int x, int y) { return BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]; }
@@ -454,16 +451,16 @@ TEST_F(VerseAppTest, APaletteFileReplacesThePaletteOfTheScreenMode) {
     uchar banner;  // attribute of the banner text
     int length;    // of the live palette
   } cases[] = {
-      {"colour", apColor, PaletteFile(entries, 135), 0x1E, 135},
-      {"monochrome", apMonochrome, PaletteFile(entries, 135), 0x1E, 135},
-      {"short palette part", apColor, PaletteFile(entries.substr(0, 100), 135), 0x71, 135},
+      {"colour", apColor, PaletteFileClaiming(entries, 135), 0x1E, 135},
+      {"monochrome", apMonochrome, PaletteFileClaiming(entries, 135), 0x1E, 135},
+      {"short palette part", apColor, PaletteFileClaiming(entries.substr(0, 100), 135), 0x71, 135},
       {"wrong header", apColor,
        "\x18"
        "SORELT 3.0 COLOR PALETTE" +
            std::string("\x01\x1E"),
        0x71, 135},
-      {"longer than the table", apColor, PaletteFile(entries + std::string(65, '\x4F'), 200), 0x1E, 135},
-      {"two entries", apColor, PaletteFile("\x1E\x70", 2), 0x1E, 2},
+      {"longer than the table", apColor, PaletteFileBytes(entries + std::string(65, '\x4F')), 0x1E, 135},
+      {"two entries", apColor, PaletteFileBytes("\x1E\x70"), 0x1E, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

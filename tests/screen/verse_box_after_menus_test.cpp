@@ -14,6 +14,7 @@
 #include "tv/helpwin.h"
 #include "tv/memory_terminal.h"
 #include "tv/stream.h"
+#include "verse/help_contexts.h"
 #include "verse/verse_app.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST_F(VerseBoxAfterMenus, EveryPressOnTheWindowOpensTheBoxAfterAMenuOrBox) {
     }
     t->PushAction([&] {
       EXPECT_TRUE(VerseWindowActive(t)) << Screen(t);
-      EXPECT_EQ(app.GetHelpCtx(), 1);
+      EXPECT_EQ(app.GetHelpCtx(), hcVerseWindow);
     });
     t->PushKey(kbAltC);
     app.Run();

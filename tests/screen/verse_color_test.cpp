@@ -19,12 +19,14 @@
 #include "dos/drives.h"
 #include "support/app_fixture.h"
 #include "support/memory_screen.h"
+#include "support/palette_bytes.h"
 #include "support/test_files.h"
 #include "support/verse_folder.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 #include "verse/color_dialog.h"
+#include "verse/help_contexts.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
 #include "verse/verse_palettes.h"
@@ -32,8 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view Header = "Sorelt 3.0 Color Palette";
 
 // The dialog, 74 x 18, centred on the 80 x 25 desktop.
 constexpr int DX = 3, DY = 3;
@@ -50,11 +50,10 @@ constexpr int BannerX = 10, BannerY = 2;
 
 // A palette file whose palette is the built-in colour one with some entries changed.
 std::string PaletteFile(const std::vector<std::pair<int, int>>& changes = {}) {
-  std::string bytes(1, static_cast<char>(Header.size()));
-  bytes += Header;
-  bytes += static_cast<char>(AppPaletteSize);
-  bytes.append(reinterpret_cast<const char*>(StdAppColor) + 1, AppPaletteSize);
-  for (auto [entry, attr] : changes) bytes[static_cast<std::size_t>(25 + entry)] = static_cast<char>(attr);
+  std::string bytes =
+      PaletteFileBytes(std::string_view(reinterpret_cast<const char*>(StdAppColor) + 1, AppPaletteSize));
+  for (auto [entry, attr] : changes)
+    bytes[PaletteEntryAt(static_cast<std::size_t>(entry))] = static_cast<char>(attr);
   return bytes;
 }
 
@@ -154,7 +153,7 @@ TEST_F(ColorDialogScreen, ShowsGroupsItemsSelectorsAndSampleOfTheBannerText) {
     EXPECT_EQ(Term->Attr(OkX + 5, OkY), 0x2B);  // the default button
     EXPECT_EQ(Term->Text(CancelX + 3, CancelY, 6), "Cancel");
     EXPECT_EQ(Term->Attr(CancelX + 3, CancelY), 0x20);
-    EXPECT_EQ(Application->GetHelpCtx(), hcColorDialog);
+    EXPECT_EQ(Application->GetHelpCtx(), hcColours);
   });
   Term->PushKey(kbEsc);
   Run(1);
@@ -382,8 +381,7 @@ TEST_F(ColorDialogScreen, ReadOnlyColorPalGetsTheErrorBoxAndTheColoursStay) {
 // A loaded palette of fewer entries leaves the rest without colour; OK puts the
 // whole table in force and in the file.
 TEST_F(ColorDialogScreen, AShortLoadedPaletteIsAppliedAndWrittenWhole) {
-  std::string shortFile = PaletteFile().substr(0, 25);
-  shortFile += "\x01\x1E";
+  const std::string shortFile = PaletteFileBytes("\x1E");
   WriteFile(Dir / "Color.pal", shortFile);
   Start();
   Check([&] {
@@ -468,8 +466,9 @@ TEST_F(ColorDialogScreen, MonochromeAndBlackAndWhiteOfferTheirAttributes) {
     App->Done();
     App.reset();
     std::string expected = PaletteFile();
-    expected.replace(26, AppPaletteSize, reinterpret_cast<const char*>(c.table) + 1, AppPaletteSize);
-    expected[26] = static_cast<char>(attr);
+    expected.replace(PaletteEntryAt(1), AppPaletteSize, reinterpret_cast<const char*>(c.table) + 1,
+                     AppPaletteSize);
+    expected[PaletteEntryAt(1)] = static_cast<char>(attr);
     EXPECT_EQ(ReadFile(Dir / "Color.pal"), expected);
     EXPECT_EQ(AppPalettes[apColor].Data, Saved[apColor].Data);
     AppPalettes[c.mode] = Saved[c.mode];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/palette_bytes.h"
 #include "verse/scramble.h"
 #include "versedata/versedata.h"
 
@@ -29,13 +30,13 @@ TEST(DistFiles, SettingsFileStartsAtTheFirstRecord) {
 TEST(DistFiles, PaletteFileHoldsTheStandardColourPalette) {
   const std::string pal = ReadDist("Color.Pal");
   ASSERT_EQ(pal.size(), 161u);
-  EXPECT_EQ(pal.substr(0, 25), "\x18Sorelt 3.0 Color Palette");
-  EXPECT_EQ(static_cast<unsigned char>(pal[25]), 135);
+  EXPECT_EQ(pal.substr(0, PaletteFileHeaderSize), PaletteHeaderBytes);
+  EXPECT_EQ(static_cast<unsigned char>(pal[PaletteFileHeaderSize]), 135);
   // Entries 1 to 3, 63 (no colour), 128 and 135 of the colour palette.
-  EXPECT_EQ(pal.substr(26, 3), "\x71\x70\x78");
-  EXPECT_EQ(pal[25 + 63], '\0');
-  EXPECT_EQ(static_cast<unsigned char>(pal[25 + 128]), 0x37);
-  EXPECT_EQ(static_cast<unsigned char>(pal[25 + 135]), 0x25);
+  EXPECT_EQ(pal.substr(PaletteEntryAt(1), 3), "\x71\x70\x78");
+  EXPECT_EQ(pal[PaletteEntryAt(63)], '\0');
+  EXPECT_EQ(static_cast<unsigned char>(pal[PaletteEntryAt(128)]), 0x37);
+  EXPECT_EQ(static_cast<unsigned char>(pal[PaletteEntryAt(135)]), 0x25);
 }
 
 TEST(DistFiles, EveryVerseRecordDecodesWithinTheWindowLimits) {

@@ -88,6 +88,23 @@ TEST(HelpCompiler, CrossReferenceOffsetCountsOverAllParagraphs) {
   EXPECT_GT(at0, 12u);
 }
 
+// The programs' help contexts come from the source: each topic's name, after "hc",
+// with its context, in source order.
+TEST(HelpCompiler, TheContextsHeaderNamesEveryTopicsContext) {
+  std::vector<TTopic> topics;
+  ASSERT_TRUE(ParseHelpSource(".topic HelpOnHelp=0\na\n.topic Colours=7\nb\n.topic Verse_2=3\nc\n", topics)
+                  .Succeeded);
+  EXPECT_EQ(ContextsHeader(topics, "help.txt"),
+            "#pragma once\n"
+            "// The help contexts of the topics of help.txt, written by sorelt-helpc.\n"
+            "// Generated: change the help source, not this file.\n"
+            "#include <cstdint>\n"
+            "\n"
+            "constexpr std::uint16_t hcHelpOnHelp = 0;\n"
+            "constexpr std::uint16_t hcColours = 7;\n"
+            "constexpr std::uint16_t hcVerse_2 = 3;\n");
+}
+
 TEST(HelpCompiler, SourceErrorsGiveTheirLine) {
   const std::pair<std::string, std::string> cases[] = {
       {".topic A=0\nsee\n{b:Nowhere}\n", "line 3: unknown cross reference target \"Nowhere\""},

@@ -18,6 +18,7 @@ using namespace std::string_literals;
 
 const std::string NoHelp = "\r No help available in this context.";
 
+// Numbers as the file stores them, for patching a file.
 std::string U16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string U32(std::uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
 
@@ -182,31 +183,21 @@ TEST_F(HelpFileTest, CrossReferencesOutsideTheTextAreDropped) {
   EXPECT_EQ(ShownRef(t, 1, 20), "abc");
 }
 
-// A help file built field by field, for damaging.
+// A help file of one topic for context 1, for damaging: one wrapped paragraph
+// "Hello\r" and one cross reference.
 struct THelpBytes {
   std::string Bytes;
   std::uint32_t TopicAt = 0;
   std::uint32_t IndexAt = 0;
 };
 
-std::string TopicBody(const std::string& text, unsigned refs) {
-  std::string t = U16(10000) + U16(1) + U16(static_cast<unsigned>(text.size())) + "\x01"s + text + U16(refs);
-  for (unsigned i = 0; i < refs; ++i) t += U16(0) + U16(1) + "\x02"s;
-  return t;
-}
-
-THelpBytes Build(const std::string& topic, const std::string& indexBody) {
-  THelpBytes f;
-  f.TopicAt = 12;
-  f.IndexAt = 12 + static_cast<std::uint32_t>(topic.size());
-  const std::string body = topic + indexBody;
-  f.Bytes = U32(HelpFileMagic) + U32(static_cast<std::uint32_t>(body.size() + 4)) + U32(f.IndexAt) + body;
-  return f;
-}
-
 THelpBytes Good() {
-  const std::string topic = TopicBody("Hello\r", 1);
-  return Build(topic, U16(10001) + U16(2) + U32(0) + U32(12));
+  THelpFileWriter writer;
+  THelpBytes f;
+  f.TopicAt = writer.AddTopic({{{true, "Hello\r"}}, {{0, 1, 2}}});
+  f.Bytes = writer.Finish({0, f.TopicAt});
+  f.IndexAt = DecodeHelpHeader(f.Bytes, static_cast<long>(f.Bytes.size())).value();
+  return f;
 }
 
 struct TDamage {

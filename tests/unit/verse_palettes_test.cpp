@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/dos_temp_drives.h"
+#include "support/palette_bytes.h"
 #include "tv/app.h"
 #include "tv/palettes.h"
 #include "verse/verse_palettes.h"
@@ -75,12 +76,7 @@ TEST(AppPalettes, HoldTheThreeTablesOf135Entries) {
   EXPECT_EQ(Entries(StdAppMonochrome), monochrome);
 }
 
-const std::string Header = std::string("\x18") + "Sorelt 3.0 Color Palette";
-
-std::string PaletteFile(std::string_view entries, int length = -1) {
-  return Header + static_cast<char>(length < 0 ? static_cast<int>(entries.size()) : length) +
-         std::string(entries);
-}
+const std::string& Header = PaletteHeaderBytes;
 
 TEST(LoadColorPalette, AcceptsOnlyAWholePaletteUnderTheRightHeader) {
   const std::string full = Bytes(ColourRows, 9);
@@ -92,18 +88,18 @@ TEST(LoadColorPalette, AcceptsOnlyAWholePaletteUnderTheRightHeader) {
     std::optional<std::string> palette;  // none: the load fails
   } cases[] = {
       {"no file", std::nullopt, std::nullopt},
-      {"full file", PaletteFile(yellowBanner), yellowBanner},
-      {"one entry", PaletteFile("\x4F"), "\x4F"},
-      {"bytes after the palette", PaletteFile("\x4F\x1E") + "rest", "\x4F\x1E"},
-      {"longer than the table", PaletteFile(std::string(200, '\x1E')), std::string(200, '\x1E')},
+      {"full file", PaletteFileBytes(yellowBanner), yellowBanner},
+      {"one entry", PaletteFileBytes("\x4F"), "\x4F"},
+      {"bytes after the palette", PaletteFileBytes("\x4F\x1E") + "rest", "\x4F\x1E"},
+      {"longer than the table", PaletteFileBytes(std::string(200, '\x1E')), std::string(200, '\x1E')},
       {"header in other case", std::string("\x18") + "Sorelt 3.0 color palette" + '\x01' + '\x1E',
        std::nullopt},
       {"header length differs", std::string("\x17") + "Sorelt 3.0 Color Palette" + '\x01' + '\x1E',
        std::nullopt},
       {"shorter than the header", Header.substr(0, 20), std::nullopt},
       {"header only", Header, std::nullopt},
-      {"no entries", PaletteFile(""), std::nullopt},
-      {"palette part short of its length", PaletteFile(full.substr(0, 100), 135), std::nullopt},
+      {"no entries", PaletteFileBytes(""), std::nullopt},
+      {"palette part short of its length", PaletteFileClaiming(full.substr(0, 100), 135), std::nullopt},
       {"empty file", std::string(), std::nullopt},
   };
   for (const auto& c : cases) {
@@ -127,7 +123,7 @@ TEST(LoadColorPalette, AcceptsOnlyAWholePaletteUnderTheRightHeader) {
 
 TEST(LoadColorPalette, FailsWhenMemoryIsLow) {
   dos_test::TTempDrives drives("C");
-  drives.WriteFile('C', "Color.pal", PaletteFile("\x4F"));
+  drives.WriteFile('C', "Color.pal", PaletteFileBytes("\x4F"));
   SetLowMemory(true);
   std::unique_ptr<std::string> palette;
   EXPECT_FALSE(LoadColorPalette(palette));

@@ -1,19 +1,31 @@
 #include "tv/helpfile.h"
 
 #include <algorithm>
-#include <climits>
+#include <optional>
 
 namespace {
 
-// Bytes left between the stream's position and its end; -1 when the stream is in
-// error. Every count read from the file is checked against this before anything is
-// allocated for it, so a hostile count cannot make us allocate more than the file.
-long Remaining(TStream& s) {
-  const long pos = s.GetPos();
-  const long size = s.GetSize();
-  if (pos < 0 || size < 0 || pos > size) return -1;
-  return size - pos;
-}
+// The format's decoders read an object's fields from the stream. A failed read puts
+// the stream in error, and from then on nothing more is read.
+class TStreamRecordSource : public THelpRecordSource {
+ public:
+  explicit TStreamRecordSource(TStream& s) : Stream(s) {}
+  bool Read(void* buf, std::size_t count) override {
+    if (Stream.Status != stOk) return false;
+    Stream.Read(buf, count);
+    return Stream.Status == stOk;
+  }
+  // -1 when the stream is in error.
+  long Remaining() override {
+    const long pos = Stream.GetPos();
+    const long size = Stream.GetSize();
+    if (pos < 0 || size < 0 || pos > size) return -1;
+    return size - pos;
+  }
+
+ private:
+  TStream& Stream;
+};
 
 }  // namespace
 
@@ -25,33 +37,15 @@ void RegisterHelpFile() {
 // ---- THelpTopic ----
 
 std::unique_ptr<TStreamable> THelpTopic::Build(TStream& s) {
+  TStreamRecordSource in(s);
+  THelpTopicRecord record;
+  if (!DecodeHelpTopic(in, record)) {
+    s.Error(stReadError, 0);
+    return nullptr;
+  }
   auto topic = std::make_unique<THelpTopic>();
-  const int paragraphs = s.ReadWord();
-  for (int i = 0; i < paragraphs && s.Status == stOk; ++i) {
-    const std::size_t size = s.ReadWord();
-    const bool wrap = s.ReadByte() != 0;
-    const long left = Remaining(s);
-    if (left < 0 || static_cast<long>(size) > left || topic->TotalSize > INT_MAX - 65536) {
-      s.Error(stReadError, 0);
-      break;
-    }
-    std::string text(size, '\0');
-    s.Read(text.data(), size);
-    topic->AddParagraph(std::move(text), wrap);
-  }
-  const int refs = s.ReadWord();
-  if (s.Status == stOk) {
-    const long left = Remaining(s);
-    if (left < 0 || static_cast<long>(refs) * static_cast<long>(HelpCrossRefSize) > left)
-      s.Error(stReadError, 0);
-  }
-  for (int i = 0; i < refs && s.Status == stOk; ++i) {
-    const int ref = s.ReadWord();
-    const int offset = s.ReadWord();
-    const uchar length = s.ReadByte();
-    if (s.Status == stOk) topic->AddCrossRef(ref, offset, length);
-  }
-  if (s.Status != stOk) return nullptr;
+  for (THelpParagraphRecord& p : record.Paragraphs) topic->AddParagraph(std::move(p.Text), p.Wrap);
+  for (const THelpCrossRefRecord& r : record.Refs) topic->AddCrossRef(r.Target, r.Offset, r.Length);
   return topic;
 }
 
@@ -143,17 +137,14 @@ void THelpTopic::GetCrossRef(int i, TPoint& loc, uchar& length, int& ref, int wi
 // ---- THelpIndex ----
 
 std::unique_ptr<TStreamable> THelpIndex::Build(TStream& s) {
-  auto index = std::make_unique<THelpIndex>();
-  const int count = s.ReadWord();
-  const long left = Remaining(s);
-  const long need = static_cast<long>(count) * static_cast<long>(HelpIndexEntrySize);
-  if (s.Status != stOk || left < 0 || need > left) {
+  TStreamRecordSource in(s);
+  std::vector<std::uint32_t> positions;
+  if (!DecodeHelpIndex(in, positions)) {
     s.Error(stReadError, 0);
     return nullptr;
   }
-  index->Index.resize(static_cast<std::size_t>(count), 0);
-  for (int i = 0; i < count; ++i) index->Index[static_cast<std::size_t>(i)] = s.ReadLong();
-  if (s.Status != stOk) return nullptr;
+  auto index = std::make_unique<THelpIndex>();
+  index->Index.assign(positions.begin(), positions.end());
   return index;
 }
 
@@ -176,15 +167,12 @@ THelpFile::THelpFile(std::unique_ptr<TStream> stream)
   if (s.Status != stOk) return;  // not opened: the caller sees the stream's status
   s.Seek(0);
   const long size = s.GetSize();
-  constexpr long headerSize = static_cast<long>(HelpHeaderSize);
-  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 && HelpHeaderSize == 12,
-                "the header is read field by field, in order");
-  if (size >= headerSize) {
-    const std::uint32_t magic = s.ReadLong();
-    s.ReadLong();  // the file's size: not needed for reading
-    const long indexPos = static_cast<long>(s.ReadLong());
-    if (s.Status == stOk && magic == HelpFileMagic && indexPos >= headerSize && indexPos < size) {
-      s.Seek(indexPos);
+  if (size >= static_cast<long>(HelpHeaderSize)) {
+    std::string header(HelpHeaderSize, '\0');
+    s.Read(header.data(), header.size());
+    const std::optional<std::uint32_t> indexAt = DecodeHelpHeader(header, size);
+    if (s.Status == stOk && indexAt) {
+      s.Seek(static_cast<long>(*indexAt));
       std::unique_ptr<TStreamable> obj = s.Get();
       if (s.Status == stOk && obj && obj->TypeNumber() == HelpIndexType) {
         TopicIndex.reset(static_cast<THelpIndex*>(obj.release()));

@@ -11,6 +11,7 @@
 #include "tv/scrollbar.h"
 #include "tv/statictext.h"
 #include "verse/color_file.h"
+#include "verse/help_contexts.h"
 #include "verse/settings_file.h"
 
 namespace {
@@ -273,7 +274,7 @@ constexpr int DialogHeight = 18;
 TColorDialog::TColorDialog(const TPalette& palette, int mode)
     : TDialog(TRect(0, 0, DialogWidth, DialogHeight), "Colours"), Colors(palette), Mode(mode) {
   Options |= ofCentered;
-  HelpCtx = hcColorDialog;
+  HelpCtx = hcColours;
   // The file keeps the whole table, so the copy is the whole table too.
   if (Colors.Length() < AppPaletteSize) Colors[0] = static_cast<std::uint8_t>(AppPaletteSize);
 

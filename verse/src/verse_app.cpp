@@ -20,6 +20,7 @@
 #include "tv/statusline.h"
 #include "tv/stream.h"
 #include "verse/color_dialog.h"
+#include "verse/help_contexts.h"
 #include "verse/verse_palettes.h"
 #include "verse/verse_window.h"
 
@@ -95,7 +96,7 @@ void TVerseApp::InsertVerseWindow() {
   // to lay it out: it goes in laid out for the screen as it is now.
   const TRect bounds = VerseWindowBounds(Size);
   if (!(w->GetBounds() == bounds)) w->ChangeBounds(bounds);
-  w->HelpCtx = 1;
+  w->HelpCtx = hcVerseWindow;
   Desktop->Insert(std::move(w));
 }
 

@@ -26,7 +26,8 @@
 // index. Every line of a paragraph, the last one too, ends with CR (13); a wrapped
 // paragraph is therefore one line ended by CR. Cross references are stored in the
 // order they appear in the text; their offsets count CRs too. The index has an entry
-// for every context from 0 to the highest one.
+// for every context from 0 to the highest one. The contexts header names each topic's
+// context, `hc` before the topic's name, for the programs to include.
 #include "helpc/helpc.h"
 
 #include <map>
@@ -135,89 +136,115 @@ void AddLine(TTopicBuilder& b, bool wrap, bool join, const std::string& text,
   b.Size += text.size() + 1;
 }
 
-}  // namespace
+// A ".topic NAME=CONTEXT" line's name and context, checked on their own; whether they
+// are unique is the parser's to check.
+TStatus ParseTopicLine(std::string_view line, int lineNo, std::string& name, int& context) {
+  const std::string_view directive = line.substr(0, line.find(' '));
+  if (directive != ".topic") {
+    return TStatus::Fail(LineError(lineNo, "unknown directive \"" + std::string(directive) + "\""));
+  }
+  const std::string_view rest = line.substr(directive.size());
+  const std::size_t eq = rest.find('=');
+  if (eq == std::string_view::npos)
+    return TStatus::Fail(LineError(lineNo, "expected \".topic NAME=CONTEXT\""));
+  name = std::string(Trim(rest.substr(0, eq)));
+  const std::string_view number = Trim(rest.substr(eq + 1));
+  if (!IsName(name)) return TStatus::Fail(LineError(lineNo, "bad topic name \"" + name + "\""));
+  context = 0;
+  bool good = !number.empty() && number.size() <= 5;
+  for (char c : number) {
+    if (c < '0' || c > '9') good = false;
+    else if (context <= MaxContext) context = context * 10 + (c - '0');  // no overflow on long numbers
+  }
+  if (!good || context > MaxContext) {
+    return TStatus::Fail(LineError(lineNo, "bad context number \"" + std::string(number) + "\" (0 to " +
+                                               std::to_string(MaxContext) + ")"));
+  }
+  return TStatus::Ok();
+}
 
-TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
-  topics.clear();
-  std::vector<TTopicBuilder> builders;
-  std::map<std::string, int> contextOf;  // name -> context
-  std::map<int, int> lineOfContext;      // context -> line of its topic
-  std::map<std::string, int> lineOfName;
-  bool lastWasWrapped = false;  // the previous line continues a wrapped paragraph
-
-  int lineNo = 0;
-  std::size_t pos = 0;
-  while (pos < source.size()) {
-    std::size_t end = source.find('\n', pos);
-    if (end == std::string_view::npos) end = source.size();
-    std::string_view line = source.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (char c : line) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u == '\t') return TStatus::Fail(LineError(lineNo, "tab character (use blanks)"));
-      if (u < 32 || u > 126) {
-        return TStatus::Fail(LineError(lineNo, "character " + std::to_string(u) + " is not printable ASCII"));
-      }
+// Only printable ASCII, tabs named as such.
+TStatus CheckCharacters(std::string_view line, int lineNo) {
+  for (char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '\t') return TStatus::Fail(LineError(lineNo, "tab character (use blanks)"));
+    if (u < 32 || u > 126) {
+      return TStatus::Fail(LineError(lineNo, "character " + std::to_string(u) + " is not printable ASCII"));
     }
+  }
+  return TStatus::Ok();
+}
+
+// The source read line by line: topics are built as their lines come, and their cross
+// references resolved at the end, when every topic's name is known.
+class TSourceParser {
+ public:
+  // One line, its line end taken off.
+  TStatus Line(std::string_view line, int lineNo) {
+    if (TStatus s = CheckCharacters(line, lineNo); !s.Succeeded) return s;
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (!line.empty() && line[0] == '#') continue;
+    if (!line.empty() && line[0] == '#') return TStatus::Ok();
+    if (!line.empty() && line[0] == '.') return StartTopic(line, lineNo);
+    return TextLine(line, lineNo);
+  }
 
-    if (!line.empty() && line[0] == '.') {
-      const std::string_view directive = line.substr(0, line.find(' '));
-      if (directive != ".topic") {
-        return TStatus::Fail(LineError(lineNo, "unknown directive \"" + std::string(directive) + "\""));
+  TStatus Finish(std::vector<TTopic>& topics) {
+    for (TTopicBuilder& b : Builders) {
+      if (b.Size > 65535) {
+        return TStatus::Fail(
+            LineError(b.Result.Line, "topic \"" + b.Result.Name + "\" is longer than 65535 bytes"));
       }
-      const std::string_view rest = line.substr(directive.size());
-      const std::size_t eq = rest.find('=');
-      if (eq == std::string_view::npos) {
-        return TStatus::Fail(LineError(lineNo, "expected \".topic NAME=CONTEXT\""));
+      for (const TTopicBuilder::TUnresolved& u : b.Refs) {
+        auto it = ContextOf.find(u.Ref.Target);
+        if (it == ContextOf.end()) {
+          return TStatus::Fail(LineError(u.Line, "unknown cross reference target \"" + u.Ref.Target + "\""));
+        }
+        b.Result.Refs.push_back({static_cast<std::uint16_t>(it->second),
+                                 static_cast<std::uint16_t>(u.Offset + 1),
+                                 static_cast<std::uint8_t>(u.Ref.Length)});
       }
-      const std::string name(Trim(rest.substr(0, eq)));
-      const std::string_view number = Trim(rest.substr(eq + 1));
-      if (!IsName(name)) {
-        return TStatus::Fail(LineError(lineNo, "bad topic name \"" + name + "\""));
-      }
-      int context = 0;
-      bool good = !number.empty() && number.size() <= 5;
-      for (char c : number) {
-        if (c < '0' || c > '9') good = false;
-        else if (context <= MaxContext) context = context * 10 + (c - '0');  // no overflow on long numbers
-      }
-      if (!good || context > MaxContext) {
-        return TStatus::Fail(LineError(lineNo, "bad context number \"" + std::string(number) + "\" (0 to " +
-                                                   std::to_string(MaxContext) + ")"));
-      }
-      if (auto it = lineOfName.find(name); it != lineOfName.end()) {
-        return TStatus::Fail(LineError(lineNo, "duplicate topic name \"" + name + "\" (first on line " +
-                                                   std::to_string(it->second) + ")"));
-      }
-      if (auto it = lineOfContext.find(context); it != lineOfContext.end()) {
-        return TStatus::Fail(LineError(lineNo, "duplicate context " + std::to_string(context) +
-                                                   " (first on line " + std::to_string(it->second) + ")"));
-      }
-      lineOfName[name] = lineNo;
-      lineOfContext[context] = lineNo;
-      contextOf[name] = context;
-      TTopicBuilder b;
-      b.Result.Name = name;
-      b.Result.Context = context;
-      b.Result.Line = lineNo;
-      builders.push_back(std::move(b));
-      lastWasWrapped = false;
-      continue;
+      topics.push_back(std::move(b.Result));
     }
+    if (topics.empty()) return TStatus::Fail("no topics");
+    return TStatus::Ok();
+  }
 
-    if (builders.empty()) {
-      if (line.empty()) continue;
+ private:
+  TStatus StartTopic(std::string_view line, int lineNo) {
+    std::string name;
+    int context = 0;
+    if (TStatus s = ParseTopicLine(line, lineNo, name, context); !s.Succeeded) return s;
+    if (auto it = LineOfName.find(name); it != LineOfName.end()) {
+      return TStatus::Fail(LineError(lineNo, "duplicate topic name \"" + name + "\" (first on line " +
+                                                 std::to_string(it->second) + ")"));
+    }
+    if (auto it = LineOfContext.find(context); it != LineOfContext.end()) {
+      return TStatus::Fail(LineError(lineNo, "duplicate context " + std::to_string(context) +
+                                                 " (first on line " + std::to_string(it->second) + ")"));
+    }
+    LineOfName[name] = lineNo;
+    LineOfContext[context] = lineNo;
+    ContextOf[name] = context;
+    TTopicBuilder b;
+    b.Result.Name = name;
+    b.Result.Context = context;
+    b.Result.Line = lineNo;
+    Builders.push_back(std::move(b));
+    LastWasWrapped = false;
+    return TStatus::Ok();
+  }
+
+  TStatus TextLine(std::string_view line, int lineNo) {
+    if (Builders.empty()) {
+      if (line.empty()) return TStatus::Ok();
       return TStatus::Fail(LineError(lineNo, "text before the first \".topic\""));
     }
-    TTopicBuilder& b = builders.back();
+    TTopicBuilder& b = Builders.back();
     if (line.empty()) {
+      // Kept back until text follows, so that a topic's trailing empty lines drop.
       ++b.TrailingEmpty;
-      lastWasWrapped = false;
-      continue;
+      LastWasWrapped = false;
+      return TStatus::Ok();
     }
     std::string text;
     std::vector<TPendingRef> refs;
@@ -229,82 +256,56 @@ TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
                                                  std::to_string(ViewerWidth) + " columns"));
     }
     for (; b.TrailingEmpty > 0; --b.TrailingEmpty) AddLine(b, false, true, "", {}, lineNo);
-    AddLine(b, wrap, !wrap || lastWasWrapped, text, refs, lineNo);
-    lastWasWrapped = wrap;
+    AddLine(b, wrap, !wrap || LastWasWrapped, text, refs, lineNo);
+    LastWasWrapped = wrap;
+    return TStatus::Ok();
   }
 
-  for (TTopicBuilder& b : builders) {
-    if (b.Size > 65535) {
-      return TStatus::Fail(
-          LineError(b.Result.Line, "topic \"" + b.Result.Name + "\" is longer than 65535 bytes"));
-    }
-    for (const TTopicBuilder::TUnresolved& u : b.Refs) {
-      auto it = contextOf.find(u.Ref.Target);
-      if (it == contextOf.end()) {
-        return TStatus::Fail(LineError(u.Line, "unknown cross reference target \"" + u.Ref.Target + "\""));
-      }
-      b.Result.Refs.push_back({static_cast<std::uint16_t>(it->second),
-                               static_cast<std::uint16_t>(u.Offset + 1),
-                               static_cast<std::uint8_t>(u.Ref.Length)});
-    }
-    topics.push_back(std::move(b.Result));
-  }
-  if (topics.empty()) return TStatus::Fail("no topics");
-  return TStatus::Ok();
-}
-
-namespace {
-
-void Put16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-void Set32(std::string& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+  std::vector<TTopicBuilder> Builders;
+  std::map<std::string, int> ContextOf;  // name -> context
+  std::map<int, int> LineOfContext;      // context -> line of its topic
+  std::map<std::string, int> LineOfName;
+  bool LastWasWrapped = false;  // the previous line continues a wrapped paragraph
+};
 
 }  // namespace
 
+TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
+  topics.clear();
+  TSourceParser parser;
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos < source.size()) {
+    std::size_t end = source.find('\n', pos);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = source.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (TStatus s = parser.Line(line, lineNo); !s.Succeeded) return s;
+  }
+  return parser.Finish(topics);
+}
+
 std::string WriteHelpFile(const std::vector<TTopic>& topics) {
-  std::string out;
-  static_assert(HelpMagicAt == 0 && HelpFileSizeAt == 4 && HelpIndexPositionAt == 8 && HelpHeaderSize == 12,
-                "the header is written field by field, in order");
-  Put32(out, HelpFileMagic);
-  Put32(out, 0);  // size, set at the end
-  Put32(out, 0);  // index position, set below
-  int highest = -1;
-  std::map<int, std::uint32_t> position;
+  THelpFileWriter writer;
+  std::vector<std::uint32_t> positions;  // by context, 0 for none
   for (const TTopic& t : topics) {
-    position[t.Context] = static_cast<std::uint32_t>(out.size());
-    if (t.Context > highest) highest = t.Context;
-    Put16(out, HelpTopicType);
-    Put16(out, static_cast<unsigned>(t.Paragraphs.size()));
-    for (const TParagraph& p : t.Paragraphs) {
-      Put16(out, static_cast<unsigned>(p.Text.size()));
-      out += static_cast<char>(p.Wrap ? 1 : 0);
-      out += p.Text;
-    }
-    Put16(out, static_cast<unsigned>(t.Refs.size()));
-    for (const TCrossRef& r : t.Refs) {
-      Put16(out, r.Target);
-      Put16(out, r.Offset);
-      out += static_cast<char>(r.Length);
-    }
+    const std::uint32_t at = writer.AddTopic(t);
+    const auto context = static_cast<std::size_t>(t.Context);
+    if (context >= positions.size()) positions.resize(context + 1, 0);
+    positions[context] = at;
   }
-  Set32(out, HelpIndexPositionAt, static_cast<std::uint32_t>(out.size()));
-  Put16(out, HelpIndexType);
-  Put16(out, static_cast<unsigned>(highest + 1));
-  for (int c = 0; c <= highest; ++c) {
-    auto it = position.find(c);
-    Put32(out, it == position.end() ? 0 : it->second);
+  return writer.Finish(positions);
+}
+
+std::string ContextsHeader(const std::vector<TTopic>& topics, std::string_view sourceName) {
+  std::string out = "#pragma once\n// The help contexts of the topics of " + std::string(sourceName) +
+                    ", written by sorelt-helpc.\n// Generated: change the help source, not this file.\n"
+                    "#include <cstdint>\n\n";
+  for (const TTopic& t : topics) {
+    out += "constexpr std::uint16_t hc" + t.Name + " = " + std::to_string(t.Context) + ";\n";
   }
-  Set32(out, HelpFileSizeAt, static_cast<std::uint32_t>(out.size() - HelpFileSizeUncounted));
   return out;
 }
 

@@ -1,10 +1,14 @@
-// sorelt-helpc SOURCE OUT: compiles a help source into a help file. The source format
-// and the file layout are described in helpc.cpp. A fault in the source ends with
+// sorelt-helpc [--contexts HEADER] SOURCE OUT: compiles a help source into a help
+// file, and with --contexts also writes the C++ header of its topics' help contexts.
+// The source format and the file layout are described in helpc.cpp. A fault in the source ends with
 // "SOURCE:LINE: message" and exit code 1; no output is written then, and a
 // failed write leaves the previous output in place.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "helpc/helpc.h"
 #include "tool_info/help_version.h"
@@ -13,13 +17,15 @@
 namespace {
 
 constexpr char Help[] =
-    "Usage: sorelt-helpc SOURCE OUT\n"
+    "Usage: sorelt-helpc [--contexts HEADER] SOURCE OUT\n"
     "Compiles the help source SOURCE into the help file OUT (Help.hlp of Sorelt30).\n"
     "A fault in the source is reported as SOURCE:LINE: message; OUT is then not\n"
     "written.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --contexts HEADER  also write the C++ header HEADER naming each topic's\n"
+    "                     help context (hcNAME)\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure, 2 for bad arguments.\n"
     "See sorelt-helpc(1).\n";
@@ -36,11 +42,17 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
   if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt-helpc", Help); status >= 0)
     return status;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: sorelt-helpc SOURCE OUT\n");
+  std::string headerPath;
+  int first = 1;
+  if (argc == 5 && std::string_view(argv[1]) == "--contexts") {
+    headerPath = argv[2];
+    first = 3;
+  }
+  if (argc - first != 2) {
+    std::fprintf(stderr, "usage: sorelt-helpc [--contexts HEADER] SOURCE OUT\n");
     return 2;
   }
-  const std::string inPath = argv[1], outPath = argv[2];
+  const std::string inPath = argv[first], outPath = argv[first + 1];
   File in(std::fopen(inPath.c_str(), "rb"), std::fclose);
   if (!in) return Fail("cannot open " + inPath);
   std::string source;
@@ -49,8 +61,8 @@ int main(int argc, char** argv) {
   while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) source.append(buf, n);
   if (std::ferror(in.get())) return Fail("cannot read " + inPath);
 
-  std::string file;
-  if (helpc::TStatus s = helpc::CompileHelp(source, file); !s.Succeeded) {
+  std::vector<helpc::TTopic> topics;
+  if (helpc::TStatus s = helpc::ParseHelpSource(source, topics); !s.Succeeded) {
     // "line N: ..." becomes "SOURCE:N: ..." as compilers write it.
     const std::size_t colon = s.Error.find(": ");
     if (s.Error.starts_with("line ") && colon != std::string::npos) {
@@ -58,7 +70,13 @@ int main(int argc, char** argv) {
     }
     return Fail(inPath + ": " + s.Error);
   }
-  if (const std::string why = tools::ReplaceOutputFile(outPath, file); !why.empty())
+  if (const std::string why = tools::ReplaceOutputFile(outPath, helpc::WriteHelpFile(topics)); !why.empty())
     return Fail("cannot write " + outPath + ": " + why);
+  if (!headerPath.empty()) {
+    const std::string header =
+        helpc::ContextsHeader(topics, std::filesystem::path(inPath).filename().string());
+    if (const std::string why = tools::ReplaceOutputFile(headerPath, header); !why.empty())
+      return Fail("cannot write " + headerPath + ": " + why);
+  }
   return 0;
 }

@@ -10,9 +10,6 @@
 #include "tv/listviewer.h"
 #include "tv/palette.h"
 
-// The help topic "Colours".
-constexpr ushort hcColorDialog = 2;
-
 // One colour a user can change: its name and the application palette entry it is.
 struct TColorItem {
   std::string_view Name;

@@ -1,11 +1,13 @@
 #pragma once
-// The help compiler: help source text to a help file ("Help.hlp"). The source format
-// is described at the top of helpc.cpp, the file layout in formats/help_file.h.
+// The help compiler: help source text to a help file ("Help.hlp") and to the header
+// of the topics' help contexts. The source format is described at the top of
+// helpc.cpp, the file layout in formats/help_file.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/help_file.h"
 #include "tool_output/status.h"
 
 namespace helpc {
@@ -16,23 +18,16 @@ constexpr int MaxContext = 65534;
 // that no topic needs the horizontal scroll bar.
 constexpr int ViewerWidth = 46;
 
-struct TParagraph {
-  bool Wrap = false;
-  std::string Text;  // lines end with CR (13)
-};
+// The stored records are the help format's own.
+using TParagraph = THelpParagraphRecord;
+using TCrossRef = THelpCrossRefRecord;
 
-struct TCrossRef {
-  std::uint16_t Target = 0;  // context of the target topic
-  std::uint16_t Offset = 0;  // 1-based, over the text of all the topic's paragraphs
-  std::uint8_t Length = 0;
-};
-
-struct TTopic {
+// A topic as compiled: its stored paragraphs and cross references, and where it
+// stands in the source.
+struct TTopic : THelpTopicRecord {
   std::string Name;
   int Context = 0;
   int Line = 0;  // source line of its ".topic"
-  std::vector<TParagraph> Paragraphs;
-  std::vector<TCrossRef> Refs;
 };
 
 using tools::TStatus;
@@ -45,5 +40,10 @@ std::string WriteHelpFile(const std::vector<TTopic>& topics);
 
 // Both steps.
 TStatus CompileHelp(std::string_view source, std::string& file);
+
+// A C++ header naming each topic's help context: `hc` and the topic's name, so that
+// the programs take their contexts from the help source, never a copy of its numbers.
+// `sourceName` is named in the header's opening comment.
+std::string ContextsHeader(const std::vector<TTopic>& topics, std::string_view sourceName);
 
 }  // namespace helpc
