@@ -141,7 +141,7 @@ bool TCursesTerminal::Start() {
   Started = true;
   gActive = this;
   tty::AddTerminfoKeys(Poll.Decoder());
-  tty::PrepareHandoverBytes(Caps, tty::ReadScreenSwitch(), HasMouse, UsesAcs);
+  tty::PrepareHandoverBytes(Caps, tty::ReadScreenSwitch(UsesAcs), HasMouse, UsesAcs);
   tty::InstallSignals();
   // The back end alone owns the run-time error hook: whatever runs on it, an
   // application or not, the report comes after the terminal is given back.

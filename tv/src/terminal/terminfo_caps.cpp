@@ -115,12 +115,12 @@ bool ReadSize(int& cols, int& rows) {
   return true;
 }
 
-TScreenSwitch ReadScreenSwitch() {
+TScreenSwitch ReadScreenSwitch(bool usesAcs) {
   TScreenSwitch s;
   s.Enter = Capability(enter_ca_mode);
   s.Leave = Capability(exit_ca_mode);
-  s.Clear = Capability(clear_screen);
-  s.EnableAcs = Capability(ena_acs);
+  if (s.Leave.empty()) s.Clear = Capability(clear_screen);
+  if (usesAcs) s.EnableAcs = Capability(ena_acs);
   return s;
 }
 

@@ -28,13 +28,15 @@ bool ReadHasMouse();
 // The entry's own screen size; false when it gives none.
 bool ReadSize(int& cols, int& rows);
 
-// The strings that switch between the shell's screen and the program's.
+// The strings that switch between the shell's screen and the program's. Only those
+// that are sent are read: clear only without a second screen, enacs only for a
+// terminal whose alternate character set is used (`usesAcs`).
 struct TScreenSwitch {
   std::string Enter;      // smcup: the program's second screen
   std::string Leave;      // rmcup: back to the shell's; empty without a second screen
   std::string Clear;      // clear
   std::string EnableAcs;  // enacs
 };
-TScreenSwitch ReadScreenSwitch();
+TScreenSwitch ReadScreenSwitch(bool usesAcs);
 
 }  // namespace tty
