@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/pty_harness.h"
+#include "term_driver_paint.h"
 
 namespace {
 
@@ -132,10 +133,6 @@ TEST(CursesTerminal, FlushWithNothingChangedWritesNothing) {
   EXPECT_EQ(Tick(*s, "n", 3), tick);
 }
 
-// The attributes the driver paints (kPaint in term_driver.cpp), pair k on rows 8 and 9.
-constexpr int kPaint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
-constexpr int kPaintSteps = sizeof kPaint / sizeof kPaint[0];
-
 // How a cell in `attr` reads back on each kind of terminal.
 void ExpectLook(const PtyCell& c, const std::string& term, int attr, char ch, const std::string& where) {
   const int fg = attr & 0x0F;
@@ -170,13 +167,13 @@ TEST_P(PartialFlushes, ColoursStayRightFromFlushToFlush) {
   auto s = StartDriver(term);
   ASSERT_TRUE(s);
   ASSERT_TRUE(WaitForFirstFrame(*s));
-  for (int step = 1; step <= kPaintSteps; ++step) {
+  for (int step = 1; step <= DriverPaintSteps; ++step) {
     ASSERT_TRUE(s->Send("p"));
     ASSERT_TRUE(s->WaitUntil([&] { return s->Cell(72, 0).Cp437 == 'a' + step; })) << s->RowText(0);
     for (int k = 0; k < step; ++k) {
       std::string where = "step " + std::to_string(step) + " pair " + std::to_string(k);
-      ExpectLook(s->Cell(2 * k, 8), term, kPaint[k], static_cast<char>('a' + k), where + " row 8");
-      ExpectLook(s->Cell(2 * k, 9), term, kPaint[(k + 5) % kPaintSteps], static_cast<char>('A' + k),
+      ExpectLook(s->Cell(2 * k, 8), term, DriverPaint[k], static_cast<char>('a' + k), where + " row 8");
+      ExpectLook(s->Cell(2 * k, 9), term, DriverPaint[(k + 5) % DriverPaintSteps], static_cast<char>('A' + k),
                  where + " row 9");
       ExpectLook(s->Cell(2 * k + 1, 8), term, 0x07, ' ', where + " between");
     }

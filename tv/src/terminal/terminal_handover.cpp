@@ -1,0 +1,251 @@
+// Who has the terminal: see terminal_handover.h.
+#include "terminal_handover.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tty {
+
+namespace {
+
+// Mouse reports: button presses, motion while a button is held, SGR encoding. Sent
+// only to a terminal whose terminfo has a mouse (kmous).
+constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Cancels an escape sequence that a signal cut off in the middle of a frame, so that
+// the bytes that give the terminal back are read as they are meant.
+constexpr char Cancel[] = "\x18";
+
+// What the signal handlers need, prepared as the terminal is taken over so that they
+// only call write(2), poll(2), fcntl(2), clock_gettime(2), tcgetpgrp(3), tcsetattr(3),
+// tcflush(3), sigaction(2) and raise(3).
+char gGiveBackBytes[1024];
+std::size_t gGiveBackLength = 0;
+char gTakeBytes[512];
+std::size_t gTakeLength = 0;
+std::size_t gRetakeLength = 0;  // the last bytes of gTakeBytes, without the screen switch
+int gTtyFd = -1;
+int gOutFd = -1;
+struct termios gSavedTermios;
+struct termios gRawTermios;
+bool gHaveTermios = false;
+int gWakePipe[2] = {-1, -1};
+// The terminal is the shell's again (a stop, or the program in the background).
+volatile sig_atomic_t gGivenBack = 0;
+// The normal end is giving the terminal back, waiting for it as long as it takes.
+volatile sig_atomic_t gGivingBack = 0;
+// Taken again after a continue: everything must be drawn anew.
+volatile sig_atomic_t gRepaint = 0;
+// The bytes that take the terminal are out: they go with the first frame, so that a
+// terminal never shows the program's modes without its screen.
+volatile sig_atomic_t gTaken = 0;
+
+// How long a signal's giving back or taking again may wait for a terminal that does
+// not take output (its reader stopped reading, or XOFF): the signal's own action
+// must happen all the same.
+constexpr int SignalWriteMs = 300;
+
+// Writes what the terminal takes within waitMs, never waiting longer; safe in a
+// signal handler. The descriptor is shared with the shell, so its blocking mode is
+// put back at once.
+void WriteBounded(int fd, const char* p, std::size_t n, int waitMs) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(waitMs);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno != EAGAIN) break;
+    const std::uint64_t now = NowMs();
+    if (now >= deadline) break;
+    struct pollfd out = {fd, POLLOUT, 0};
+    if (poll(&out, 1, static_cast<int>(deadline - now)) < 0 && errno != EINTR) break;
+  }
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+}
+
+// Character at a time, no echo, no flow control; Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+Z and
+// Ctrl+\ are keys for the program; Ctrl+C still interrupts.
+struct termios RawFrom(const struct termios& shell) {
+  struct termios t = shell;
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  t.c_lflag |= ISIG;
+  t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | ISTRIP));
+  // A read never waits (poll does): a stop flushes the input, and a read that then
+  // waited for the next key would keep the program from repainting after a continue.
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  return t;
+}
+
+}  // namespace
+
+void WriteAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+std::uint64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
+bool InBackground(int fd) {
+  const pid_t fg = tcgetpgrp(fd);
+  return fg >= 0 && fg != getpgrp();
+}
+
+void AdoptTerminal(int ttyFd, int outFd, const struct termios& shell) {
+  gSavedTermios = shell;
+  gRawTermios = RawFrom(gSavedTermios);
+  gHaveTermios = true;
+  gTtyFd = ttyFd;
+  gOutFd = outFd;
+}
+
+bool OpenWakePipe() {
+  if (pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) == 0) return true;
+  gWakePipe[0] = gWakePipe[1] = -1;
+  return false;
+}
+
+int WakeFd() { return gWakePipe[0]; }
+
+void ReleaseTerminal() {
+  gHaveTermios = false;
+  gOutFd = -1;
+  gTtyFd = -1;
+  for (int& fd : gWakePipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void PrepareHandoverBytes(const TTermCaps& caps, const TScreenSwitch& screens, bool hasMouse, bool usesAcs) {
+  std::string give = Cancel;
+  if (hasMouse) give += MouseOff;
+  if (usesAcs) give += caps.Rmacs;
+  give += caps.Sgr0;
+  if (screens.Leave.empty()) {
+    // No second screen to go back to: the shell goes on on a clean screen, from the
+    // top left, in the terminal's own colours.
+    give += screens.Clear;
+    give += caps.Cnorm;
+    give += !caps.Home.empty() ? caps.Home : TParamString(caps.Cup).Of(0, 0);
+  } else {
+    // The cursor is shown after the switch, for some terminals bring back with the
+    // main screen the cursor's look saved when they left it.
+    give += screens.Leave;
+    give += caps.Cnorm;
+  }
+  if (give.size() > sizeof gGiveBackBytes) give.resize(sizeof gGiveBackBytes);
+  std::memcpy(gGiveBackBytes, give.data(), give.size());
+  gGiveBackLength = give.size();
+
+  // The second screen only when it was left: entering it again would save the
+  // program's own cursor as the one to bring back at the end.
+  std::string take = caps.Civis;
+  if (usesAcs) take += screens.EnableAcs;
+  if (hasMouse) take += MouseOn;
+  gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
+  take = screens.Enter + take;
+  if (take.size() > sizeof gTakeBytes) take.resize(sizeof gTakeBytes);
+  std::memcpy(gTakeBytes, take.data(), take.size());
+  gTakeLength = take.size();
+  gGivenBack = 0;
+  gRepaint = 0;
+}
+
+void EnterProgramModes() {
+  tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
+  gTaken = 0;  // the first frame takes the terminal
+}
+
+// Mouse off, attributes and cursor back, the main screen (or, without a second
+// screen, a clean one), the shell's modes. Safe in a signal handler.
+//
+// The normal end waits for the terminal as long as it takes. A signal (`bounded`)
+// waits at most SignalWriteMs and does not wait for the output to drain: the modes
+// differ from the shell's in input handling only, so what is still queued comes out
+// the same, and the keys typed meanwhile are dropped as TCSAFLUSH drops them. A
+// signal while the normal end waits gives the terminal back again, bounded: its
+// bytes cancel what was cut off and mean the same when they come twice.
+void GiveBack(bool bounded) {
+  if (gGivenBack && !(bounded && gGivingBack)) return;
+  gGivenBack = 1;
+  gGivingBack = bounded ? 0 : 1;
+  if (gOutFd >= 0 && gTaken) {
+    if (bounded) WriteBounded(gOutFd, gGiveBackBytes, gGiveBackLength, SignalWriteMs);
+    else WriteAll(gOutFd, gGiveBackBytes, gGiveBackLength);
+  }
+  if (gHaveTermios && gTtyFd >= 0) {
+    if (bounded) {
+      tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
+      tcflush(gTtyFd, TCIFLUSH);
+    } else {
+      tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
+    }
+  }
+  gGivingBack = 0;
+}
+
+void TakeAgain() {
+  if (gOutFd < 0) return;
+  if (gTtyFd >= 0 && InBackground(gTtyFd)) return;
+  if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
+  if (gGivenBack) {
+    gTaken = 1;
+    WriteBounded(gOutFd, gTakeBytes, gTakeLength, SignalWriteMs);
+  } else if (gTaken) {  // a continue without a stop of ours (SIGSTOP): still on the program's screen
+    WriteBounded(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength, SignalWriteMs);
+  }
+  gGivenBack = 0;
+  gRepaint = 1;
+  Wake();
+}
+
+void Wake() {
+  if (gWakePipe[1] >= 0) {
+    char c = 'w';
+    [[maybe_unused]] ssize_t r = ::write(gWakePipe[1], &c, 1);
+  }
+}
+
+bool GivenBack() { return gGivenBack != 0; }
+
+void TakeWithFrame(std::string& frame) {
+  if (gTaken) return;
+  frame.assign(gTakeBytes, gTakeLength);
+  gTaken = 1;
+}
+
+bool TakeRepaint() {
+  const bool repaint = gRepaint != 0;
+  gRepaint = 0;
+  return repaint;
+}
+
+}  // namespace tty
