@@ -1,7 +1,7 @@
 // Screen tests that leave a scripted step unused, or run outside the screen test
 // fixture, each in its own way of installing the terminal. Every one of them must
-// fail: support_script_guard_test runs them one at a time and reads how they failed.
-// They are never run on their own.
+// fail, but the one that skips itself: support_script_guard_test runs them one at a
+// time and reads how they ended. They are never run on their own.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,6 +35,14 @@ TEST_F(OnTheFixture, UseTerminal) {
 }
 
 TEST_F(OnTheFixture, TerminalNoProgramTook) { Term->PushKey(kbAltX); }
+
+// A test that finds it cannot run here leaves its script where it stopped: it is
+// skipped, not failed.
+TEST_F(OnTheFixture, SkippedPartWay) {
+  TTestApp app;
+  Term->PushKey(kbAltX);
+  GTEST_SKIP() << "cannot run here";
+}
 
 // A fixture of its own, spelt without the leading "::".
 class OnAFixtureOfItsOwn : public testing::Test {};

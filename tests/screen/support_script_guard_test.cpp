@@ -62,10 +62,18 @@ TEST(ScriptGuard, EveryWayAroundItFailsTheTest) {
   }
 }
 
+TEST(ScriptGuard, TestThatSkipsItselfWithStepsLeftIsSkippedNotFailed) {
+  const TRun run = RunCheat("OnTheFixture.SkippedPartWay");
+  ASSERT_TRUE(WIFEXITED(run.Status)) << run.Output;
+  EXPECT_EQ(WEXITSTATUS(run.Status), 0) << run.Output;
+  EXPECT_EQ(Count(run.Output, "[  SKIPPED ] OnTheFixture.SkippedPartWay "), 1) << run.Output;
+  EXPECT_EQ(Count(run.Output, "Failure"), 0) << run.Output;
+}
+
 // The cases above are every test around the guard, and none of them passes.
 TEST(ScriptGuard, TheCheatsAreAllThere) {
   const TRun run = RunCheat("*");
-  EXPECT_EQ(Count(run.Output, "[ RUN      ]"), 7) << run.Output;
+  EXPECT_EQ(Count(run.Output, "[ RUN      ]"), 7 + 1) << run.Output;
   EXPECT_EQ(Count(run.Output, "[       OK ]"), 0) << run.Output;
   EXPECT_EQ(Count(run.Output, "[  PASSED  ] 0 tests."), 1) << run.Output;
 }
