@@ -12,48 +12,20 @@
 //   }
 //
 // A check scripted as an action runs only if the application gets that far: when its
-// event loop ends early, the rest of the script, checks included, is never used. So
-// the fixture fails the test when a terminal it installed still holds script steps,
-// whether the terminal has gone with its application or is still there at the end.
-// SetUp installs an 80 x 25 colour terminal; Install replaces it.
+// event loop ends early, the rest of the script, checks included, is never used. The
+// script guard (support/script_guard.h) fails the test then, for every memory terminal
+// made while the fixture stands, however it was installed; one made outside any
+// fixture fails the test as well. SetUp installs an 80 x 25 colour terminal; Install
+// replaces it. A terminal no application took goes with the fixture.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <set>
-#include <utility>
 
 #include "support/memory_screen.h"
+#include "support/script_guard.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
-
-// What became of the scripts of the terminals of one test. Shared with the terminals,
-// which may outlive the fixture when no application took them.
-struct TScriptLedger {
-  std::set<const TMemoryTerminal*> Live;
-  int LeftUnused = 0;  // terminals that went with steps not taken
-};
-
-// A memory terminal (or one derived from it) that tells the ledger how its script
-// ended when it goes.
-template <class TBase>
-class TLedgerTerminal final : public TBase {
- public:
-  template <class... TArgs>
-  explicit TLedgerTerminal(std::shared_ptr<TScriptLedger> ledger, TArgs&&... args)
-      : TBase(std::forward<TArgs>(args)...), Ledger(std::move(ledger)) {
-    Ledger->Live.insert(this);
-  }
-  ~TLedgerTerminal() override {
-    Ledger->Live.erase(this);
-    if (!this->ScriptEmpty()) ++Ledger->LeftUnused;
-  }
-  TLedgerTerminal(const TLedgerTerminal&) = delete;
-  TLedgerTerminal& operator=(const TLedgerTerminal&) = delete;
-
- private:
-  std::shared_ptr<TScriptLedger> Ledger;
-};
 
 // The plain test application, ready to run.
 class TTestApp : public TApplication {
@@ -63,14 +35,21 @@ class TTestApp : public TApplication {
 
 class TScreenTest : public ::testing::Test {
  protected:
+  TScreenTest() { script_guard::EnterFixture(); }
+  ~TScreenTest() override {
+    TProgram::UseTerminal(nullptr);
+    script_guard::LeaveFixture();
+  }
+  TScreenTest(const TScreenTest&) = delete;
+  TScreenTest& operator=(const TScreenTest&) = delete;
+
   void SetUp() override { Install(80, 25); }
-  void TearDown() override { ExpectScriptsUsed(); }
 
   // Makes a terminal of type TTerm (a TMemoryTerminal) the next application's, and
   // the fixture's Term.
   template <class TTerm = TMemoryTerminal>
   TTerm* Install(int width, int height, int screenMode = apColor) {
-    auto term = std::make_unique<TLedgerTerminal<TTerm>>(Ledger, width, height, screenMode);
+    auto term = std::make_unique<TTerm>(width, height, screenMode);
     TTerm* raw = term.get();
     TProgram::UseTerminal(std::move(term));
     Term = raw;
@@ -89,20 +68,10 @@ class TScreenTest : public ::testing::Test {
     });
   }
 
-  // Fails the test for every installed terminal whose script was not all used; a
-  // test may call it early, e.g. before its application goes.
-  void ExpectScriptsUsed() {
-    for (const TMemoryTerminal* t : Ledger->Live)
-      EXPECT_TRUE(t->ScriptEmpty()) << "the script was not all used: the program stopped taking input early\n"
-                                    << Screen(t);
-    EXPECT_EQ(Ledger->LeftUnused, 0) << "a terminal went with its script not all used: the program stopped "
-                                        "taking input early";
-    Ledger->LeftUnused = 0;
-  }
+  // Fails the test for every terminal still there whose script was not all used; the
+  // guard does it at the end of the test, and a test may call it early.
+  void ExpectScriptsUsed() { script_guard::ExpectScriptsUsed(); }
 
   TMemoryTerminal* Term = nullptr;
   int Checks = 0;  // the checks that ran
-
- private:
-  std::shared_ptr<TScriptLedger> Ledger = std::make_shared<TScriptLedger>();
 };

@@ -2,6 +2,7 @@
 // A terminal in memory, for tests: a W x H grid of cells that holds what the last
 // flush showed, and a script of input events. An application under test runs on it
 // unchanged: install it before the application is constructed.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -16,7 +17,19 @@ struct TScriptExhausted : std::runtime_error {
 
 class TMemoryTerminal : public TTerminal {
  public:
+  // Told when a memory terminal is made and when it goes, with its script as it was
+  // left, so that a test framework can hold each test to the script it wrote. tv
+  // itself sets neither.
+  struct TWatch {
+    void (*Made)(const TMemoryTerminal& terminal) = nullptr;
+    void (*Gone)(const TMemoryTerminal& terminal) = nullptr;
+  };
+  static TWatch Watch;
+
   TMemoryTerminal(int width, int height, int screenMode = apColor);
+  ~TMemoryTerminal() override;
+  TMemoryTerminal(const TMemoryTerminal&) = delete;
+  TMemoryTerminal& operator=(const TMemoryTerminal&) = delete;
   // Creates one and hands it to the next application; returns it for the test to use.
   static TMemoryTerminal* Install(int width, int height, int screenMode = apColor);
 
@@ -40,6 +53,7 @@ class TMemoryTerminal : public TTerminal {
   // One wait that ends without input (the program's idle time).
   void PushIdle();
   bool ScriptEmpty() const { return Script.empty(); }
+  std::size_t ScriptSteps() const { return Script.size(); }
 
   // What the last flush showed.
   uchar Char(int x, int y) const { return CellChar(Screen.At(x, y)); }

@@ -2,8 +2,15 @@
 
 #include "tv/app.h"
 
+TMemoryTerminal::TWatch TMemoryTerminal::Watch;
+
 TMemoryTerminal::TMemoryTerminal(int width, int height, int screenMode) : Mode(screenMode) {
   Screen.Resize(width, height);
+  if (Watch.Made) Watch.Made(*this);
+}
+
+TMemoryTerminal::~TMemoryTerminal() {
+  if (Watch.Gone) Watch.Gone(*this);
 }
 
 TMemoryTerminal* TMemoryTerminal::Install(int width, int height, int screenMode) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos/dir.h"
+#include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/verse_boxes.h"
 #include "verse/settings_file.h"
@@ -24,17 +25,16 @@ struct ReadCase {
   std::string value;  // when found
 };
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public TScreenTest {
  protected:
   void SetUp() override { NewApp(); }
   // A fresh application on a fresh memory terminal, for the boxes.
   void NewApp() {
     App.reset();
-    Term = TMemoryTerminal::Install(80, 25);
+    Install(80, 25);
     App = std::make_unique<TBannerTestApp>();
   }
   dos_test::TTempDrives Drives{"C"};
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<TBannerTestApp> App;
 };
 
@@ -61,7 +61,7 @@ TEST_F(SettingsTest, ReadIniValueFindsTheFirstLineWhoseKeyMatchesExactly) {
     Drives.WriteFile('C', "Sorelt30.ini", content);
     std::string value = "untouched";
     NewApp();
-    TBoxLog boxes(Term, 1);
+    TBoxLog boxes(Term, 0);  // a box would find the script run out
     EXPECT_EQ(ReadIniValue("Sorelt30.ini", "verse line ", value), c.found);
     EXPECT_EQ(value, c.found ? c.value : "untouched");
     EXPECT_TRUE(boxes.Texts.empty());
@@ -109,7 +109,7 @@ TEST_F(SettingsTest, WriteIniValueLeavesExactlyOneLine) {
     if (content) Drives.WriteFile('C', "Sorelt30.ini", content);
     else std::filesystem::remove(Drives.HostPath('C', "Sorelt30.ini"));
     NewApp();
-    TBoxLog boxes(Term, 1);
+    TBoxLog boxes(Term, 0);  // a box would find the script run out
     WriteIniValue("Sorelt30.ini", "verse line ", "0000000042");
     EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), "verse line = 0000000042\r\n");
     EXPECT_TRUE(boxes.Texts.empty());
@@ -133,7 +133,7 @@ TEST_F(SettingsTest, WriteIniValueOnAReadOnlyFileShowsTheErrorBoxAndKeepsTheFile
   Drives.WriteFile('C', "Sorelt30.ini", old);
   const auto host = Drives.HostPath('C', "Sorelt30.ini");
   std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  TBoxLog boxes(Term, 2);
+  TBoxLog boxes(Term, 1);  // a second box would find the script run out
   WriteIniValue("Sorelt30.ini", "verse line ", "0000000042");
   std::filesystem::permissions(host, std::filesystem::perms::owner_all);
   EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), old);
@@ -143,7 +143,7 @@ TEST_F(SettingsTest, WriteIniValueOnAReadOnlyFileShowsTheErrorBoxAndKeepsTheFile
 TEST_F(SettingsTest, WriteIniValueThatCannotFinishKeepsTheOldFileWhole) {
   const std::string old = "verse line = 0000000007\r\n";
   Drives.WriteFile('C', "Sorelt30.ini", old);
-  TBoxLog boxes(Term, 2);
+  TBoxLog boxes(Term, 1);  // a second box would find the script run out
   // A file-size limit shortens the write as a full disk would.
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);

@@ -17,6 +17,7 @@
 #include "installer/install_procedure.h"
 #include "installer/setup_app.h"
 #include "installer/startup_file.h"
+#include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
 #include "support/test_files.h"
@@ -48,12 +49,12 @@ struct TStartupCase {
   std::string Line = StartLine;
 };
 
-class InstallerStartupFile : public ::testing::Test {
+class InstallerStartupFile : public TScreenTest {
  protected:
   // Runs the update inside a fresh installer; false when the keys did not match the
   // dialogs that came (too few, or some left over).
   bool Run(const std::string& line, char drive, const std::vector<ushort>& keys, bool lowMemory = false) {
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+    TMemoryTerminal* term = Install(80, 25);
     term->PushKey(kbEsc);  // the About box at start
     TSetupApp app;
     SetLowMemory(lowMemory);
@@ -145,7 +146,7 @@ TEST_F(InstallerStartupFile, LineIsAddedOnlyWithConsentAndOnlyOnce) {
 TEST_F(InstallerStartupFile, FileOfTheInstallationDriveIsUsed) {
   dos_test::TTempDrives drives("CD");
   drives.WriteFile('C', "AutoExec.bat", "ECHO C\r\n");
-  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* term = Install(80, 25);
   term->PushKey(kbEsc);
   TSetupApp app;
   term->PushKey(Add);
@@ -166,7 +167,7 @@ TEST_F(InstallerStartupFile, FileOfTheInstallationDriveIsUsed) {
 TEST_F(InstallerStartupFile, UnreadableStartupFileIsReportedAndKept) {
   dos_test::TTempDrives drives("C");
   drives.MakeDir('C', "AutoExec.bat/inside");  // exists, but cannot be read as a file
-  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* term = Install(80, 25);
   term->PushKey(kbEsc);
   TSetupApp app;
   term->PushKey(Add);
@@ -238,6 +239,8 @@ TEST(InstallerUpperCase, OnlyLettersAToZChange) {
 // a character 26 stands, so that the line setup adds runs once at every start.
 namespace {
 
+class InstallerStartupLines : public TScreenTest {};
+
 const std::string Line = "C:\\SORELT30\\SORELT30.EXE \\SORELT30";
 const std::string Added = Line + "\r\n";
 
@@ -266,7 +269,7 @@ struct TLinesCase {
   std::string After;
 };
 
-TEST(InstallerStartupLines, LineIsFoundAndAddedAsTheBatchRunnerReadsTheFile) {
+TEST_F(InstallerStartupLines, LineIsFoundAndAddedAsTheBatchRunnerReadsTheFile) {
   const std::string junk(200, 'j');       // enough to put a character 26 before the last 128 bytes
   const std::string shortJunk(100, 'j');  // a character 26 before it stands in the last 128
   const TLinesCase cases[] = {
@@ -311,7 +314,7 @@ TEST(InstallerStartupLines, LineIsFoundAndAddedAsTheBatchRunnerReadsTheFile) {
 
 // Whatever the file held, after one update the runner runs the line exactly once, and
 // a second update finds it and leaves the file alone.
-TEST(InstallerStartupLines, AfterAnUpdateTheLineRunsOnceAndIsFoundAgain) {
+TEST_F(InstallerStartupLines, AfterAnUpdateTheLineRunsOnceAndIsFoundAgain) {
   std::vector<std::string> befores = {"",
                                       "ECHO",
                                       "ECHO\n",
@@ -343,7 +346,7 @@ TEST(InstallerStartupLines, AfterAnUpdateTheLineRunsOnceAndIsFoundAgain) {
   }
 }
 
-TEST(InstallerStartupLines, CreatedFileRunsTheLineOnce) {
+TEST_F(InstallerStartupLines, CreatedFileRunsTheLineOnce) {
   dos_test::TTempDrives drives("C");
   UpdateWithAdd(true);
   std::vector<std::string> lines;
@@ -353,11 +356,11 @@ TEST(InstallerStartupLines, CreatedFileRunsTheLineOnce) {
 
 // The disk takes only part of what goes in front of an early 26: the file gets back
 // every byte it had, and the user is told.
-TEST(InstallerStartupLines, LineThatCannotGoInFrontOfAnEarly26LeavesTheFileAsItWas) {
+TEST_F(InstallerStartupLines, LineThatCannotGoInFrontOfAnEarly26LeavesTheFileAsItWas) {
   dos_test::TTempDrives drives("C");
   const std::string before = "ECHO\r\n\x1a" + std::string(300, 'j');
   drives.WriteFile('C', "AutoExec.bat", before);
-  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* term = Install(80, 25);
   term->PushKey(kbEsc);
   TSetupApp app;
   term->PushKey(kbAltA);
@@ -391,7 +394,7 @@ bool UpdateWithKeys(std::string_view line, const std::vector<ushort>& keys) {
 
 // A lone LF at the end (a file edited elsewhere): the added line must start on a
 // line of its own, and an installation over the same one must find it there.
-TEST(InstallerStartupLines, LineAfterALoneLineFeedStandsOnItsOwnAndIsFoundAgain) {
+TEST_F(InstallerStartupLines, LineAfterALoneLineFeedStandsOnItsOwnAndIsFoundAgain) {
   const std::string line = "C:\\SORELT30\\SORELT30.EXE \\SORELT30";
   for (const std::string before : {"ECHO\n", "\n", "ECHO\r\nPATH C:\\DOS\n\x1a"}) {
     SCOPED_TRACE(testing::PrintToString(before));

@@ -27,6 +27,7 @@
 #include "installer/install_procedure.h"
 #include "installer/setup_app.h"
 #include "installer/startup_file.h"
+#include "support/app_fixture.h"
 #include "support/at_once.h"
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
@@ -200,7 +201,10 @@ std::vector<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-TEST(ReplacementLeftovers, OnlyTheUsersOwnTemporaryFilesByTheirExactNameGo) {
+// The last of them runs a whole installation on the memory terminal.
+class ReplacementLeftovers : public TScreenTest {};
+
+TEST_F(ReplacementLeftovers, OnlyTheUsersOwnTemporaryFilesByTheirExactNameGo) {
   dos_test::TTempDrives drives("C");
   const std::vector<std::string> leftovers = {".sorelt30-Ab3xY9", ".sorelt30-000000", ".sorelt30-zzzzzz"};
   for (const std::string& n : leftovers) drives.WriteFile('C', "DIR/" + n, std::string(5000, 'x'));
@@ -228,7 +232,7 @@ TEST(ReplacementLeftovers, OnlyTheUsersOwnTemporaryFilesByTheirExactNameGo) {
   EXPECT_EQ(dos::RemoveReplacementLeftovers("C:\\outside"), -1);
 }
 
-TEST(ReplacementLeftovers, ReplacementStillBeingWrittenIsLeftAlone) {
+TEST_F(ReplacementLeftovers, ReplacementStillBeingWrittenIsLeftAlone) {
   dos_test::TTempDrives drives("C");
   drives.WriteFile('C', "Sorelt30.dat", "old");
   dos::TFile f;
@@ -241,14 +245,14 @@ TEST(ReplacementLeftovers, ReplacementStillBeingWrittenIsLeftAlone) {
   EXPECT_EQ(Names(drives.Root('C')), std::vector<std::string>{"Sorelt30.dat"});
 }
 
-TEST(ReplacementLeftovers, InstallationRemovesThoseOfItsTargetDirectory) {
+TEST_F(ReplacementLeftovers, InstallationRemovesThoseOfItsTargetDirectory) {
   dos_test::TTempDrives drives("SC");
   for (const char* s : {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
     drives.WriteFile('S', s, s);
   drives.WriteFile('C', "SORELT30/.sorelt30-k1LLed", std::string(100000, 'x'));
   drives.WriteFile('C', ".sorelt30-k1LLed", "not in the target directory");
   SetInstallWait([](unsigned) {});
-  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* term = Install(80, 25);
   term->PushKey(kbEsc);  // the About box
   TSetupApp app;
   term->PushKey(kbEnter);  // the defaults
@@ -270,11 +274,11 @@ TEST(ReplacementLeftovers, InstallationRemovesThoseOfItsTargetDirectory) {
 // box, with the sources on drive S (current) and the target on drive C.
 namespace {
 
-class InstallerProcedure : public ::testing::Test {
+class InstallerProcedure : public TScreenTest {
  protected:
   // Starts the installer; the About box it shows at once is closed with Esc.
   void Start(int mode = apColor) {
-    Term = TMemoryTerminal::Install(80, 25, mode);
+    Install(80, 25, mode);
     Term->PushKey(kbEsc);
     App = std::make_unique<TSetupApp>();
   }
@@ -282,19 +286,7 @@ class InstallerProcedure : public ::testing::Test {
     if (App) App->Done();
     SetInstallWait(nullptr);
   }
-  // Checks at the point of the script that is reached next.
-  void Check(std::function<void()> f) {
-    Term->PushAction([this, f] {
-      ++Checks;
-      const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-      const int before = result->total_part_count();
-      f();
-      if (result->total_part_count() != before) ADD_FAILURE() << Screen(Term);
-    });
-  }
-  TMemoryTerminal* Term = nullptr;
   std::unique_ptr<TSetupApp> App;
-  int Checks = 0;
 };
 
 std::int64_t FreeBytes = 0;
@@ -546,7 +538,7 @@ namespace {
 // while it stands.
 class TWatchedTerminal : public TMemoryTerminal {
  public:
-  TWatchedTerminal() : TMemoryTerminal(80, 25) {}
+  using TMemoryTerminal::TMemoryTerminal;
   void Flush(const TScreenBuffer& screen) override {
     TMemoryTerminal::Flush(screen);
     if (OnFlush) OnFlush();
@@ -557,15 +549,15 @@ class TWatchedTerminal : public TMemoryTerminal {
 void NoWait(unsigned) {}
 std::int64_t PlentyFree(const std::string&) { return 10'000'000; }
 
-TEST(InstallerBusyBox, BusyBoxStandsCentredWhileTheFilesAreCopied) {
+class InstallerBusyBox : public TScreenTest {};
+
+TEST_F(InstallerBusyBox, BusyBoxStandsCentredWhileTheFilesAreCopied) {
   dos_test::TTempDrives drives("SC");
   for (const char* s : {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
     drives.WriteFile('S', s, s);
   dos::SetDiskFreeQuery(PlentyFree);
   SetInstallWait(NoWait);
-  auto owned = std::make_unique<TWatchedTerminal>();
-  TWatchedTerminal* term = owned.get();
-  TProgram::UseTerminal(std::move(owned));
+  TWatchedTerminal* term = Install<TWatchedTerminal>(80, 25);
   term->PushKey(kbEsc);  // the About box
   TSetupApp app;
 
@@ -676,7 +668,7 @@ struct TFaultCase {
   std::optional<std::string> AutoExecAfter{};             // nullopt: unchanged
 };
 
-class InstallerFault : public ::testing::Test {
+class InstallerFault : public TScreenTest {
  protected:
   void TearDown() override {
     SetInstallWait(nullptr);
@@ -784,7 +776,7 @@ TEST_F(InstallerFault, EachFaultShowsItsBoxKeepsWhatWasThereAndTheNextInstallati
     }();
     const auto before = Snapshot(drives, drives.Root('C'));
 
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+    TMemoryTerminal* term = Install(80, 25);
     term->PushKey(kbEsc);  // the About box
     TSetupApp app;
     Waits.clear();

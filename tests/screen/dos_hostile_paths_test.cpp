@@ -20,6 +20,7 @@
 #include "dos/textfile.h"
 #include "installer/install_procedure.h"
 #include "installer/setup_app.h"
+#include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/test_files.h"
 #include "tv/app.h"
@@ -50,6 +51,9 @@ std::map<std::string, std::string> Tree(const fs::path& dir) {
   return all;
 }
 
+// The installation runs whole on the memory terminal.
+class PathConfinement : public TScreenTest {};
+
 const std::vector<std::string> HostilePaths = {
     "..\\..\\..\\..\\etc\\passwd",
     "C:\\..\\..\\..\\OUT",
@@ -64,7 +68,7 @@ const std::vector<std::string> HostilePaths = {
     "..\\\\..\\\\OUT",
 };
 
-TEST(PathConfinement, DosPathsWithDotDotNeverResolveOutsideTheDrivesFolder) {
+TEST_F(PathConfinement, DosPathsWithDotDotNeverResolveOutsideTheDrivesFolder) {
   dos_test::TTempDrives drives("CD");
   drives.MakeDir('C', "DEEP/LEVEL/DOWN");
   ASSERT_EQ(dos::ChDir("C:\\DEEP\\LEVEL\\DOWN"), 0);
@@ -79,7 +83,7 @@ TEST(PathConfinement, DosPathsWithDotDotNeverResolveOutsideTheDrivesFolder) {
   }
 }
 
-TEST(PathConfinement, FilesAndDirectoriesCreatedByHostilePathsStayOnTheirDrive) {
+TEST_F(PathConfinement, FilesAndDirectoriesCreatedByHostilePathsStayOnTheirDrive) {
   dos_test::TTempDrives drives("CD");
   drives.MakeDir('C', "DEEP/LEVEL/DOWN");
   ASSERT_EQ(dos::ChDir("C:\\DEEP\\LEVEL\\DOWN"), 0);
@@ -105,7 +109,7 @@ TEST(PathConfinement, FilesAndDirectoriesCreatedByHostilePathsStayOnTheirDrive) 
   EXPECT_FALSE(fs::exists("/etc/passwdR"));
 }
 
-TEST(PathConfinement, NothingIsCreatedThroughALinkThatLeadsOutOfTheDrive) {
+TEST_F(PathConfinement, NothingIsCreatedThroughALinkThatLeadsOutOfTheDrive) {
   dos_test::TTempDrives drives("C");
   const fs::path target = drives.Base() / "outside";
   fs::create_symlink(target, drives.HostPath('C', "LINK.TXT"));
@@ -119,7 +123,7 @@ TEST(PathConfinement, NothingIsCreatedThroughALinkThatLeadsOutOfTheDrive) {
   EXPECT_TRUE(fs::is_symlink(drives.HostPath('C', "LINK.TXT")));
 }
 
-TEST(PathConfinement, WhatRunsAStartLineHandsNeitherItsProgramNorItsArgumentsToAShell) {
+TEST_F(PathConfinement, WhatRunsAStartLineHandsNeitherItsProgramNorItsArgumentsToAShell) {
   dos_test::TTempDrives drives("C");
   std::string touch;
   for (const char* p : {"/usr/bin/touch", "/bin/touch"})
@@ -146,7 +150,7 @@ TEST(PathConfinement, WhatRunsAStartLineHandsNeitherItsProgramNorItsArgumentsToA
 std::int64_t PlentyFree(const std::string&) { return 10'000'000; }
 void NoWait(unsigned) {}
 
-TEST(PathConfinement, InstallationWritesOnlyItsDirectoryAndTheStartupFileWhateverIsTyped) {
+TEST_F(PathConfinement, InstallationWritesOnlyItsDirectoryAndTheStartupFileWhateverIsTyped) {
   const char* const sources[] = {"Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
   const char* const installed[] = {"Sorelt30.dat", "Sorelt30.exe", "Color.Pal", "Help.hlp", "Sorelt30.ini"};
   const struct {
@@ -175,7 +179,7 @@ TEST(PathConfinement, InstallationWritesOnlyItsDirectoryAndTheStartupFileWhateve
     SetInstallWait(NoWait);
     const auto before = Tree(drives.Base());
 
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+    TMemoryTerminal* term = Install(80, 25);
     term->PushKey(kbEsc);
     TSetupApp app;
     term->PushKey(kbTab);  // to the directory, whose text the first key replaces

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/test_files.h"
 #include "support/verse_boxes.h"
@@ -65,7 +66,7 @@ struct LoadCase {
 
 std::string Ini(const char* digits) { return std::string("verse line = ") + digits + "\r\n"; }
 
-class LoadVerseTest : public ::testing::Test {
+class LoadVerseTest : public TScreenTest {
  protected:
   dos_test::TTempDrives Drives{"C"};
 };
@@ -150,9 +151,10 @@ TEST_F(LoadVerseTest, WalksTheRecordsAndReportsBadFiles) {
     std::filesystem::remove(Drives.HostPath('C', "Sorelt30.dat"));
     if (c.ini) Drives.WriteFile('C', "Sorelt30.ini", *c.ini);
     if (c.data) Drives.WriteFile('C', "Sorelt30.dat", Scramble(*c.data));
-    TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+    TMemoryTerminal* term = Install(80, 25);
     TBannerTestApp app;
-    TBoxLog boxes(term, 2);
+    // One answer for each box expected: one more would find the script run out.
+    TBoxLog boxes(term, static_cast<int>(c.boxes.size()));
     TVerseView view(TRect(0, 0, 78, 9));
     if (c.verseText) {
       EXPECT_EQ(std::string(view.VerseText.begin(), view.VerseText.end()), *c.verseText);
@@ -174,9 +176,9 @@ TEST_F(LoadVerseTest, ASettingsFileThatCannotBeWrittenStillShowsTheVerse) {
   Drives.WriteFile('C', "Sorelt30.dat", Scramble("AB$CD$"));
   const auto host = Drives.HostPath('C', "Sorelt30.ini");
   std::filesystem::permissions(host, std::filesystem::perms::owner_read);
-  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* term = Install(80, 25);
   TBannerTestApp app;
-  TBoxLog boxes(term, 2);
+  TBoxLog boxes(term, 1);  // a second box would find the script run out
   TVerseView view(TRect(0, 0, 78, 9));
   std::filesystem::permissions(host, std::filesystem::perms::owner_all);
   EXPECT_EQ(std::string(view.VerseText.begin(), view.VerseText.end()), Shown("AB"));
@@ -207,7 +209,7 @@ TEST_F(LoadVerseTest, StartsAtTheSameMomentEachShowTheNextVerse) {
       if (pid == 0) {
         close(gate[1]);
         close(result[0]);
-        TMemoryTerminal::Install(80, 25);
+        Install(80, 25);
         TBannerTestApp app;
         char go;
         if (read(gate[0], &go, 1) != 0) _exit(2);
@@ -242,7 +244,7 @@ TEST_F(LoadVerseTest, StartsAtTheSameMomentEachShowTheNextVerse) {
 TEST_F(LoadVerseTest, NoBoxIsShownWhileTheFolderIsLocked) {
   Drives.WriteFile('C', "Sorelt30.ini", Ini("0000000000"));
   Drives.WriteFile('C', "Sorelt30.dat", Scramble("AB"));  // no terminator: a box
-  TMemoryTerminal* term = TMemoryTerminal::Install(80, 25);
+  TMemoryTerminal* term = Install(80, 25);
   TBannerTestApp app;
   std::optional<bool> lockFree;
   term->PushAction([&] {
