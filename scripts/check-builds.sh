@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the project with each of Debian's compilers (gcc and clang) in each usual
 # build type (Debug, Release, RelWithDebInfo, MinSizeRel), from a clean build folder,
-# warnings as errors, tests included, without running the tests: the test command
-# runs them. Each build must fill the distribution folder, with setup and the verse
-# program as static position-independent programs (readelf: type DYN, no program
-# interpreter), and `cmake --install --strip` of it must install only stripped
+# warnings as errors. Each build must fill the distribution folder, with setup and the
+# verse program as static position-independent programs (readelf: type DYN, no
+# program interpreter), and `cmake --install --strip` of it must install only stripped
 # programs and files under 2 MB. Exits non-zero when any build fails, after trying
 # all of them.
+#
+# The builds make the programs and tools only (BUILD_TESTING=OFF), except clang's
+# Release build, which compiles the tests too, without running them: some warnings
+# show only in optimised code, and the test command compiles the tests optimised with
+# gcc (RelWithDebInfo) but with clang only unoptimised (the sanitizer build). Each
+# line of the report gives the build's wall and CPU seconds.
 #
 #   bash scripts/check-builds.sh [OUT]      (default OUT: build-types/)
 set -euo pipefail
@@ -16,10 +21,16 @@ out=${1:-build-types}
 jobs=${SORELT_JOBS:-$(nproc)}
 mkdir -p "$out"
 
+# CPU seconds (user and system) of the finished children of this shell.
+children_cpu() {
+  awk -v tck="$(getconf CLK_TCK)" '{ printf "%d", ($16 + $17) / tck }' "/proc/$$/stat"
+}
+
 # Checks one build; its messages go to the log.
 check() {
   local dir=$1 f size
-  CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DSORELT_WERROR=ON &&
+  CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DSORELT_WERROR=ON \
+    -DBUILD_TESTING="$testing" &&
     cmake --build "$dir" -j "$jobs" || return 1
   for f in setup Sorelt30.dat Sorelt30.ex_ Color.Pal Help.hlp Sorelt30.ini; do
     [ -f "$dir/dist/$f" ] || { echo "dist/$f is missing"; return 1; }
@@ -49,10 +60,17 @@ for compiler in gcc clang; do
   for type in Debug Release RelWithDebInfo MinSizeRel; do
     dir=$out/$compiler-$type
     log=$out/$compiler-$type.log
+    testing=OFF
+    what="programs"
+    if [ "$compiler-$type" = clang-Release ]; then
+      testing=ON
+      what="programs and tests"
+    fi
     rm -rf "$dir"
     start=$SECONDS
+    cpu=$(children_cpu)
     if check "$dir" >"$log" 2>&1; then
-      echo "ok      $compiler $type ($((SECONDS - start)) s)"
+      echo "ok      $compiler $type, $what ($((SECONDS - start)) s, $(($(children_cpu) - cpu)) s CPU)"
     else
       echo "FAILED  $compiler $type (see $log)"
       grep -E 'error:|FAILED:|is missing|bytes$|not stripped|not position-independent|not static' "$log" | head -20 || true
