@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Builds the project with each of Debian's compilers (gcc and clang) in each usual
 # build type (Debug, Release, RelWithDebInfo, MinSizeRel), from a clean build folder,
-# warnings as errors, tests included, without running the tests: the test command
-# runs them. Each build must fill the distribution folder, with setup and the verse
-# program as static position-independent programs (readelf: type DYN, no program
-# interpreter), and `cmake --install --strip` of it must install only stripped
+# warnings as errors. Each build must fill the distribution folder, with setup and the
+# verse program as static position-independent programs (readelf: type DYN, no
+# program interpreter), and `cmake --install --strip` of it must install only stripped
 # programs and files under 2 MB. Exits non-zero when any build fails, after trying
 # all of them.
+#
+# The builds make the programs and tools only (BUILD_TESTING=OFF), except clang's
+# Release build, which compiles the tests too, without running them: some warnings
+# show only in optimised code, and the test command compiles the tests optimised with
+# gcc (RelWithDebInfo) but with clang only unoptimised (the sanitizer build). Each
+# line of the report gives the build's wall and CPU seconds.
+#
+# SORELT_GCC_RELWITHDEBINFO=DIR names a build folder that is already gcc's
+# RelWithDebInfo build, warnings as errors (CI passes the test command's `build`):
+# its programs are checked instead of being built a second time, the same sources with
+# the same compiler and flags.
 #
 #   bash scripts/check-builds.sh [OUT]      (default OUT: build-types/)
 set -euo pipefail
@@ -16,11 +26,33 @@ out=${1:-build-types}
 jobs=${SORELT_JOBS:-$(nproc)}
 mkdir -p "$out"
 
-# Checks one build; its messages go to the log.
+# CPU seconds (user and system) of the finished children of this shell.
+children_cpu() {
+  awk -v tck="$(getconf CLK_TCK)" '{ printf "%d", ($16 + $17) / tck }' "/proc/$$/stat"
+}
+
+# Whether DIR is a configured gcc RelWithDebInfo build, warnings as errors, without
+# the sanitizers.
+gcc_relwithdebinfo() {
+  local cache=$1/CMakeCache.txt
+  [ -f "$cache" ] &&
+    grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$cache" &&
+    grep -qx 'SORELT_WERROR:BOOL=ON' "$cache" &&
+    ! grep -qx 'SORELT_SANITIZE:BOOL=ON' "$cache" &&
+    grep -qsx 'set(CMAKE_CXX_COMPILER_ID "GNU")' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake
+}
+
+# Checks one build, made unless it is `reused`, installed into `prefix`; its messages
+# go to the log.
 check() {
-  local dir=$1 f size
-  CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DSORELT_WERROR=ON &&
-    cmake --build "$dir" -j "$jobs" || return 1
+  local dir=$1 prefix=$2 f size
+  if [ "$dir" = "$reused" ]; then
+    echo "$dir: built by the test command, checked without building it again"
+  else
+    CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DSORELT_WERROR=ON \
+      -DBUILD_TESTING="$testing" &&
+      cmake --build "$dir" -j "$jobs" || return 1
+  fi
   for f in setup Sorelt30.dat Sorelt30.ex_ Color.Pal Help.hlp Sorelt30.ini; do
     [ -f "$dir/dist/$f" ] || { echo "dist/$f is missing"; return 1; }
   done
@@ -28,7 +60,8 @@ check() {
     readelf -h "$dir/dist/$f" | grep -q 'Type: *DYN' || { echo "dist/$f is not position-independent"; return 1; }
     if readelf -l "$dir/dist/$f" | grep -q INTERP; then echo "dist/$f is not static"; return 1; fi
   done
-  cmake --install "$dir" --prefix "$dir/installed" --strip >/dev/null || return 1
+  rm -rf "$prefix"
+  cmake --install "$dir" --prefix "$prefix" --strip >/dev/null || return 1
   while IFS= read -r -d '' f; do
     size=$(stat -c %s "$f")
     [ "$size" -lt 2000000 ] || { echo "$f is $size bytes"; return 1; }
@@ -37,7 +70,7 @@ check() {
       echo "$f is not stripped"
       return 1
     fi
-  done < <(find "$dir/installed" -type f -print0)
+  done < <(find "$prefix" -type f -print0)
 }
 
 failed=()
@@ -49,10 +82,23 @@ for compiler in gcc clang; do
   for type in Debug Release RelWithDebInfo MinSizeRel; do
     dir=$out/$compiler-$type
     log=$out/$compiler-$type.log
-    rm -rf "$dir"
+    testing=OFF
+    what="programs"
+    if [ "$compiler-$type" = clang-Release ]; then
+      testing=ON
+      what="programs and tests"
+    fi
+    reused=
+    if [ "$compiler-$type" = gcc-RelWithDebInfo ] && [ -n "${SORELT_GCC_RELWITHDEBINFO-}" ] &&
+       gcc_relwithdebinfo "$SORELT_GCC_RELWITHDEBINFO"; then
+      reused=$SORELT_GCC_RELWITHDEBINFO
+      what="programs, checked in $reused"
+    fi
+    [ -n "$reused" ] || rm -rf "$dir"
     start=$SECONDS
-    if check "$dir" >"$log" 2>&1; then
-      echo "ok      $compiler $type ($((SECONDS - start)) s)"
+    cpu=$(children_cpu)
+    if check "${reused:-$dir}" "$dir/installed" >"$log" 2>&1; then
+      echo "ok      $compiler $type, $what ($((SECONDS - start)) s, $(($(children_cpu) - cpu)) s CPU)"
     else
       echo "FAILED  $compiler $type (see $log)"
       grep -E 'error:|FAILED:|is missing|bytes$|not stripped|not position-independent|not static' "$log" | head -20 || true
