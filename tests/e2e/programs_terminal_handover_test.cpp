@@ -39,7 +39,9 @@ const std::string AltX =
 // The process's state letter from /proc: 'T' while stopped.
 char ProcessState(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One line: the programs' names hold no line break.
+  std::string all;
+  std::getline(in, all);
   const auto close = all.rfind(')');
   return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,7 +43,10 @@ class TDriveFolderTest : public ::testing::Test {
   // Starts o.Argv with drive C the fixture's (before o.Env) and, unless o.Cwd says
   // otherwise, drive C's folder as the current directory.
   std::unique_ptr<PtySession> Start(PtyOptions o) {
-    o.Env.insert(o.Env.begin(), {"SORELT_DRIVES", "C=" + Drive.string()});
+    // Added at the end and turned to the front: gcc 12 at -O3 takes the vector's
+    // reallocating insert at the front for a null dereference.
+    o.Env.emplace_back("SORELT_DRIVES", "C=" + Drive.string());
+    std::rotate(o.Env.begin(), o.Env.end() - 1, o.Env.end());
     if (o.Cwd.empty()) o.Cwd = Drive.string();
     std::string error;
     auto s = PtySession::Start(o, &error);

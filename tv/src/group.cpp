@@ -54,7 +54,10 @@ TView* TGroup::InsertBefore(std::unique_ptr<TView> p, TView* target) {
     if (raw->Options & ofCenterY) raw->Origin.y = (Size.y - raw->Size.y) / 2;
     ushort saveState = raw->State;
     raw->State &= static_cast<ushort>(~sfVisible);
-    SubViewList.insert(SubViewList.begin(), std::move(p));
+    // Appended and turned to the front: gcc 12 at -O3 takes the vector's reallocating
+    // insert at the front for a null dereference.
+    SubViewList.push_back(std::move(p));
+    std::rotate(SubViewList.begin(), SubViewList.end() - 1, SubViewList.end());
     if (saveState & sfVisible) raw->SetState(sfVisible, true);
     return raw;
   }

@@ -1,0 +1,38 @@
+# Builds the include rules' TARGET in BUILD_DIR. EXPECT=allowed: the build must
+# succeed. EXPECT=denied: it must fail, and say each place in SAYS ("file:line", separated
+# by commas) as a broken rule; a failure that names none of them is not the rules' check
+# failing, and fails the test.
+foreach(var BUILD_DIR TARGET EXPECT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "expect_rules.cmake needs -D${var}=...")
+  endif()
+endforeach()
+string(REPLACE "," ";" SAYS "${SAYS}")
+# A denied target leaves no stamp behind, so each run scans again.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(out "${out}${err}")
+if(EXPECT STREQUAL "allowed")
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${TARGET} should pass the include rules, but did not:\n${out}")
+  endif()
+elseif(EXPECT STREQUAL "denied")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${TARGET} should break the include rules, but passed:\n${out}")
+  endif()
+  foreach(place IN LISTS SAYS)
+    string(REGEX REPLACE "([][.*+?^$()|\\\\])" "\\\\\\1" place_re "${place}")
+    if(NOT out MATCHES "/${place_re}: error: ")
+      message(FATAL_ERROR "${TARGET} failed, but did not name ${place}:\n${out}")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL ": error: " said "${out}")
+  list(LENGTH said saidCount)
+  list(LENGTH SAYS placeCount)
+  if(NOT saidCount EQUAL placeCount)
+    message(FATAL_ERROR "${TARGET} should name ${placeCount} place(s), but named ${saidCount}:\n${out}")
+  endif()
+  message(STATUS "${TARGET} breaks the include rules at ${SAYS}, as it should")
+else()
+  message(FATAL_ERROR "EXPECT is allowed or denied, not ${EXPECT}")
+endif()

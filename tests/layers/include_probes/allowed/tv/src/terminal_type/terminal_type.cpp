@@ -1,0 +1,2 @@
+// A probe of the include rules: the terminal type check reads terminfo.
+#include <ncursesw/term.h>

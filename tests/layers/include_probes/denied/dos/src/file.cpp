@@ -1,0 +1,2 @@
+// A probe of the include rules: curses in quotes.
+#include "ncurses.h"

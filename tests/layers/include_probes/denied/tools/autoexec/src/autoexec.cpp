@@ -1,0 +1,2 @@
+// A probe of the include rules: curses under its wide-character folder.
+#include <ncursesw/ncurses.h>
