@@ -10,11 +10,11 @@
 # The builds make the programs and tools only (BUILD_TESTING=OFF), except clang's
 # Release build, which compiles the tests too, without running them: some warnings
 # show only in optimised code, and the test command compiles the tests optimised with
-# gcc (RelWithDebInfo) but with clang only unoptimised (the sanitizer build). Each
+# gcc (Release, -O3) but with clang only unoptimised (the sanitizer build). Each
 # line of the report gives the build's wall and CPU seconds.
 #
-# SORELT_GCC_RELWITHDEBINFO=DIR names a build folder that is already gcc's
-# RelWithDebInfo build, warnings as errors (CI passes the test command's `build`):
+# SORELT_GCC_RELEASE=DIR names a build folder that is already gcc's Release build,
+# warnings as errors (CI passes the test command's `build`):
 # its programs are checked instead of being built a second time, the same sources with
 # the same compiler and flags.
 #
@@ -31,12 +31,12 @@ children_cpu() {
   awk -v tck="$(getconf CLK_TCK)" '{ printf "%d", ($16 + $17) / tck }' "/proc/$$/stat"
 }
 
-# Whether DIR is a configured gcc RelWithDebInfo build, warnings as errors, without
-# the sanitizers.
-gcc_relwithdebinfo() {
+# Whether DIR is a configured gcc Release build, warnings as errors, without the
+# sanitizers.
+gcc_release() {
   local cache=$1/CMakeCache.txt
   [ -f "$cache" ] &&
-    grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$cache" &&
+    grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cache" &&
     grep -qx 'SORELT_WERROR:BOOL=ON' "$cache" &&
     ! grep -qx 'SORELT_SANITIZE:BOOL=ON' "$cache" &&
     grep -qsx 'set(CMAKE_CXX_COMPILER_ID "GNU")' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake
@@ -89,9 +89,9 @@ for compiler in gcc clang; do
       what="programs and tests"
     fi
     reused=
-    if [ "$compiler-$type" = gcc-RelWithDebInfo ] && [ -n "${SORELT_GCC_RELWITHDEBINFO-}" ] &&
-       gcc_relwithdebinfo "$SORELT_GCC_RELWITHDEBINFO"; then
-      reused=$SORELT_GCC_RELWITHDEBINFO
+    if [ "$compiler-$type" = gcc-Release ] && [ -n "${SORELT_GCC_RELEASE-}" ] &&
+       gcc_release "$SORELT_GCC_RELEASE"; then
+      reused=$SORELT_GCC_RELEASE
       what="programs, checked in $reused"
     fi
     [ -n "$reused" ] || rm -rf "$dir"
