@@ -77,7 +77,7 @@ class TStalledTerminalTest : public TProgramFolderTest {
   }
 
   // The program, its first screen drawn.
-  std::unique_ptr<PtySession> StartDrawn(bool setup) {
+  std::unique_ptr<TPtySession> StartDrawn(bool setup) {
     auto s = setup ? StartSetup() : StartVerse();
     if (!s) return s;
     const bool drawn =
@@ -88,7 +88,7 @@ class TStalledTerminalTest : public TProgramFolderTest {
 
   // Makes the terminal stop taking output while the program sends a whole new frame
   // (a resize draws every cell), until it waits in the write.
-  static void Stall(PtySession& s, TStall stall) {
+  static void Stall(TPtySession& s, TStall stall) {
     if (stall == TStall::Held) {
       s.HoldOutput(true);
       s.Resize(100, 30);
@@ -97,12 +97,12 @@ class TStalledTerminalTest : public TProgramFolderTest {
       // between the program and the reader hold.
       s.Resize(1000, 300);
     }
-    ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(s.Pid()); })) << "the output never stalled";
+    ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(TPtySession.Pid()); })) << "the output never stalled";
     if (stall == TStall::Unread) {
       // The kernel may free room after the write went to sleep without waking it; a
       // harmless signal wakes it, and it fills that room before it sleeps again.
       ASSERT_TRUE(s.Signal(SIGWINCH));
-      ASSERT_TRUE(WaitUnread([&] { return !Pending(s.Pid(), SIGWINCH) && BlockedInWrite(s.Pid()); }));
+      ASSERT_TRUE(WaitUnread([&] { return !Pending(TPtySession.Pid(), SIGWINCH) && BlockedInWrite(s.Pid()); }));
     }
   }
 };

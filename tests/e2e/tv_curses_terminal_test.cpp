@@ -13,14 +13,14 @@
 
 namespace {
 
-std::unique_ptr<PtySession> StartDriver(const std::string& term = "xterm-256color", int w = 80, int h = 25) {
-  PtyOptions o;
+std::unique_ptr<TPtySession> StartDriver(const std::string& term = "xterm-256color", int w = 80, int h = 25) {
+  TPtyOptions o;
   o.Width = w;
   o.Height = h;
   o.Argv = {TERM_DRIVER_EXE};
   o.Env = {{"TERM", term}};
   std::string error;
-  auto s = PtySession::Start(o, &error);
+  auto s = TPtySession::Start(o, &error);
   EXPECT_NE(s, nullptr) << error;
   if (s) {
     EXPECT_TRUE(s->WaitForText("READY", 10000, 5)) << s->ScreenText();
@@ -33,23 +33,23 @@ TEST(CursesTerminal, SixteenColourTerminalShowsEveryPcColour) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->RowText(0).substr(0, 18), "MODE=0 SIZE=80x25 ");
   for (int i = 0; i < 16; ++i) {
-    PtyCell c = s->Cell(i, 1);
+    TPtyCell c = s->Cell(i, 1);
     EXPECT_EQ(c.Cp437, 'A' + i);
     EXPECT_EQ(c.Fg, i) << "foreground " << i;
     EXPECT_EQ(c.Bg, 0) << "foreground " << i;
   }
   for (int i = 0; i < 8; ++i) {
-    PtyCell c = s->Cell(i, 2);
+    TPtyCell c = s->Cell(i, 2);
     EXPECT_EQ(c.Bg, i) << "background " << i;
     EXPECT_EQ(c.Fg, 15) << "background " << i;
   }
-  PtyCell heart = s->Cell(0, 3);
+  TPtyCell heart = s->Cell(0, 3);
   EXPECT_EQ(heart.Char, U'\u2665');
   EXPECT_EQ(heart.Attr(), 0x4E);
-  PtyCell shade = s->Cell(1, 3);
+  TPtyCell shade = s->Cell(1, 3);
   EXPECT_EQ(shade.Cp437, 0xB1);
   EXPECT_EQ(shade.Attr(), 0x1F);
-  PtyCell corner = s->Cell(79, 24);
+  TPtyCell corner = s->Cell(79, 24);
   EXPECT_EQ(corner.Cp437, '#');
   EXPECT_EQ(corner.Attr(), 0x1E);
 }
@@ -59,13 +59,13 @@ TEST(CursesTerminal, EightColourTerminalShowsBrightAsBold) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->RowText(0).substr(0, 7), "MODE=0 ");
   for (int i = 0; i < 16; ++i) {
-    PtyCell c = s->Cell(i, 1);
+    TPtyCell c = s->Cell(i, 1);
     EXPECT_EQ(c.Fg, i & 7) << "foreground " << i;
     EXPECT_EQ(c.Bg, 0) << "foreground " << i;
     EXPECT_EQ(c.Bold, i >= 8) << "foreground " << i;
   }
   for (int i = 0; i < 8; ++i) {
-    PtyCell c = s->Cell(i, 2);
+    TPtyCell c = s->Cell(i, 2);
     EXPECT_EQ(c.Bg, i) << "background " << i;
     EXPECT_EQ(c.Fg, 7) << "background " << i;
     EXPECT_TRUE(c.Bold) << "background " << i;
@@ -85,7 +85,7 @@ TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
       {5, 'N', false, false, false}, {6, ' ', false, false, false},  // black on black hides
   };
   for (const auto& e : cells) {
-    PtyCell c = s->Cell(e.X, 3);
+    TPtyCell c = s->Cell(e.X, 3);
     EXPECT_EQ(c.Cp437, e.Ch) << "column " << e.X;
     EXPECT_EQ(c.Reverse, e.Reverse) << "column " << e.X;
     EXPECT_EQ(c.Underline, e.Underline) << "column " << e.X;
@@ -96,15 +96,15 @@ TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
 }
 
 // Waits for the whole first frame: its last cell is the bottom right one.
-bool WaitForFirstFrame(PtySession& s) {
-  return s.WaitUntil([&] { return s.Cell(s.Width() - 1, s.Height() - 1).Cp437 == '#'; });
+bool WaitForFirstFrame(TPtySession& s) {
+  return s.WaitUntil([&] { return TPtySession.Cell(s.Width() - 1, s.Height() - 1).Cp437 == '#'; });
 }
 
 // Sends `key` and waits until the clock digit shows `digit`; the bytes that flush wrote.
-std::size_t Tick(PtySession& s, const char* key, int digit) {
+std::size_t Tick(TPtySession& s, const char* key, int digit) {
   std::size_t before = s.Output().size();
   EXPECT_TRUE(s.Send(key));
-  EXPECT_TRUE(s.WaitUntil([&] { return s.Cell(70, 0).Cp437 == '0' + digit; })) << s.RowText(0);
+  EXPECT_TRUE(s.WaitUntil([&] { return TPtySession.Cell(70, 0).Cp437 == '0' + digit; })) << s.RowText(0);
   return s.Output().size() - before;
 }
 
@@ -133,11 +133,11 @@ TEST(CursesTerminal, FlushWithNothingChangedWritesNothing) {
 }
 
 // The attributes the driver paints (kPaint in term_driver.cpp), pair k on rows 8 and 9.
-constexpr int kPaint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
-constexpr int kPaintSteps = sizeof kPaint / sizeof kPaint[0];
+constexpr int KPaint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
+constexpr int KPaintSteps = sizeof KPaint / sizeof KPaint[0];
 
 // How a cell in `attr` reads back on each kind of terminal.
-void ExpectLook(const PtyCell& c, const std::string& term, int attr, char ch, const std::string& where) {
+void ExpectLook(const TPtyCell& c, const std::string& term, int attr, char ch, const std::string& where) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
   if (term == "vt100") {
@@ -170,13 +170,13 @@ TEST_P(PartialFlushes, ColoursStayRightFromFlushToFlush) {
   auto s = StartDriver(term);
   ASSERT_TRUE(s);
   ASSERT_TRUE(WaitForFirstFrame(*s));
-  for (int step = 1; step <= kPaintSteps; ++step) {
+  for (int step = 1; step <= KPaintSteps; ++step) {
     ASSERT_TRUE(s->Send("p"));
     ASSERT_TRUE(s->WaitUntil([&] { return s->Cell(72, 0).Cp437 == 'a' + step; })) << s->RowText(0);
     for (int k = 0; k < step; ++k) {
       std::string where = "step " + std::to_string(step) + " pair " + std::to_string(k);
-      ExpectLook(s->Cell(2 * k, 8), term, kPaint[k], static_cast<char>('a' + k), where + " row 8");
-      ExpectLook(s->Cell(2 * k, 9), term, kPaint[(k + 5) % kPaintSteps], static_cast<char>('A' + k),
+      ExpectLook(s->Cell(2 * k, 8), term, KPaint[k], static_cast<char>('a' + k), where + " row 8");
+      ExpectLook(s->Cell(2 * k, 9), term, KPaint[(k + 5) % KPaintSteps], static_cast<char>('A' + k),
                  where + " row 9");
       ExpectLook(s->Cell(2 * k + 1, 8), term, 0x07, ' ', where + " between");
     }
@@ -227,12 +227,12 @@ TEST(CursesTerminal, MouseReportsArriveWithButtonAndCell) {
     std::string Bytes;
     const char* Shown;
   } reports[] = {
-      {PtySession::SgrMouse(0, 230, 10, true), "DOWN 230 10 1 0"},  // past column 223
-      {PtySession::SgrMouse(0, 230, 10, false), "UP 230 10 1 0"},
-      {PtySession::SgrMouse(2, 4, 6, true), "DOWN 4 6 2 0"},
-      {PtySession::SgrMouse(0, 4, 6, true), "DOWN 4 6 3 0"},  // both held
-      {PtySession::LegacyMouse(3, 4, 6), "UP 4 6 3 0"},
-      {PtySession::LegacyMouse(0, 7, 8), "DOWN 7 8 1 0"},
+      {TPtySession::SgrMouse(0, 230, 10, true), "DOWN 230 10 1 0"},  // past column 223
+      {TPtySession::SgrMouse(0, 230, 10, false), "UP 230 10 1 0"},
+      {TPtySession::SgrMouse(2, 4, 6, true), "DOWN 4 6 2 0"},
+      {TPtySession::SgrMouse(0, 4, 6, true), "DOWN 4 6 3 0"},  // both held
+      {TPtySession::LegacyMouse(3, 4, 6), "UP 4 6 3 0"},
+      {TPtySession::LegacyMouse(0, 7, 8), "DOWN 7 8 1 0"},
   };
   int n = 0;
   for (const auto& r : reports) {

@@ -197,8 +197,8 @@ std::vector<TFileCase> Cases() {
     std::string& slot = TerminatorEnd(bytes) > 0 ? withTerminator : withoutTerminator;
     if (slot.empty()) slot = std::move(bytes);
   }
-  using D = TDamage;
-  using W = TWindow;
+  using TD = TDamage;
+  using TW = TWindow;
   const char* ini = "Sorelt30.ini";
   const char* dat = "Sorelt30.dat";
   const char* pal = "Color.Pal";
@@ -337,12 +337,12 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
       before.emplace_back(e.path(), ReadFile(e.path()));
   }
 
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {(Program / "Sorelt30.exe").string(), "\\SORELT30"};
   o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()}};
   o.Cwd = Drive.string();
   std::string error;
-  auto s = PtySession::Start(o, &error);
+  auto s = TPtySession::Start(o, &error);
   ASSERT_TRUE(s) << error;
 
   if (!c.Box.empty()) {

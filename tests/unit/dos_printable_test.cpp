@@ -84,9 +84,9 @@ TEST(DosPrintableText, EscapesWhatATerminalWouldObeyAndShowsWhatTheLocaleCan) {
 }
 
 TEST(DosPrintableText, TheLocaleIsTheFirstOfItsVariablesThatIsSet) {
-  using Text = std::optional<std::string>;  // nullopt: not set
+  using TExt = std::optional<std::string>;  // nullopt: not set
   const struct {
-    Text All, Ctype, Lang;
+    TExt All, Ctype, Lang;
     bool Utf8;
   } cases[] = {
       {"en_US.UTF-8", {}, {}, true}, {"de_DE.utf8@euro", {}, {}, true}, {"C.UTF-8", "C", "C", true},

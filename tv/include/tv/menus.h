@@ -26,8 +26,8 @@ TMenuItem NewItem(std::string_view name, std::string_view param, ushort keyCode,
                   ushort helpCtx = hcNoContext);
 TMenuItem NewSubMenu(std::string_view name, ushort helpCtx, TMenu menu, ushort keyCode = kbNoKey);
 TMenuItem NewLine();
-template <class... Items>
-TMenu NewMenu(Items... items) {
+template <class... TItems>
+TMenu NewMenu(TItems... items) {
   TMenu m;
   (m.Items.push_back(std::move(items)), ...);
   return m;
