@@ -38,7 +38,7 @@ class WideScreenE2E : public TProgramFolderTest {
     const int w = s.Width(), h = s.Height();
     // A frame this wide comes in many reads: wait for its last row's text too.
     ASSERT_TRUE(s.WaitUntil([&] {
-      return TPtySession.Cell(w - 1, 4).Cp437 == 0xBB && s.Cell(w - 1, h - 11).Cp437 == 0xBC &&
+      return s.Cell(w - 1, 4).Cp437 == 0xBB && s.Cell(w - 1, h - 11).Cp437 == 0xBC &&
              s.RowCp437(h - 1).substr(static_cast<std::size_t>(w / 2 - 6), 12) == "  Continue  " &&
              FirstNonBanner(s, h - 2) == -1;
     })) << w

@@ -97,12 +97,12 @@ class TStalledTerminalTest : public TProgramFolderTest {
       // between the program and the reader hold.
       s.Resize(1000, 300);
     }
-    ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(TPtySession.Pid()); })) << "the output never stalled";
+    ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(s.Pid()); })) << "the output never stalled";
     if (stall == TStall::Unread) {
       // The kernel may free room after the write went to sleep without waking it; a
       // harmless signal wakes it, and it fills that room before it sleeps again.
       ASSERT_TRUE(s.Signal(SIGWINCH));
-      ASSERT_TRUE(WaitUnread([&] { return !Pending(TPtySession.Pid(), SIGWINCH) && BlockedInWrite(s.Pid()); }));
+      ASSERT_TRUE(WaitUnread([&] { return !Pending(s.Pid(), SIGWINCH) && BlockedInWrite(s.Pid()); }));
     }
   }
 };

@@ -151,7 +151,7 @@ class JobControl : public TerminalHandover {
   void Stop(TPtySession& s, bool alternate, int resizeTo = 0) {
     const std::size_t mark = s.Output().size();
     ASSERT_TRUE(s.Signal(SIGTSTP));
-    ASSERT_TRUE(s.WaitUntil([&] { return ProcessState(TPtySession.Pid()) == 'T'; })) << ProcessState(s.Pid());
+    ASSERT_TRUE(s.WaitUntil([&] { return ProcessState(s.Pid()) == 'T'; })) << ProcessState(s.Pid());
     s.Pump(100);
     EXPECT_TRUE(s.TermiosRestored());
     EXPECT_FALSE(s.AltScreen());
@@ -176,7 +176,7 @@ class JobControl : public TerminalHandover {
   void Continue(TPtySession& s, bool alternate, const std::string& shown, int row) {
     ASSERT_TRUE(s.Signal(SIGCONT));
     ASSERT_TRUE(s.WaitForText(shown, 10000, row)) << s.ScreenText();
-    EXPECT_TRUE(s.WaitUntil([&] { return RawMode(TPtySession.Pid()); }));
+    EXPECT_TRUE(s.WaitUntil([&] { return RawMode(s.Pid()); }));
     EXPECT_EQ(s.AltScreen(), alternate);
     EXPECT_EQ(s.MouseMode() != 0, Mouse);
   }

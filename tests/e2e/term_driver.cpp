@@ -15,8 +15,8 @@
 namespace {
 
 // Attributes in an order that turns bright, reverse, underline and hidden on and off.
-constexpr uchar KPaint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
-constexpr int KPaintSteps = sizeof KPaint;
+constexpr uchar Paint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
+constexpr int PaintSteps = sizeof Paint;
 int gTicks = 0;
 int gPainted = 0;
 
@@ -51,8 +51,8 @@ void Draw(TScreenBuffer& s, const TTerminal& term, const std::string& last) {
   s.At(70, 0) = MakeCell(static_cast<uchar>('0' + gTicks % 10), 0x1E);
   s.At(72, 0) = MakeCell(static_cast<uchar>('a' + gPainted), 0x07);
   for (int k = 0; k < gPainted; ++k) {
-    s.At(2 * k, 8) = MakeCell(static_cast<uchar>('a' + k), KPaint[k]);
-    s.At(2 * k, 9) = MakeCell(static_cast<uchar>('A' + k), KPaint[(k + 5) % KPaintSteps]);
+    s.At(2 * k, 8) = MakeCell(static_cast<uchar>('a' + k), Paint[k]);
+    s.At(2 * k, 9) = MakeCell(static_cast<uchar>('A' + k), Paint[(k + 5) % PaintSteps]);
   }
 }
 
@@ -103,7 +103,7 @@ int main() {
     }
     if (ev.What == evKeyDown &&
         (ev.KeyDown.CharCode() == 't' || ev.KeyDown.CharCode() == 'n' || ev.KeyDown.CharCode() == 'p')) {
-      if (ev.KeyDown.CharCode() == 'p') gPainted = gPainted < KPaintSteps ? gPainted + 1 : gPainted;
+      if (ev.KeyDown.CharCode() == 'p') gPainted = gPainted < PaintSteps ? gPainted + 1 : gPainted;
       else ++gTicks;
       Draw(screen, *term, last);
       term->Flush(screen);

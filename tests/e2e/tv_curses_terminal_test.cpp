@@ -97,14 +97,14 @@ TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
 
 // Waits for the whole first frame: its last cell is the bottom right one.
 bool WaitForFirstFrame(TPtySession& s) {
-  return s.WaitUntil([&] { return TPtySession.Cell(s.Width() - 1, s.Height() - 1).Cp437 == '#'; });
+  return s.WaitUntil([&] { return s.Cell(s.Width() - 1, s.Height() - 1).Cp437 == '#'; });
 }
 
 // Sends `key` and waits until the clock digit shows `digit`; the bytes that flush wrote.
 std::size_t Tick(TPtySession& s, const char* key, int digit) {
   std::size_t before = s.Output().size();
   EXPECT_TRUE(s.Send(key));
-  EXPECT_TRUE(s.WaitUntil([&] { return TPtySession.Cell(70, 0).Cp437 == '0' + digit; })) << s.RowText(0);
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Cell(70, 0).Cp437 == '0' + digit; })) << s.RowText(0);
   return s.Output().size() - before;
 }
 
@@ -133,8 +133,8 @@ TEST(CursesTerminal, FlushWithNothingChangedWritesNothing) {
 }
 
 // The attributes the driver paints (kPaint in term_driver.cpp), pair k on rows 8 and 9.
-constexpr int KPaint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
-constexpr int KPaintSteps = sizeof KPaint / sizeof KPaint[0];
+constexpr int Paint[] = {0x1E, 0x0F, 0x07, 0x70, 0x4E, 0x01, 0x09, 0x00, 0x2A, 0x08, 0x7F, 0x17};
+constexpr int PaintSteps = sizeof Paint / sizeof Paint[0];
 
 // How a cell in `attr` reads back on each kind of terminal.
 void ExpectLook(const TPtyCell& c, const std::string& term, int attr, char ch, const std::string& where) {
@@ -170,13 +170,13 @@ TEST_P(PartialFlushes, ColoursStayRightFromFlushToFlush) {
   auto s = StartDriver(term);
   ASSERT_TRUE(s);
   ASSERT_TRUE(WaitForFirstFrame(*s));
-  for (int step = 1; step <= KPaintSteps; ++step) {
+  for (int step = 1; step <= PaintSteps; ++step) {
     ASSERT_TRUE(s->Send("p"));
     ASSERT_TRUE(s->WaitUntil([&] { return s->Cell(72, 0).Cp437 == 'a' + step; })) << s->RowText(0);
     for (int k = 0; k < step; ++k) {
       std::string where = "step " + std::to_string(step) + " pair " + std::to_string(k);
-      ExpectLook(s->Cell(2 * k, 8), term, KPaint[k], static_cast<char>('a' + k), where + " row 8");
-      ExpectLook(s->Cell(2 * k, 9), term, KPaint[(k + 5) % KPaintSteps], static_cast<char>('A' + k),
+      ExpectLook(s->Cell(2 * k, 8), term, Paint[k], static_cast<char>('a' + k), where + " row 8");
+      ExpectLook(s->Cell(2 * k, 9), term, Paint[(k + 5) % PaintSteps], static_cast<char>('A' + k),
                  where + " row 9");
       ExpectLook(s->Cell(2 * k + 1, 8), term, 0x07, ' ', where + " between");
     }

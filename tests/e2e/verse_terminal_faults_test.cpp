@@ -78,7 +78,7 @@ class VerseTerminalFault : public TProgramFolderTest {
 
 // The program has taken the terminal over and drawn its first frame.
 bool TakenOver(TPtySession& s) {
-  return s.WaitUntil([&] { return TPtySession.AltScreen() && s.Output().size() > 40; });
+  return s.WaitUntil([&] { return s.AltScreen() && s.Output().size() > 40; });
 }
 
 TEST_F(VerseTerminalFault, ScreensOf1x1And20x5WithABoxOpenAndOf300x100Work) {

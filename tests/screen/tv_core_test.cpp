@@ -20,9 +20,9 @@ constexpr ushort cmOne = 200;
 constexpr ushort cmTwo = 201;
 constexpr ushort cmThree = 202;
 
-class TEstApp : public TApplication {
+class TTestApp : public TApplication {
  public:
-  TEstApp() { InitApplication(); }
+  TTestApp() { InitApplication(); }
   void InitMenuBar() override {
     TRect r = GetExtent();
     r.b.y = r.a.y + 1;
@@ -63,7 +63,7 @@ class TPaletteView : public TView {
 };
 
 TEST_F(CoreTest, ColourIndexMapsThroughEveryOwnerAndBadIndicesGiveTheErrorAttribute) {
-  TEstApp app;
+  TTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 20, 8), "", wnNoNumber));
   auto* v = w->Insert(std::make_unique<TPaletteView>(TRect(1, 1, 5, 2)));
   EXPECT_EQ(v->GetColor(1), 0x31);       // view 5 -> blue window 12 -> application 0x31
@@ -77,7 +77,7 @@ TEST_F(CoreTest, ColourIndexMapsThroughEveryOwnerAndBadIndicesGiveTheErrorAttrib
 }
 
 TEST_F(CoreTest, ActiveWindowHasDoubleFrameCentredTitleAndShadow) {
-  TEstApp app;
+  TTestApp app;
   Desktop->Insert(std::make_unique<TWindow>(TRect(10, 5, 40, 15), "Title", wnNoNumber));
   Term->PushAction([&] {
     // The desktop starts on row 1, so the window covers rows 6 to 15.
@@ -111,7 +111,7 @@ TEST_F(CoreTest, ActiveWindowHasDoubleFrameCentredTitleAndShadow) {
 }
 
 TEST_F(CoreTest, PassiveWindowHasSingleFrameWithoutIcons) {
-  TEstApp app;
+  TTestApp app;
   auto* back = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Back", wnNoNumber));
   Desktop->Insert(std::make_unique<TWindow>(TRect(40, 10, 60, 16), "Front", wnNoNumber));
   EXPECT_FALSE(back->GetState(sfActive));
@@ -145,7 +145,7 @@ class TRecorder : public TView {
 TEST_F(CoreTest, KeysGoToPreProcessThenFocusedThenPostProcessViews) {
   std::vector<std::string> seen;
   Seen = &seen;
-  TEstApp app;
+  TTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", wnNoNumber));
   w->Insert(std::make_unique<TRecorder>(TRect(1, 1, 5, 2), "pre", ofPreProcess));
   w->Insert(std::make_unique<TRecorder>(TRect(1, 2, 5, 3), "post", ofPostProcess));
@@ -172,7 +172,7 @@ TEST_F(CoreTest, KeysGoToPreProcessThenFocusedThenPostProcessViews) {
 TEST_F(CoreTest, ModalViewAloneGetsEventsAndEndsWithItsCommand) {
   std::vector<std::string> seen;
   Seen = &seen;
-  TEstApp app;
+  TTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", wnNoNumber));
   w->Insert(std::make_unique<TRecorder>(TRect(1, 1, 5, 2), "outside", ofSelectable));
   auto modal = std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Modal", wnNoNumber);
@@ -195,7 +195,7 @@ TEST_F(CoreTest, ModalViewAloneGetsEventsAndEndsWithItsCommand) {
 }
 
 TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
-  TEstApp app;
+  TTestApp app;
   Term->PushAction([&] {
     EXPECT_EQ(Term->Text(1, 0, 6), " File ");
     EXPECT_EQ(Term->Attr(2, 0), 0x74);  // hot letter in the shortcut colour
@@ -219,7 +219,7 @@ TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
   Term->PushKey(kbDown);
   Term->PushKey(kbEnter);
   Term->PushAction([&] {
-    EXPECT_EQ(TEstApp.Commands, std::vector<ushort>{cmTwo});
+    EXPECT_EQ(app.Commands, std::vector<ushort>{cmTwo});
     EXPECT_NE(Term->Char(1, 1), 0xDA);  // the box is gone
   });
   // Right from File opens Edit; Esc closes everything.
@@ -235,11 +235,11 @@ TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
   Term->PushMouse(evMouseDown, 8, 0, mbLeftButton);
   Term->PushMouse(evMouseMove, 8, 2, mbLeftButton);
   Term->PushMouse(evMouseUp, 8, 2, 0);
-  Term->PushAction([&] { EXPECT_EQ(TEstApp.Commands, (std::vector<ushort>{cmTwo, cmThree})); });
+  Term->PushAction([&] { EXPECT_EQ(app.Commands, (std::vector<ushort>{cmTwo, cmThree})); });
   // Shortcut keys of items work without opening the menu.
   Term->PushKey(kbF3);
   Term->PushKey(kbAltR);
-  Term->PushAction([&] { EXPECT_EQ(TEstApp.Commands, (std::vector<ushort>{cmTwo, cmThree, cmOne, cmThree})); });
+  Term->PushAction([&] { EXPECT_EQ(app.Commands, (std::vector<ushort>{cmTwo, cmThree, cmOne, cmThree})); });
   Term->PushKey(kbAltX);
   app.Run();
 }
@@ -262,7 +262,7 @@ class TCountingTerminal : public TMemoryTerminal {
 // wait, with no look without waiting before it.
 TEST_F(CoreTest, AnIdleTickAsksTheTerminalOnce) {
   auto* t = Install<TCountingTerminal>(80, 25);
-  TEstApp app;
+  TTestApp app;
   int asked = 0, polls = 0;
   t->PushIdle();
   t->PushAction([&] {
@@ -282,7 +282,7 @@ TEST_F(CoreTest, AnIdleTickAsksTheTerminalOnce) {
 
 // However many views a key redraws, the terminal gets one frame before the next wait.
 TEST_F(CoreTest, EachEventIsShownInOneFrame) {
-  TEstApp app;
+  TTestApp app;
   int before = 0;
   auto oneMore = [&](const char* what) {
     return [&, what] {
@@ -306,14 +306,14 @@ TEST_F(CoreTest, EachEventIsShownInOneFrame) {
 }
 
 TEST_F(CoreTest, StatusLineItemsAnswerKeysAndClicks) {
-  TEstApp app;
+  TTestApp app;
   Term->PushAction([&] {
     EXPECT_EQ(Term->Text(0, 24, 13), " Alt-X Exit  ");
     EXPECT_EQ(Term->Attr(1, 24), 0x74);
     EXPECT_EQ(Term->Attr(7, 24), 0x70);
   });
   Term->PushKey(kbF9);  // an item without text is a key only
-  Term->PushAction([&] { EXPECT_EQ(TEstApp.Commands, std::vector<ushort>{cmTwo}); });
+  Term->PushAction([&] { EXPECT_EQ(app.Commands, std::vector<ushort>{cmTwo}); });
   // A press that is released outside the item does nothing.
   Term->PushMouse(evMouseDown, 3, 24, mbLeftButton);
   Term->PushMouse(evMouseMove, 3, 20, mbLeftButton);
@@ -325,7 +325,7 @@ TEST_F(CoreTest, StatusLineItemsAnswerKeysAndClicks) {
 }
 
 TEST_F(CoreTest, ResizeRelaysOutByGrowModes) {
-  TEstApp app;
+  TTestApp app;
   Term->PushResize(100, 30);
   Term->PushAction([&] {
     EXPECT_EQ(Desktop->Size, (TPoint{100, 28}));

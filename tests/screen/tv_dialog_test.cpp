@@ -24,7 +24,7 @@ namespace {
 
 constexpr ushort cmGo = 200;  // below 256, so that it can be disabled
 
-class TEstApp : public TIdentityPaletteApp {
+class TTestApp : public TIdentityPaletteApp {
  public:
   // Like the programs: F1 is taken here, and presses of other buttons than the left
   // one never reach the views.
@@ -110,7 +110,7 @@ TFormData ReadForm(TForm& f) {
 }
 
 TEST_F(DialogTest, DataSizeFollowsTheControlsInInsertionOrder) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm("x", "a\\b");
   EXPECT_EQ(f.Drive->DataSize(), 2u);
   EXPECT_EQ(f.Dir->DataSize(), 101u);
@@ -127,10 +127,10 @@ TEST_F(DialogTest, DataSizeFollowsTheControlsInInsertionOrder) {
 }
 
 TEST_F(DialogTest, OpensCentredWithFocusOnTheChosenLineAndItsTextSelected) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   Term->PushAction([&] {
-    EXPECT_EQ(TForm.Dialog->Origin, (TPoint{FormX, FormY - 1}));  // desktop coordinates
+    EXPECT_EQ(f.Dialog->Origin, (TPoint{FormX, FormY - 1}));  // desktop coordinates
     EXPECT_EQ(Term->Char(FormX, FormY), 0xC9);
     EXPECT_EQ(Term->Attr(FormX, FormY), ActiveFrame);
     EXPECT_EQ(Term->Text(FormX + 4, FormY, 27),
@@ -159,7 +159,7 @@ TEST_F(DialogTest, OpensCentredWithFocusOnTheChosenLineAndItsTextSelected) {
 }
 
 TEST_F(DialogTest, TypingReplacesTheSelectedTextAndAFullLineRefusesMore) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   Term->PushText("DE");
   Term->PushAction([&] {
@@ -176,22 +176,22 @@ TEST_F(DialogTest, TypingReplacesTheSelectedTextAndAFullLineRefusesMore) {
 }
 
 TEST_F(DialogTest, TabMovesThroughSelectableControlsInInsertionOrder) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   std::vector<TView*> order;
   for (int i = 0; i < 5; ++i) {
     Term->PushKey(kbTab);
-    Term->PushAction([&] { order.push_back(TForm.Dialog->Current); });
+    Term->PushAction([&] { order.push_back(f.Dialog->Current); });
   }
   Term->PushKey(kbShiftTab);
-  Term->PushAction([&] { order.push_back(TForm.Dialog->Current); });
+  Term->PushAction([&] { order.push_back(f.Dialog->Current); });
   Term->PushKey(kbEsc);
   Desktop->ExecView(f.Dialog.get());
   EXPECT_EQ(order, (std::vector<TView*>{f.Dir, f.Ok, f.Cancel, f.Drive, f.Dir, f.Drive}));
 }
 
 TEST_F(DialogTest, TabbingIntoALineSelectsItsWholeText) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   Term->PushKey(kbTab);
   Term->PushAction([&] {
@@ -221,7 +221,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
       {{kbEsc}, cmCancel},
   };
   for (const TCase& c : cases) {
-    TEstApp app;
+    TTestApp app;
     TForm f = MakeForm();
     for (ushort k : c.Keys) Term->PushKey(k);
     EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), c.Result)
@@ -231,7 +231,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
 }
 
 TEST_F(DialogTest, ButtonsShowTheirStateInTheirColoursWithAShadow) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   // OK: dialog (3, 8)-(13, 10), title at column 4; Cancel: (21, 8)-(31, 10), title at 2.
   const int okX = FormX + 3, okY = FormY + 8, cancelX = FormX + 21;
@@ -252,7 +252,7 @@ TEST_F(DialogTest, ButtonsShowTheirStateInTheirColoursWithAShadow) {
   Term->PushAction([&] {
     EXPECT_EQ(Term->Attr(cancelX + 2, okY), ButtonSelected);
     EXPECT_EQ(Term->Attr(okX + 4, okY), ButtonNormal);  // lent its default away
-    TForm.Cancel->DrawState(true);
+    f.Cancel->DrawState(true);
   });
   Term->PushIdle();
   Term->PushAction([&] {
@@ -267,7 +267,7 @@ TEST_F(DialogTest, ButtonsShowTheirStateInTheirColoursWithAShadow) {
 }
 
 TEST_F(DialogTest, AButtonPressesOnAClickReleasedInsideOnly) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   const int cancelX = FormX + 21 + 4, y = FormY + 8;
   // Dragged off before the release: nothing.
@@ -283,7 +283,7 @@ TEST_F(DialogTest, AButtonPressesOnAClickReleasedInsideOnly) {
   // A right click never reaches the button: the application's own GetEvent drops it.
   Term->PushClick(cancelX, y, mbRightButton);
   Term->PushKey(kbF1);
-  Term->PushAction([&] { EXPECT_EQ(TEstApp.HelpRequests, 1); });
+  Term->PushAction([&] { EXPECT_EQ(app.HelpRequests, 1); });
   Term->PushClick(cancelX, y);
   EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), cmCancel);
   // A press on a button does not take the focus from the line.
@@ -291,10 +291,10 @@ TEST_F(DialogTest, AButtonPressesOnAClickReleasedInsideOnly) {
 }
 
 TEST_F(DialogTest, PlainHotLettersPressButtonsOnlyWhenTheFocusIsNotInAnInputLine) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   Term->PushText("a");  // typed into the drive line
-  Term->PushAction([&] { EXPECT_EQ(TForm.Drive->Data, "a"); });
+  Term->PushAction([&] { EXPECT_EQ(f.Drive->Data, "a"); });
   Term->PushKey(kbTab);
   Term->PushKey(kbTab);  // to OK
   Term->PushText("a");
@@ -302,7 +302,7 @@ TEST_F(DialogTest, PlainHotLettersPressButtonsOnlyWhenTheFocusIsNotInAnInputLine
 }
 
 TEST_F(DialogTest, AButtonWhoseCommandIsDisabledIsGreyAndDead) {
-  TEstApp app;
+  TTestApp app;
   TView::DisableCommand(cmGo);
   auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 8), "");
   auto* off = d->Insert(std::make_unique<TButton>(TRect(2, 2, 12, 4), "~G~o", cmGo, bfNormal));
@@ -327,17 +327,17 @@ TEST_F(DialogTest, AButtonWhoseCommandIsDisabledIsGreyAndDead) {
 }
 
 TEST_F(DialogTest, ClickingALineFocusesItWithItsTextSelectedAndAClickOnALabelFocusesItsLink) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   Term->PushClick(FormX + 17, FormY + 5);
   Term->PushAction([&] {
-    EXPECT_EQ(TForm.Dialog->Current, f.Dir);
+    EXPECT_EQ(f.Dialog->Current, f.Dir);
     EXPECT_EQ(f.Dir->SelStart, 0);
     EXPECT_EQ(f.Dir->SelEnd, 8);
   });
   Term->PushText("Z");
   Term->PushClick(FormX + 4, FormY + 3);  // the drive's label
-  Term->PushAction([&] { EXPECT_EQ(TForm.Dialog->Current, f.Drive); });
+  Term->PushAction([&] { EXPECT_EQ(f.Dialog->Current, f.Drive); });
   // A click inside the focused line moves the cursor there.
   Term->PushClick(FormX + 15, FormY + 5);
   Term->PushClick(FormX + 15, FormY + 5);
@@ -370,7 +370,7 @@ TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
       {"back at start does nothing", {kbHome, kbBack}, "SORELT30"},
   };
   for (const TEditCase& c : cases) {
-    TEstApp app;
+    TTestApp app;
     auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 6), "");
     auto* line = d->Insert(std::make_unique<TInputLine>(TRect(2, 2, 20, 3), 100));
     TFormData data = MakeData("", "SORELT30");
@@ -384,7 +384,7 @@ TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
 }
 
 TEST_F(DialogTest, ALongLineScrollsWithArrowMarks) {
-  TEstApp app;
+  TTestApp app;
   TForm f = MakeForm();
   const int x = FormX + 14, y = FormY + 5;  // the directory line, 10 columns
   Term->PushKey(kbTab);
@@ -411,7 +411,7 @@ TEST_F(DialogTest, ALongLineScrollsWithArrowMarks) {
 }
 
 TEST_F(DialogTest, HotLetterOfALabelFocusesItsLink) {
-  TEstApp app;
+  TTestApp app;
   auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 8), "");
   auto* a = d->Insert(std::make_unique<TInputLine>(TRect(10, 1, 20, 2), 5));
   d->Insert(std::make_unique<TLabel>(TRect(1, 1, 9, 2), "~F~irst", a));
@@ -433,7 +433,7 @@ TEST_F(DialogTest, HotLetterOfALabelFocusesItsLink) {
 }
 
 TEST_F(DialogTest, CommandsEndAModalDialogButNotAModelessOne) {
-  TEstApp app;
+  TTestApp app;
   for (ushort cmd : {cmOK, cmCancel, cmYes, cmNo}) {
     auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 8), "");
     Term->PushAction([&, cmd] {
@@ -455,7 +455,7 @@ TEST_F(DialogTest, CommandsEndAModalDialogButNotAModelessOne) {
 }
 
 TEST_F(DialogTest, DialogDefaultsToGrayPaletteAndMovableWithACloseIcon) {
-  TEstApp app;
+  TTestApp app;
   auto* d = Desktop->Insert(std::make_unique<TDialog>(TRect(10, 2, 40, 10), "Hi"));
   EXPECT_EQ(d->Flags, wfMove | wfClose);
   Term->PushAction([&] {
@@ -495,11 +495,11 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
        cmYes},
   };
   for (const TBoxCase& c : cases) {
-    TEstApp app;
+    TTestApp app;
     // 40 x 9 centred on the 80 x 23 desktop: screen corner (20, 8).
     const int bx = 20, by = 8;
     Term->PushAction([&] {
-      std::string title = std::string(" ") + TBoxCase.Title + " ";
+      std::string title = std::string(" ") + c.Title + " ";
       int tx = bx + (40 - static_cast<int>(std::strlen(c.Title))) / 2 - 1;
       EXPECT_EQ(Term->Text(tx, by, static_cast<int>(title.size())), title) << c.Title;
       // Text area: columns 3 to 37, rows 2 to 5 of the box.
@@ -528,7 +528,7 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
 TEST_F(DialogTest, ErrorBoxFlagsAreTheClassicValue) { EXPECT_EQ(mfError | mfOKButton, 1025); }
 
 TEST_F(DialogTest, MessageBoxIsSkippedWhenMemoryIsLow) {
-  TEstApp app;
+  TTestApp app;
   SetLowMemory(true);
   // The script is empty: a box that ran would throw for want of input.
   EXPECT_EQ(MessageBox("x", mfError | mfOKButton), cmCancel);
@@ -537,7 +537,7 @@ TEST_F(DialogTest, MessageBoxIsSkippedWhenMemoryIsLow) {
 }
 
 TEST_F(DialogTest, ABoxLargerThanTheScreenIsClippedAndOutsideControlsAreHarmless) {
-  TEstApp app;
+  TTestApp app;
   auto d = std::make_unique<TDialog>(TRect(0, 0, 120, 40), "Huge");
   d->Options |= ofCentered;
   d->Insert(std::make_unique<TButton>(TRect(200, 100, 210, 102), "Far", cmOK, bfNormal));

@@ -16,7 +16,7 @@
 
 namespace {
 
-using TEstApp = TIdentityPaletteApp;
+using TTestApp = TIdentityPaletteApp;
 
 // Application palette indices reached from a gray dialog.
 constexpr uchar BarPage = 35, BarArrows = 36, BarThumb = 36;
@@ -39,7 +39,7 @@ class ListTest : public TScreenTest {
  protected:
   void SetUp() override {
     Install(80, 25);
-    App = std::make_unique<TestApp>();
+    App = std::make_unique<TTestApp>();
     // A 22 x 7 dialog at screen (0, 1): the list on columns 1-20, rows 2-6, its bar
     // on column 21.
     auto d = std::make_unique<TDialog>(TRect(0, 0, 22, 7), "");
@@ -63,7 +63,7 @@ class ListTest : public TScreenTest {
       if (Term->Char(21, y) == 0xFE) return y - 2;
     return -1;
   }
-  std::unique_ptr<TestApp> App;
+  std::unique_ptr<TTestApp> App;
   TDialog* Dialog = nullptr;
   TScrollBar* Bar = nullptr;
   TNumberList* List = nullptr;
@@ -113,7 +113,7 @@ TEST_F(ListTest, KeysMoveTheFocusAndScrollIt) {
     });
     for (ushort k : c.Keys) Term->PushKey(k);
     Term->PushAction([&] {
-      EXPECT_EQ(List->Focused, TKeyCase.Focused) << "after key " << std::hex << c.Keys.back();
+      EXPECT_EQ(List->Focused, c.Focused) << "after key " << std::hex << c.Keys.back();
       EXPECT_EQ(List->TopItem, c.Top) << "after key " << std::hex << c.Keys.back();
       EXPECT_EQ(Bar->Value, c.Focused);
       EXPECT_EQ(Term->Text(1, 2 + c.Focused - c.Top, 8),
@@ -190,7 +190,7 @@ class ScrollerTest : public TScreenTest {};
 
 TEST_F(ScrollerTest, BarsMoveTheViewAndTheViewMovesTheBars) {
   TMemoryTerminal* term = Install(80, 25);
-  TEstApp app;
+  TTestApp app;
   // A 30 x 10 dialog at screen (0, 1): bars on column 29 (rows 2-9) and row 10 (columns 2-27).
   auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 10), "");
   TScrollBar* v = d->StandardScrollBar(sbVertical | sbHandleKeyboard);

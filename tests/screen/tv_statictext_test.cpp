@@ -14,9 +14,9 @@
 
 namespace {
 
-using TEstApp = TIdentityPaletteApp;
+using TTestApp = TIdentityPaletteApp;
 
-struct TExtCase {
+struct TTextCase {
   const char* Name;
   std::string Text;
   std::vector<std::string> Rows;  // of a 10 x 4 view
@@ -25,7 +25,7 @@ struct TExtCase {
 class StaticTextTest : public TScreenTest {};
 
 TEST_F(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
-  const std::vector<TExtCase> cases = {
+  const std::vector<TTextCase> cases = {
       {"centred", "\x03Hi", {"    Hi    ", "", "", ""}},
       {"odd centring rounds down", "\x03odd", {"   odd    ", "", "", ""}},
       {"wraps at the last blank that fits", "one two three four", {"one two", "three four", "", ""}},
@@ -47,15 +47,15 @@ TEST_F(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
         "b",
         "    c", "", ""}},
   };
-  for (const TExtCase& c : cases) {
+  for (const TTextCase& c : cases) {
     TMemoryTerminal* term = Install(40, 12);
-    TEstApp app;
+    TTestApp app;
     auto* d = Desktop->Insert(std::make_unique<TDialog>(TRect(0, 0, 14, 8), ""));
     d->Insert(std::make_unique<TStaticText>(TRect(2, 2, 12, 6), c.Text));
     term->PushAction([&] {
       // The dialog sits at screen (0, 1); the text area at (2, 3).
       for (int r = 0; r < 4; ++r) {
-        std::string want = TExtCase.Rows[static_cast<std::size_t>(r)];
+        std::string want = c.Rows[static_cast<std::size_t>(r)];
         want.resize(10, ' ');
         EXPECT_EQ(term->Text(2, 3 + r, 10), want) << c.Name << ", row " << r;
       }

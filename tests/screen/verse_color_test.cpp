@@ -181,7 +181,7 @@ TEST_F(ColorDialogScreen, EachGroupListsItsItems) {
   Term->PushKey(kbAltO);
   for (const TCase& c : cases) {
     Check([&] {
-      SCOPED_TRACE(TCase.Group);
+      SCOPED_TRACE(c.Group);
       EXPECT_EQ(Term->Attr(GroupX, GroupY + c.Group), 0x2F);
       for (std::size_t i = 0; i < 13; ++i) {
         std::string expected = i < c.Items.size() ? c.Items[i] : "";
@@ -244,12 +244,12 @@ TEST_F(ColorDialogScreen, ChoosingChangesTheSampleAndOkRepaintsAndWritesColorPal
     Term->PushKey(kbAltO);
     for (const TStep& s : c.Steps) {
       s.Input(Term);
-      Check([&] { EXPECT_EQ(Term->Attr(SampleX + 1, SampleY), TStep.Sample); });
+      Check([&] { EXPECT_EQ(Term->Attr(SampleX + 1, SampleY), s.Sample); });
     }
     c.Ok(Term);
     Check([&] {
       EXPECT_FALSE(DialogOpen());
-      EXPECT_EQ(Term->Attr(BannerX, BannerY), TCase.Attr);
+      EXPECT_EQ(Term->Attr(BannerX, BannerY), c.Attr);
       EXPECT_EQ(Term->Attr(40, 20), c.Attr);
       EXPECT_EQ((*App->GetPalette())[1], c.Attr);
     });
@@ -295,7 +295,7 @@ TEST_F(ColorDialogScreen, EachItemRecoloursWhatItNames) {
     Term->PushKey(kbRight);
     Term->PushKey(kbEnter);
     Check([&] {
-      EXPECT_EQ(Term->Attr(TCase.x, c.y), attr);
+      EXPECT_EQ(Term->Attr(c.x, c.y), attr);
       EXPECT_EQ(Term->Attr(BannerX, BannerY), c.Entry == 1 ? attr : 0x71);
     });
     Run(1);
@@ -444,7 +444,7 @@ TEST_F(ColorDialogScreen, MonochromeAndBlackAndWhiteOfferTheirAttributes) {
       EXPECT_EQ(Term->Text(DX + 56, DY + 2, 9), "Attribute");
       EXPECT_FALSE(Term->Find("Foreground"));
       EXPECT_FALSE(Term->Find("Background"));
-      for (std::size_t i = 0; i < TCase.Choices.size(); ++i) {
+      for (std::size_t i = 0; i < c.Choices.size(); ++i) {
         const int y = FgY + static_cast<int>(i);
         std::string name = c.Choices[i].first;
         EXPECT_EQ(Term->Text(FgX + 2, y, static_cast<int>(name.size())), name);
@@ -458,7 +458,7 @@ TEST_F(ColorDialogScreen, MonochromeAndBlackAndWhiteOfferTheirAttributes) {
     Term->PushKey(kbUp);
     const int attr = c.Choices[static_cast<std::size_t>(c.Chosen)].second;
     Check([&] {
-      EXPECT_EQ(Term->Char(FgX, FgY + TCase.Chosen), 0x10);
+      EXPECT_EQ(Term->Char(FgX, FgY + c.Chosen), 0x10);
       EXPECT_EQ(Term->Char(FgX, FgY + c.Marked), ' ');
       EXPECT_EQ(Term->Attr(SampleX + 1, SampleY), attr);
     });

@@ -132,7 +132,7 @@ TEST_F(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
     v->LoadFailed = c.LoadFailed;
     v->DrawView();
     term->PushAction([&] {
-      for (int y = 0; y < TDrawCase.Height; ++y) {
+      for (int y = 0; y < c.Height; ++y) {
         EXPECT_EQ(term->Text(1, 2 + y, c.Width), c.Rows[static_cast<std::size_t>(y)]) << "row " << y;
         for (int x = 0; x < c.Width; ++x) EXPECT_EQ(term->Attr(1 + x, 2 + y), 0x17) << x << "," << y;
       }

@@ -15,7 +15,7 @@ inline bool See(TPtySession& s, std::string_view text, int timeoutMs = 10000) {
 
 // Waits for the text to go.
 inline bool Gone(TPtySession& s, std::string_view text) {
-  const bool gone = s.WaitUntil([&] { return TPtySession.ScreenText().find(text) == std::string_view::npos; });
+  const bool gone = s.WaitUntil([&] { return s.ScreenText().find(text) == std::string_view::npos; });
   if (!gone) ADD_FAILURE() << "still there: " << text << "\n" << s.ScreenText();
   return gone;
 }

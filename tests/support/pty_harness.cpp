@@ -45,7 +45,7 @@ void AppendUtf8(std::string& out, char32_t u) {
 }
 
 // ANSI colour order (red before blue) back to the PC's (blue before red).
-constexpr int KPcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int PcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
@@ -63,17 +63,17 @@ struct PtyVtermCallbacks {
   static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* s = static_cast<TPtySession*>(user);
     switch (prop) {
-      case VTERM_PROP_ALTSCREEN: s->AltScreen = val->boolean != 0; break;
-      case VTERM_PROP_CURSORVISIBLE: s->CursorVisible = val->boolean != 0; break;
-      case VTERM_PROP_MOUSE: s->MouseMode = val->number; break;
+      case VTERM_PROP_ALTSCREEN: s->InAltScreen = val->boolean != 0; break;
+      case VTERM_PROP_CURSORVISIBLE: s->ShowsCursor = val->boolean != 0; break;
+      case VTERM_PROP_MOUSE: s->MouseReporting = val->number; break;
       default: break;
     }
     return 1;
   }
   static int MoveCursor(VTermPos pos, VTermPos, int, void* user) {
     auto* s = static_cast<TPtySession*>(user);
-    s->CursorX = pos.col;
-    s->CursorY = pos.row;
+    s->CursorColumn = pos.col;
+    s->CursorRow = pos.row;
     return 1;
   }
   static void Output(const char* bytes, size_t len, void* user) {
@@ -84,7 +84,7 @@ struct PtyVtermCallbacks {
 };
 
 namespace {
-const VTermScreenCallbacks KScreenCallbacks = {
+const VTermScreenCallbacks ScreenCallbacks = {
     nullptr, nullptr, PtyVtermCallbacks::MoveCursor, PtyVtermCallbacks::SetTermProp, nullptr, nullptr,
     nullptr, nullptr,
 };
@@ -98,17 +98,17 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
   if (options.Argv.empty()) return fail("no program given");
 
   std::unique_ptr<TPtySession> s(new TPtySession);
-  s->Width = options.Width;
-  s->Height = options.Height;
-  s->vt_ = std::make_unique<TVterm>();
-  s->vt_->Vt = vterm_new(options.Height, options.Width);
-  vterm_set_utf8(s->vt_->Vt, 1);
+  s->Columns = options.Width;
+  s->Rows = options.Height;
+  s->Vt = std::make_unique<TVterm>();
+  s->Vt->Vt = vterm_new(options.Height, options.Width);
+  vterm_set_utf8(s->Vt->Vt, 1);
   s->Latin1 = !options.Utf8;
-  s->vt_->Screen = vterm_obtain_screen(s->vt_->Vt);
-  vterm_screen_set_callbacks(s->vt_->Screen, &KScreenCallbacks, s.get());
-  vterm_screen_enable_altscreen(s->vt_->Screen, 1);
-  vterm_output_set_callback(s->vt_->Vt, PtyVtermCallbacks::Output, s.get());
-  vterm_screen_reset(s->vt_->Screen, 1);
+  s->Vt->Screen = vterm_obtain_screen(s->Vt->Vt);
+  vterm_screen_set_callbacks(s->Vt->Screen, &ScreenCallbacks, s.get());
+  vterm_screen_enable_altscreen(s->Vt->Screen, 1);
+  vterm_output_set_callback(s->Vt->Vt, PtyVtermCallbacks::Output, s.get());
+  vterm_screen_reset(s->Vt->Screen, 1);
 
   // Everything the child needs is made before fork: no allocation after it.
   std::vector<std::string> envStrings;
@@ -150,7 +150,7 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
     return fail(std::string("openpty: ") + std::strerror(errno));
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
-  s->vt_->HaveBefore = tcgetattr(slave, &s->vt_->Before) == 0;
+  s->Vt->HaveBefore = tcgetattr(slave, &s->Vt->Before) == 0;
 
   pid_t pid = fork();
   if (pid < 0) {
@@ -176,13 +176,13 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
   }
   s->Master = master;
   s->Slave = slave;
-  s->Pid = pid;
+  s->ChildPid = pid;
   return s;
 }
 
 TPtySession::~TPtySession() {
-  if (Pid > 0 && !Exited) {
-    kill(Pid, SIGKILL);
+  if (ChildPid > 0 && !ChildExited) {
+    kill(ChildPid, SIGKILL);
     ReapChild(true);
   }
   if (Master >= 0) close(Master);
@@ -216,7 +216,7 @@ std::string TPtySession::LegacyMouse(int button, int x, int y) {
 }
 
 void TPtySession::Feed(const char* data, std::size_t n) {
-  Output.append(data, n);
+  Received.append(data, n);
   if (Latin1) {
     // libvterm has no Latin-1 upper half: its characters are handed on as UTF-8,
     // and a C1 control as the escape sequence that stands for it (0x90 is ESC P).
@@ -233,11 +233,11 @@ void TPtySession::Feed(const char* data, std::size_t n) {
         bytes += static_cast<char>(0x80 | (b & 0x3F));
       }
     }
-    vterm_input_write(vt_->Vt, bytes.data(), bytes.size());
+    vterm_input_write(Vt->Vt, bytes.data(), bytes.size());
   } else {
-    vterm_input_write(vt_->Vt, data, n);
+    vterm_input_write(Vt->Vt, data, n);
   }
-  vterm_screen_flush_damage(vt_->Screen);
+  vterm_screen_flush_damage(Vt->Screen);
 }
 
 void TPtySession::Pump(int ms) {
@@ -268,25 +268,25 @@ bool TPtySession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 bool TPtySession::WaitForText(std::string_view text, int timeoutMs, int row) {
   return WaitUntil(
       [&] {
-        if (row >= 0) return TPtySession(row).find(text) != std::string::npos;
+        if (row >= 0) return RowText(row).find(text) != std::string::npos;
         return ScreenText().find(text) != std::string::npos;
       },
       timeoutMs);
 }
 
 bool TPtySession::ReapChild(bool wait) {
-  if (Exited) return true;
+  if (ChildExited) return true;
   int status = 0;
-  pid_t r = waitpid(Pid, &status, wait ? 0 : WNOHANG);
-  if (r != Pid) return false;
-  Exited = true;
-  if (WIFEXITED(status)) ExitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) TermSignal = WTERMSIG(status);
+  pid_t r = waitpid(ChildPid, &status, wait ? 0 : WNOHANG);
+  if (r != ChildPid) return false;
+  ChildExited = true;
+  if (WIFEXITED(status)) ChildExitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ChildTermSignal = WTERMSIG(status);
   return true;
 }
 
 bool TPtySession::WaitForExit(int timeoutMs) {
-  bool ended = WaitUntil([&] { return TPtySession(false); }, timeoutMs);
+  bool ended = WaitUntil([&] { return ReapChild(false); }, timeoutMs);
   Pump(0);  // what it wrote last
   return ended;
 }
@@ -311,22 +311,22 @@ void TPtySession::SetTtySize(int width, int height) {
 void TPtySession::HoldOutput(bool hold) { tcflow(Slave, hold ? TCOOFF : TCOON); }
 
 void TPtySession::Resize(int width, int height) {
-  Width = width;
-  Height = height;
-  vterm_set_size(vt_->Vt, height, width);
+  Columns = width;
+  Rows = height;
+  vterm_set_size(Vt->Vt, height, width);
   struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(width);
   ws.ws_row = static_cast<unsigned short>(height);
   ioctl(Master, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
 }
 
-bool TPtySession::Signal(int sig) { return !Exited && kill(Pid, sig) == 0; }
+bool TPtySession::Signal(int sig) { return !ChildExited && kill(ChildPid, sig) == 0; }
 
 TPtyCell TPtySession::Cell(int x, int y) const {
   TPtyCell c;
   VTermScreenCell cell;
-  if (x < 0 || y < 0 || x >= Width || y >= Height ||
-      !vterm_screen_get_cell(vt_->Screen, VTermPos{y, x}, &cell))
+  if (x < 0 || y < 0 || x >= Columns || y >= Rows ||
+      !vterm_screen_get_cell(Vt->Screen, VTermPos{y, x}, &cell))
     return c;
   c.Char = cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ';
   unsigned char b;
@@ -337,21 +337,21 @@ TPtyCell TPtySession::Cell(int x, int y) const {
   auto pc = [&](VTermColor col, bool isFg) {
     if (isFg ? VTERM_COLOR_IS_DEFAULT_FG(&col) : VTERM_COLOR_IS_DEFAULT_BG(&col)) return isFg ? 7 : 0;
     if (VTERM_COLOR_IS_INDEXED(&col) && col.indexed.idx < 16)
-      return KPcFromAnsi[col.indexed.idx & 7] + (col.indexed.idx & 8);
+      return PcFromAnsi[col.indexed.idx & 7] + (col.indexed.idx & 8);
     // Anything else: the nearest of the 16.
-    vterm_screen_convert_color_to_rgb(TPtySession->Screen, &col);
+    vterm_screen_convert_color_to_rgb(Vt->Screen, &col);
     int best = 0;
     long bestDistance = -1;
     for (int i = 0; i < 16; ++i) {
       VTermColor ref;
       vterm_color_indexed(&ref, static_cast<uint8_t>(i));
-      vterm_screen_convert_color_to_rgb(vt_->Screen, &ref);
+      vterm_screen_convert_color_to_rgb(Vt->Screen, &ref);
       long dr = col.rgb.red - ref.rgb.red, dg = col.rgb.green - ref.rgb.green,
            db = col.rgb.blue - ref.rgb.blue;
       long d = dr * dr + dg * dg + db * db;
       if (bestDistance < 0 || d < bestDistance) {
         bestDistance = d;
-        best = KPcFromAnsi[i & 7] + (i & 8);
+        best = PcFromAnsi[i & 7] + (i & 8);
       }
     }
     return best;
@@ -363,19 +363,19 @@ TPtyCell TPtySession::Cell(int x, int y) const {
 
 std::string TPtySession::RowText(int y) const {
   std::string out;
-  for (int x = 0; x < Width; ++x) AppendUtf8(out, Cell(x, y).Char);
+  for (int x = 0; x < Columns; ++x) AppendUtf8(out, Cell(x, y).Char);
   return out;
 }
 
 std::string TPtySession::RowCp437(int y) const {
   std::string out;
-  for (int x = 0; x < Width; ++x) out.push_back(static_cast<char>(Cell(x, y).Cp437));
+  for (int x = 0; x < Columns; ++x) out.push_back(static_cast<char>(Cell(x, y).Cp437));
   return out;
 }
 
 std::string TPtySession::ScreenText() const {
   std::string out;
-  for (int y = 0; y < Height; ++y) {
+  for (int y = 0; y < Rows; ++y) {
     if (y) out.push_back('\n');
     out += RowText(y);
   }
@@ -384,8 +384,8 @@ std::string TPtySession::ScreenText() const {
 
 bool TPtySession::TermiosRestored() const {
   struct termios now;
-  if (!vt_->HaveBefore || tcgetattr(Slave, &now) != 0) return false;
-  const struct termios& b = vt_->Before;
+  if (!Vt->HaveBefore || tcgetattr(Slave, &now) != 0) return false;
+  const struct termios& b = Vt->Before;
   return now.c_iflag == b.c_iflag && now.c_oflag == b.c_oflag && now.c_cflag == b.c_cflag &&
          now.c_lflag == b.c_lflag && std::memcmp(now.c_cc, b.c_cc, sizeof b.c_cc) == 0;
 }

@@ -74,31 +74,31 @@ class TPtySession {
   void HoldOutput(bool hold);
   bool Signal(int sig);
 
-  bool Exited() const { return Exited; }
-  int ExitCode() const { return ExitCode; }      // -1 unless it exited normally
-  int TermSignal() const { return TermSignal; }  // 0 unless a signal ended it
-  int Pid() const { return Pid; }
+  bool Exited() const { return ChildExited; }
+  int ExitCode() const { return ChildExitCode; }      // -1 unless it exited normally
+  int TermSignal() const { return ChildTermSignal; }  // 0 unless a signal ended it
+  int Pid() const { return ChildPid; }
 
-  int Width() const { return Width; }
-  int Height() const { return Height; }
+  int Width() const { return Columns; }
+  int Height() const { return Rows; }
   TPtyCell Cell(int x, int y) const;
   std::string RowText(int y) const;   // UTF-8, trailing blanks kept
   std::string RowCp437(int y) const;  // CP437 bytes
   std::string ScreenText() const;     // rows joined by '\n'
 
   // Terminal state as the program left it.
-  bool AltScreen() const { return AltScreen; }
-  bool CursorVisible() const { return CursorVisible; }
-  int MouseMode() const { return MouseMode; }  // 0 when mouse reporting is off
-  int CursorX() const { return CursorX; }
-  int CursorY() const { return CursorY; }
+  bool AltScreen() const { return InAltScreen; }
+  bool CursorVisible() const { return ShowsCursor; }
+  int MouseMode() const { return MouseReporting; }  // 0 when mouse reporting is off
+  int CursorX() const { return CursorColumn; }
+  int CursorY() const { return CursorRow; }
 
   // Whether the terminal's modes (echo, canonical input, ...) are back as they were
   // before the program started; meaningful once it has ended.
   bool TermiosRestored() const;
 
   // Everything the program wrote, raw.
-  const std::string& Output() const { return Output; }
+  const std::string& Output() const { return Received; }
 
  private:
   TPtySession() = default;
@@ -109,18 +109,18 @@ class TPtySession {
   std::unique_ptr<TVterm> Vt;
   int Master = -1;
   int Slave = -1;  // kept open, to read the terminal's modes after the child ends
-  int Pid = -1;
-  bool Exited = false;
-  int ExitCode = -1;
-  int TermSignal = 0;
-  int Width = 0;
-  int Height = 0;
-  bool AltScreen = false;
-  bool CursorVisible = true;
-  int MouseMode = 0;
+  int ChildPid = -1;
+  bool ChildExited = false;
+  int ChildExitCode = -1;
+  int ChildTermSignal = 0;
+  int Columns = 0;
+  int Rows = 0;
+  bool InAltScreen = false;
+  bool ShowsCursor = true;
+  int MouseReporting = 0;
   bool Latin1 = false;
-  int CursorX = 0;
-  int CursorY = 0;
-  std::string Output;
+  int CursorColumn = 0;
+  int CursorRow = 0;
+  std::string Received;
   friend struct PtyVtermCallbacks;
 };

@@ -146,12 +146,12 @@ TEST_F(DosDir, WildcardSearchHonoursTheAttributeMask) {
     for (int e = dos::FindFirst(pattern, attr, s); e == 0; e = dos::FindNext(s)) found.push_back(s.Name);
     return found;
   };
-  using TV = std::vector<std::string>;
-  EXPECT_EQ(names("C:\\SORELT30\\*.*", 0), (V{"A.ini", "b.dat"}));
-  EXPECT_EQ(names("C:\\SORELT30\\*.*", dos::faDirectory), (V{"A.ini", "Sub", "b.dat"}));
-  EXPECT_EQ(names("C:\\SORELT30\\*", dos::faAnyFile), (V{".hidden", "A.ini", "Sub", "b.dat"}));
-  EXPECT_EQ(names("C:\\SORELT30\\?.INI", 0), (V{"A.ini"}));
-  EXPECT_EQ(names("C:\\SORELT30\\*.exe", 0), V{});
+  using TNames = std::vector<std::string>;
+  EXPECT_EQ(names("C:\\SORELT30\\*.*", 0), (TNames{"A.ini", "b.dat"}));
+  EXPECT_EQ(names("C:\\SORELT30\\*.*", dos::faDirectory), (TNames{"A.ini", "Sub", "b.dat"}));
+  EXPECT_EQ(names("C:\\SORELT30\\*", dos::faAnyFile), (TNames{".hidden", "A.ini", "Sub", "b.dat"}));
+  EXPECT_EQ(names("C:\\SORELT30\\?.INI", 0), (TNames{"A.ini"}));
+  EXPECT_EQ(names("C:\\SORELT30\\*.exe", 0), TNames{});
 }
 
 TEST_F(DosDir, FreeSpaceIsCappedAndMinusOneForAMissingDrive) {
