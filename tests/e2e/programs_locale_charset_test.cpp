@@ -43,8 +43,8 @@ class LocaleE2E : public TProgramFolderTest {
   // A program under the locale `locale`, on a terminal of type `term` that reads its
   // bytes as UTF-8 or as 8-bit characters.
   std::unique_ptr<TPtySession> Run(const std::string& exe, const std::string& cwd,
-                                  std::vector<std::string> args, const std::string& locale,
-                                  const std::string& term, bool utf8) {
+                                   std::vector<std::string> args, const std::string& locale,
+                                   const std::string& term, bool utf8) {
     TPtyOptions o;
     o.Argv = {exe};
     for (auto& a : args) o.Argv.push_back(a);
@@ -54,7 +54,7 @@ class LocaleE2E : public TProgramFolderTest {
     return Start(o);
   }
   std::unique_ptr<TPtySession> Verse(const std::string& locale, const std::string& term = "xterm-256color",
-                                    bool utf8 = false) {
+                                     bool utf8 = false) {
     return Run((Program / "Sorelt30.exe").string(), Drive.string(), {"\\SORELT30"}, locale, term, utf8);
   }
 

@@ -88,7 +88,7 @@ class TerminalHandover : public TProgramFolderTest {
   }
 
   std::unique_ptr<TPtySession> StartVerse(const std::string& term, std::vector<std::string> wrapper = {},
-                                         int w = 80, int h = 25) {
+                                          int w = 80, int h = 25) {
     TPtyOptions o;
     o.Width = w;
     o.Height = h;

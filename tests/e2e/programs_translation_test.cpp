@@ -36,7 +36,7 @@ class TranslationE2E : public TDriveFolderTest {
   // The installed program with drive C the fixture's, temporary files in Temp and a
   // home of its own (no modules of the user's).
   std::unique_ptr<TPtySession> StartInstalled(const std::vector<std::string>& argv, const std::string& term,
-                                             const fs::path& cwd = {}) {
+                                              const fs::path& cwd = {}) {
     TPtyOptions o;
     o.Argv = argv;
     o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()},

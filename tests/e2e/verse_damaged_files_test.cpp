@@ -271,7 +271,9 @@ std::vector<TFileCase> Cases() {
           .MovedOnTo(Ini(24))
           .HelpGives(noHelp),
       TFileCase("HlpDirectory", hlp, TD::Directory, "", TW::FirstVerse).MovedOnTo(Ini(24)).HelpGives(helpBox),
-      TFileCase("HlpUnreadable", hlp, TD::Unreadable, "", TW::FirstVerse).MovedOnTo(Ini(24)).HelpGives(helpBox),
+      TFileCase("HlpUnreadable", hlp, TD::Unreadable, "", TW::FirstVerse)
+          .MovedOnTo(Ini(24))
+          .HelpGives(helpBox),
   };
 }
 

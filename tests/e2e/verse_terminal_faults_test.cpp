@@ -45,7 +45,7 @@ class VerseTerminalFault : public TProgramFolderTest {
   void WithoutDataFile() { fs::remove(Program / "Sorelt30.dat"); }
 
   std::unique_ptr<TPtySession> Start(int w, int h, const std::string& term = "xterm-256color",
-                                    std::vector<std::string> wrapper = {}) {
+                                     std::vector<std::string> wrapper = {}) {
     TPtyOptions o;
     o.Width = w;
     o.Height = h;

@@ -51,7 +51,7 @@ class TDriveFolderTest : public ::testing::Test {
   }
   // Starts a program on a w x h pseudo-terminal in cwd.
   std::unique_ptr<TPtySession> Start(const std::string& exe, int w, int h, const std::filesystem::path& cwd,
-                                    std::vector<std::string> args = {}) {
+                                     std::vector<std::string> args = {}) {
     TPtyOptions o;
     o.Width = w;
     o.Height = h;

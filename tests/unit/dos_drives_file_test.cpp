@@ -101,8 +101,8 @@ TEST_F(DosDrivesFile, WhereTheTableComesFrom) {
   using TText = std::optional<std::string>;  // nullopt: not set
   const struct {
     const char* Label;
-    TText Drives;    // SORELT_DRIVES
-    TText Config;    // XDG_CONFIG_HOME
+    TText Drives;   // SORELT_DRIVES
+    TText Config;   // XDG_CONFIG_HOME
     std::string C;  // drive C's folder
   } cases[] = {
       {"the variable wins over the file", "C=" + Folder("e"), Folder("config"), Folder("e")},

@@ -184,9 +184,9 @@ TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {
     std::string Name, Language, Description, Reference;
   };
   const TCase cases[] = {{"UserRV", "es", "Mi Biblia", "Juan 11:35"},
-                        {"UserDe", "de", "Meine Bibel", "Johannes 11:35"},
-                        {"UserRu", "ru", "Bible", "John 11:35"},
-                        {"UserXx", "xx", "No locale", "John 11:35"}};
+                         {"UserDe", "de", "Meine Bibel", "Johannes 11:35"},
+                         {"UserRu", "ru", "Bible", "John 11:35"},
+                         {"UserXx", "xx", "No locale", "John 11:35"}};
   for (const TCase& c : cases) {
     Write("home/.sword/mods.d/" + c.Name + ".conf",
           "[" + c.Name +

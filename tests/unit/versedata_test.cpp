@@ -295,7 +295,7 @@ class VerseDataTool : public ::testing::Test {
  protected:
   void SetUp() override {
     Dir = std::filesystem::path(::testing::TempDir()) /
-           ("versedata_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("versedata_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir);
   }
