@@ -80,8 +80,13 @@ run() {
     sed -e 's/\x1b\[[0-9;]*m//g' | grep -vF "$dir/tidy/clang-tidy --use-color" || true
 }
 if [ -n "$fix" ]; then
-  # The fix-its of all sources are gathered and applied at once, each edit once.
+  # The fix-its of all sources are gathered and applied at once, each edit once; then
+  # what the renamer is known to get wrong is mended against the sources before.
+  rm -rf "$dir/tidy/before"
+  mkdir -p "$dir/tidy/before"
+  git ls-files -z -- '*.c' '*.cpp' '*.h' | xargs -0 cp --parents -t "$dir/tidy/before"
   run -fix >/dev/null
+  python3 scripts/tidy_fix_repair.py "$dir/tidy/before"
 fi
 out=$(run)
 # Each finding is an error (WarningsAsErrors); a source that does not build is one too.
