@@ -39,19 +39,19 @@ class AutoexecBatch : public TDriveFolderTest {
 
   std::string Drives() const { return "C=" + (Base / "c").string(); }
 
-  std::unique_ptr<PtySession> Start() {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> Start() {
+    TPtyOptions o;
     o.Argv = {AUTOEXEC_EXE};
     o.Env = {{"SORELT_DRIVES", Drives()}};
     o.Cwd = Base.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_NE(s, nullptr) << error;
     return s;
   }
 
   // The screen's rows up to the last one that is not empty, without trailing blanks.
-  static std::vector<std::string> Rows(const PtySession& s) {
+  static std::vector<std::string> Rows(const TPtySession& s) {
     std::vector<std::string> rows;
     for (int y = 0; y < s.Height(); ++y) {
       std::string r = s.RowText(y);

@@ -57,10 +57,10 @@ TEST(HostCommands, AnswerHelpAndVersionWithoutATerminal) {
 
 TEST(HostCommands, AnswerHelpOnATerminalWithoutTakingItOver) {
   for (const TCommand& c : Commands()) {
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = {c.Path, "--help"};
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     ASSERT_NE(s, nullptr) << error;
     ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 0) << c.Name;

@@ -36,7 +36,7 @@ class AutoexecHook : public TDriveFolderTest {
 
   // The screen's text once autoexec has ended, without blank rows and trailing blanks.
   std::string Run(const std::vector<std::string>& args, const std::string& mark) {
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = {AUTOEXEC_EXE};
     o.Argv.insert(o.Argv.end(), args.begin(), args.end());
     o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}, {"SORELT30_AUTOEXEC_DONE", mark}};
@@ -46,10 +46,10 @@ class AutoexecHook : public TDriveFolderTest {
 
   // The screen's text once o.Argv has ended (with status 0), without blank rows and
   // trailing blanks. No mark of the test's own session reaches it.
-  std::string Screen(PtyOptions o) {
+  std::string Screen(TPtyOptions o) {
     o.Env.insert(o.Env.begin(), {{"SORELT30_SESSION", ""}, {"SORELT30_AUTOEXEC_DONE", ""}});
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_NE(s, nullptr) << error;
     if (!s) return "<not started>";
     EXPECT_TRUE(s->WaitForExit()) << s->ScreenText();
@@ -101,7 +101,7 @@ class LoginHook : public AutoexecHook {
   std::string Login(const std::string& shell, const std::string& script,
                     std::vector<std::pair<std::string, std::string>> env = {},
                     std::vector<std::string> prefix = {}) {
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = prefix;
     o.Argv.insert(o.Argv.end(), {shell, "-ic", script});
     o.Env = {{"HOME", Home.string()},
@@ -216,14 +216,14 @@ void AutoexecQuietTable::CheckToldOnce(const std::vector<std::string>& argv) {
   std::ofstream(Drive / "AUTOEXEC.BAT", std::ios::binary)
       << "@ECHO OFF\r\nC:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n";
   const std::string warning = "SORELT_DRIVES: entry \"Q=relative\" ignored";
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = argv;
   o.Env = {{"SORELT_DRIVES", "C=" + Drive.string() + ";Q=relative"},
            {"SORELT30_AUTOEXEC_DONE", ""},
            {"SORELT30_SESSION", ""}};
   o.Cwd = Base.string();
   std::string error;
-  auto s = PtySession::Start(o, &error);
+  auto s = TPtySession::Start(o, &error);
   ASSERT_NE(s, nullptr) << error;
   ASSERT_TRUE(s->WaitForText("A verse.")) << s->ScreenText();
   EXPECT_EQ(s->Output().find(warning), std::string::npos) << "told before the program ran";

@@ -38,13 +38,13 @@ std::vector<std::string> FirstLines(const fs::path& data) {
 
 class AutoexecLogin : public TDriveFolderTest {
  protected:
-  std::unique_ptr<PtySession> Start(const fs::path& program) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> Start(const fs::path& program) {
+    TPtyOptions o;
     o.Argv = {program.string()};
     o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};
     o.Cwd = Base.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_NE(s, nullptr) << error;
     return s;
   }

@@ -49,12 +49,12 @@ class InstallerInterruptE2E : public TProgramFolderTest {
   }
 
   void StartSetup() {
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = {SETUP_EXE};
     o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}};
     o.Cwd = (Base / "src").string();
     std::string error;
-    Session = PtySession::Start(o, &error);
+    Session = TPtySession::Start(o, &error);
     ASSERT_NE(Session, nullptr) << error;
     ASSERT_TRUE(Session->WaitForText("Always Serving The Lord")) << Session->ScreenText();
     ASSERT_TRUE(Session->Send("\x1b"));
@@ -97,7 +97,7 @@ class InstallerInterruptE2E : public TProgramFolderTest {
     return name.empty() ? name : (Base / "c" / "SORELT30" / name).string();
   }
 
-  std::unique_ptr<PtySession> Session;
+  std::unique_ptr<TPtySession> Session;
 };
 
 TEST_F(InstallerInterruptE2E, HangUpOrTerminationDuringTheCopyLeavesNoTemporaryFile) {

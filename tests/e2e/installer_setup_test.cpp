@@ -48,12 +48,12 @@ class InstallerE2E : public TProgramFolderTest {
   }
 
   void StartSetup() {
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = {SETUP_EXE};
     o.Env = {{"SORELT_DRIVES", Drives}};
     o.Cwd = (Base / "src").string();
     std::string error;
-    Session = PtySession::Start(o, &error);
+    Session = TPtySession::Start(o, &error);
     ASSERT_NE(Session, nullptr) << error;
     ASSERT_TRUE(Session->WaitForText("Always Serving The Lord")) << Session->ScreenText();
     Send("\x1b");
@@ -91,7 +91,7 @@ class InstallerE2E : public TProgramFolderTest {
   }
 
   std::string Drives;
-  std::unique_ptr<PtySession> Session;
+  std::unique_ptr<TPtySession> Session;
 };
 
 TEST_F(InstallerE2E, DefaultInstallationWritesTheStartLineThatStartsTheVerseProgram) {
@@ -144,12 +144,12 @@ TEST_F(InstallerE2E, DefaultInstallationWritesTheStartLineThatStartsTheVerseProg
   unsetenv("SORELT_DRIVES");
   dos::ResetDrives();
   ASSERT_TRUE(program.Exists);
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {program.HostPath, line.substr(blank + 1)};
   o.Env = {{"SORELT_DRIVES", Drives}};
   o.Cwd = c.string();
   std::string error;
-  Session = PtySession::Start(o, &error);
+  Session = TPtySession::Start(o, &error);
   ASSERT_NE(Session, nullptr) << error;
   EXPECT_TRUE(See("In the beginning God created the heaven and the earth."));
   Send(

@@ -30,12 +30,12 @@ TEST_P(DriveWarningsE2E, AreReadableAfterTheScreenIsGivenBack) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path base = fs::canonical(pattern);
   fs::copy(SORELT_DIST_DIR, base);
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {GetParam().Program};
   o.Env = {{"SORELT_DRIVES", "C=" + base.string() + ";Q=relative"}, {"TERM", GetParam().Term}};
   o.Cwd = base.string();
   std::string error;
-  auto session = PtySession::Start(o, &error);
+  auto session = TPtySession::Start(o, &error);
   ASSERT_NE(session, nullptr) << error;
   ASSERT_TRUE(session->WaitForText(GetParam().Shown)) << session->ScreenText();
   ASSERT_TRUE(session->Send(GetParam().Quit));
@@ -72,12 +72,12 @@ TEST(DriveWarningsControls, AreShownEscapedAfterTheProgramEnds) {
       "2J\xC2\x9B"
       "7m$ \x9B"
       "0m\x1b[H\xE7\x94\xA8";
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {SETUP_EXE};
   o.Env = {{"SORELT_DRIVES", "C=" + base.string() + ";" + hostile}, {"LC_ALL", "C.UTF-8"}};
   o.Cwd = base.string();
   std::string error;
-  auto session = PtySession::Start(o, &error);
+  auto session = TPtySession::Start(o, &error);
   ASSERT_NE(session, nullptr) << error;
   ASSERT_TRUE(session->WaitForText("Always Serving The Lord")) << session->ScreenText();
   ASSERT_TRUE(session->Send("\x1b\x1bx"));

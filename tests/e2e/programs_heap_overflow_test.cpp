@@ -23,8 +23,8 @@ struct THugeCase {
 
 class HeapOverflow : public TProgramFolderTest, public ::testing::WithParamInterface<THugeCase> {
  protected:
-  std::unique_ptr<PtySession> StartClaiming(const THugeCase& c) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> StartClaiming(const THugeCase& c) {
+    TPtyOptions o;
     if (c.AtStart) {
       o.TtyWidth = c.W;
       o.TtyHeight = c.H;
@@ -89,7 +89,7 @@ TEST_F(HeapOverflowAsTheTerminalStarts, EndsWithRunTimeError203) {
 #endif
   for (const bool setup : {false, true}) {
     SCOPED_TRACE(setup ? "setup" : "Sorelt30");
-    PtyOptions o;
+    TPtyOptions o;
     o.TtyWidth = 4000;
     o.TtyHeight = 4000;
     o.Argv = {"/bin/sh", "-c", "ulimit -v 20480 && exec \"$0\" \"$@\""};

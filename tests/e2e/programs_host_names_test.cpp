@@ -57,12 +57,12 @@ class HostNamesE2E : public ::testing::TestWithParam<THostFolder> {
   }
 
   void Run(std::vector<std::string> argv) {
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = std::move(argv);
     o.Env = {{"SORELT_DRIVES", Drives}};
     o.Cwd = Start.string();
     std::string error;
-    Session = PtySession::Start(o, &error);
+    Session = TPtySession::Start(o, &error);
     ASSERT_NE(Session, nullptr) << error;
   }
   bool See(std::string_view text) { return ::See(*Session, text); }
@@ -82,7 +82,7 @@ class HostNamesE2E : public ::testing::TestWithParam<THostFolder> {
   fs::path Base;
   fs::path Start;
   std::string Drives;
-  std::unique_ptr<PtySession> Session;
+  std::unique_ptr<TPtySession> Session;
 };
 
 TEST_P(HostNamesE2E, TheVerseProgramReadsItsFilesThereAndGivesTheDirectoryBack) {

@@ -42,10 +42,10 @@ class LocaleE2E : public TProgramFolderTest {
 
   // A program under the locale `locale`, on a terminal of type `term` that reads its
   // bytes as UTF-8 or as 8-bit characters.
-  std::unique_ptr<PtySession> Run(const std::string& exe, const std::string& cwd,
-                                  std::vector<std::string> args, const std::string& locale,
-                                  const std::string& term, bool utf8) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> Run(const std::string& exe, const std::string& cwd,
+                                   std::vector<std::string> args, const std::string& locale,
+                                   const std::string& term, bool utf8) {
+    TPtyOptions o;
     o.Argv = {exe};
     for (auto& a : args) o.Argv.push_back(a);
     o.Cwd = cwd;
@@ -53,8 +53,8 @@ class LocaleE2E : public TProgramFolderTest {
     o.Utf8 = utf8;
     return Start(o);
   }
-  std::unique_ptr<PtySession> Verse(const std::string& locale, const std::string& term = "xterm-256color",
-                                    bool utf8 = false) {
+  std::unique_ptr<TPtySession> Verse(const std::string& locale, const std::string& term = "xterm-256color",
+                                     bool utf8 = false) {
     return Run((Program / "Sorelt30.exe").string(), Drive.string(), {"\\SORELT30"}, locale, term, utf8);
   }
 
@@ -62,7 +62,7 @@ class LocaleE2E : public TProgramFolderTest {
 };
 
 // Clock digits at the right end of the menu bar: hh:mm:ss.
-bool ClockShown(const PtySession& s) {
+bool ClockShown(const TPtySession& s) {
   const std::string row = s.RowText(0);
   if (row.size() < 79) return false;
   const std::string clock = row.substr(71, 8);

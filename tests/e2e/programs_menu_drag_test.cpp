@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Left press, and a move with the left button held (SGR mouse reports).
-std::string Press(int x, int y) { return PtySession::SgrMouse(0, x, y, true); }
-std::string DragTo(int x, int y) { return PtySession::SgrMouse(32, x, y, true); }
-std::string Release(int x, int y) { return PtySession::SgrMouse(0, x, y, false); }
+std::string Press(int x, int y) { return TPtySession::SgrMouse(0, x, y, true); }
+std::string DragTo(int x, int y) { return TPtySession::SgrMouse(32, x, y, true); }
+std::string Release(int x, int y) { return TPtySession::SgrMouse(0, x, y, false); }
 
 class MenuDragE2E : public TProgramFolderTest {};
 

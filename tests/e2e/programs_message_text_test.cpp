@@ -37,12 +37,12 @@ TEST(ProgramMessageText, TheProgramsNameAndTermAreShownEscaped) {
     SCOPED_TRACE(c.Label);
     const fs::path program = base / c.Name;
     fs::copy_file(SETUP_EXE, program, fs::copy_options::overwrite_existing);
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = {program.string()};
     o.Env = {{"TERM", c.Term}, {"LC_ALL", "C.UTF-8"}, {"SORELT_DRIVES", "C=" + base.string()}};
     o.Cwd = base.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     ASSERT_NE(s, nullptr) << error;
     ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
     EXPECT_EQ(s->ExitCode(), 1);

@@ -21,9 +21,9 @@ class WideScreenE2E : public TProgramFolderTest {
  protected:
   // The first cell of row y, from column `from` on, that is not the banner in blue on
   // light grey; -1 when there is none.
-  static int FirstNonBanner(const PtySession& s, int y, int from = 0) {
+  static int FirstNonBanner(const TPtySession& s, int y, int from = 0) {
     for (int x = from; x < s.Width(); ++x) {
-      const PtyCell c = s.Cell(x, y);
+      const TPtyCell c = s.Cell(x, y);
       if (c.Cp437 !=
               static_cast<unsigned char>(BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]) ||
           c.Attr() != 0x71)
@@ -34,7 +34,7 @@ class WideScreenE2E : public TProgramFolderTest {
 
   // The verse program's screen at its present size: banner rows whole, the window's
   // corners at columns 0 and W - 1, the colour strip's blanks to the last column.
-  static void ExpectVerseScreen(PtySession& s) {
+  static void ExpectVerseScreen(TPtySession& s) {
     const int w = s.Width(), h = s.Height();
     // A frame this wide comes in many reads: wait for its last row's text too.
     ASSERT_TRUE(s.WaitUntil([&] {

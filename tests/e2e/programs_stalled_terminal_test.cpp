@@ -79,7 +79,7 @@ class TStalledTerminalTest : public TProgramFolderTest {
   }
 
   // The program, its first screen drawn.
-  std::unique_ptr<PtySession> StartDrawn(bool setup) {
+  std::unique_ptr<TPtySession> StartDrawn(bool setup) {
     auto s = setup ? StartSetup() : StartVerse();
     if (!s) return s;
     const bool drawn =
@@ -90,7 +90,7 @@ class TStalledTerminalTest : public TProgramFolderTest {
 
   // Makes the terminal stop taking output while the program sends a whole new frame
   // (a resize draws every cell), until it waits in the write.
-  static void Stall(PtySession& s, TStall stall) {
+  static void Stall(TPtySession& s, TStall stall) {
     if (stall == TStall::Held) {
       s.HoldOutput(true);
       s.Resize(100, 30);

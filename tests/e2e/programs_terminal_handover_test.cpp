@@ -60,7 +60,7 @@ bool RawMode(int pid) {
   return ProgramTermios(pid, t) && (t.c_lflag & (ICANON | ECHO)) == 0;
 }
 
-bool Blank(const PtySession& s) {
+bool Blank(const TPtySession& s) {
   for (int y = 0; y < s.Height(); ++y)
     if (s.RowText(y).find_first_not_of(' ') != std::string::npos) return false;
   return true;
@@ -89,9 +89,9 @@ class TerminalHandover : public TProgramFolderTest {
     return {{"SORELT_DRIVES", "C=" + Drive.string()}, {"TERM", term}, {"ASAN_OPTIONS", asan}};
   }
 
-  std::unique_ptr<PtySession> StartVerse(const std::string& term, std::vector<std::string> wrapper = {},
-                                         int w = 80, int h = 25) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> StartVerse(const std::string& term, std::vector<std::string> wrapper = {},
+                                          int w = 80, int h = 25) {
+    TPtyOptions o;
     o.Width = w;
     o.Height = h;
     o.Argv = wrapper;
@@ -100,19 +100,19 @@ class TerminalHandover : public TProgramFolderTest {
     o.Env = Env(term);
     o.Cwd = Drive.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_TRUE(s) << error;
     return s;
   }
 
-  std::unique_ptr<PtySession> StartSetup(const std::string& term, std::vector<std::string> wrapper = {}) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> StartSetup(const std::string& term, std::vector<std::string> wrapper = {}) {
+    TPtyOptions o;
     o.Argv = wrapper;
     o.Argv.push_back(SETUP_EXE);
     o.Env = Env(term);
     o.Cwd = Source.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_TRUE(s) << error;
     return s;
   }
@@ -124,7 +124,7 @@ class TerminalHandover : public TProgramFolderTest {
   }
 };
 
-bool VerseShown(PtySession& s) {
+bool VerseShown(TPtySession& s) {
   return s.WaitForText("First verse.", 10000, 6) && s.WaitForText("Continue", 10000, s.Height() - 1);
 }
 
@@ -150,7 +150,7 @@ class JobControl : public TerminalHandover {
  protected:
   // Stops the program and checks the terminal is the shell's; `resize` changes the
   // terminal's size meanwhile.
-  void Stop(PtySession& s, bool alternate, int resizeTo = 0) {
+  void Stop(TPtySession& s, bool alternate, int resizeTo = 0) {
     const std::size_t mark = s.Output().size();
     ASSERT_TRUE(s.Signal(SIGTSTP));
     ASSERT_TRUE(s.WaitUntil([&] { return ProcessState(s.Pid()) == 'T'; })) << ProcessState(s.Pid());
@@ -175,7 +175,7 @@ class JobControl : public TerminalHandover {
     EXPECT_EQ(s.Output().size(), stopped);
     EXPECT_EQ(ProcessState(s.Pid()), 'T');
   }
-  void Continue(PtySession& s, bool alternate, const std::string& shown, int row) {
+  void Continue(TPtySession& s, bool alternate, const std::string& shown, int row) {
     ASSERT_TRUE(s.Signal(SIGCONT));
     ASSERT_TRUE(s.WaitForText(shown, 10000, row)) << s.ScreenText();
     EXPECT_TRUE(s.WaitUntil([&] { return RawMode(s.Pid()); }));
@@ -201,8 +201,8 @@ TEST_P(StopAndContinue, VerseProgramWithAndWithoutABoxAndAResizeWhileStopped) {
     EXPECT_TRUE(s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
   }
   // With the verse box open; the keys reach the program again, one at a time.
-  s->Send(PtySession::SgrMouse(0, 10, 8, true));
-  s->Send(PtySession::SgrMouse(0, 10, 8, false));
+  s->Send(TPtySession::SgrMouse(0, 10, 8, true));
+  s->Send(TPtySession::SgrMouse(0, 10, 8, false));
   ASSERT_TRUE(s->WaitForText("Love The Lord Almighty God,")) << s->ScreenText();
   Stop(*s, alternate);
   Continue(*s, alternate, "Love The Lord Almighty God,", -1);
@@ -355,7 +355,7 @@ TEST_F(JobControl, AnEndWhileStoppedLeavesTheTerminalAsTheStopGaveItBack) {
 TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
   const fs::path go = Base / "go";
   // bash gets the program and its argument, then the name of the file it waits for.
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {"/bin/bash",
             "-c",
             "set -m; \"$0\" \"$1\" & while [ ! -e \"$2\" ]; do sleep 0.05; done; fg %1 >/dev/null",
@@ -364,7 +364,7 @@ TEST_F(JobControl, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
             go.string()};
   o.Env = Env("xterm-256color");
   o.Cwd = Drive.string();
-  auto s = PtySession::Start(o);
+  auto s = TPtySession::Start(o);
   ASSERT_TRUE(s);
   int child = 0;
   ASSERT_TRUE(s->WaitUntil([&] {
@@ -404,13 +404,13 @@ TEST_F(TerminalHandover, ATerminalThatGoesAwayWithoutAHangupEndsTheProgramAsAHan
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   // The wrapper takes the program and its argument, then the terminal's name.
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {"/bin/sh",    "-c", "exec \"$0\" \"$1\" <\"$2\" >\"$2\"", (Program / "Sorelt30.exe").string(),
             "\\SORELT30", name};
   o.Env = Env("xterm-256color");
   o.Cwd = Drive.string();
   std::string error;
-  auto s = PtySession::Start(o, &error);
+  auto s = TPtySession::Start(o, &error);
   ASSERT_TRUE(s) << error;
   std::string seen;
   for (int i = 0; i < 500 && seen.find("ontinue") == std::string::npos; ++i) {
@@ -504,7 +504,7 @@ TEST_P(NoSecondScreen, EveryEndLeavesACleanScreenWithTheCursorAtTheTopLeft) {
   }
   for (int y = firstRow; y < s->Height(); ++y)
     for (int x = 0; x < s->Width(); ++x) {
-      const PtyCell c = s->Cell(x, y);
+      const TPtyCell c = s->Cell(x, y);
       ASSERT_TRUE(c.Char == U' ' && c.Fg == 7 && c.Bg == 0 && !c.Reverse && !c.Bold)
           << "cell " << x << "," << y << "\n"
           << s->ScreenText();
@@ -545,7 +545,7 @@ TEST_F(TerminalHandover, ATerminalTypeThatCannotShowAFullScreenIsNamedAndNothing
   for (const auto& p : programs)
     for (const auto& t : terms) {
       SCOPED_TRACE(p.Name + " TERM=" + (t.Term ? t.Term : "(not set)"));
-      PtyOptions o;
+      TPtyOptions o;
       // The harness takes an empty value for "remove", so an empty TERM is set by env.
       if (t.Term && !*t.Term) o.Argv = {"/usr/bin/env", "TERM="};
       o.Argv.push_back(p.Path);
@@ -553,7 +553,7 @@ TEST_F(TerminalHandover, ATerminalTypeThatCannotShowAFullScreenIsNamedAndNothing
       o.Env = Env(t.Term ? t.Term : "");
       o.Cwd = p.Name == "setup" ? Source.string() : Drive.string();
       std::string error;
-      auto s = PtySession::Start(o, &error);
+      auto s = TPtySession::Start(o, &error);
       ASSERT_TRUE(s) << error;
       ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
       EXPECT_EQ(s->ExitCode(), 1);
@@ -564,11 +564,11 @@ TEST_F(TerminalHandover, ATerminalTypeThatCannotShowAFullScreenIsNamedAndNothing
       EXPECT_EQ(std::distance(fs::directory_iterator(Program), fs::directory_iterator()), 4);
     }
   // A bad folder argument is still reported first, before the terminal type.
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {(Program / "Sorelt30.exe").string(), "\\NOWHERE"};
   o.Env = Env("dumb");
   o.Cwd = Drive.string();
-  auto s = PtySession::Start(o);
+  auto s = TPtySession::Start(o);
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForExit(10000));
   EXPECT_EQ(s->ExitCode(), 3);

@@ -35,9 +35,9 @@ class TranslationE2E : public TDriveFolderTest {
 
   // The installed program with drive C the fixture's, temporary files in Temp and a
   // home of its own (no modules of the user's).
-  std::unique_ptr<PtySession> StartInstalled(const std::vector<std::string>& argv, const std::string& term,
-                                             const fs::path& cwd = {}) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> StartInstalled(const std::vector<std::string>& argv, const std::string& term,
+                                              const fs::path& cwd = {}) {
+    TPtyOptions o;
     o.Argv = argv;
     o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()},
              {"TMPDIR", Temp.string()},
@@ -47,7 +47,7 @@ class TranslationE2E : public TDriveFolderTest {
              {"LC_ALL", "C.UTF-8"}};
     o.Cwd = cwd.empty() ? Base.string() : cwd.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_NE(s, nullptr) << error;
     return s;
   }
@@ -60,21 +60,21 @@ class TranslationE2E : public TDriveFolderTest {
 #if SORELT_HAVE_SWORD
 
 TEST_F(TranslationE2E, TheFirstStartShowsTheFirstVerseOfTheChosenTranslation) {
-  struct Case {
-    std::string module, term, text, reference;
+  struct TCase {
+    std::string Module, Term, Text, Reference;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"spaRV1909eb", "xterm-256color", "EN el principio crió Dios los cielos y la tierra.", "Génesis 1:1"},
       {"spaRV1909eb", "linux", "EN el principio crió Dios los cielos y la tierra.", "Génesis 1:1"},
       {"engWEB2015eb", "xterm-256color", "In the beginning, God created the heavens and the earth.",
        "Genesis 1:1"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.module + " on " + c.term);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Module + " on " + c.Term);
     fs::remove_all(Drive);
     fs::create_directories(Drive);
     {
-      auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", c.module}, c.term);
+      auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", c.Module}, c.Term);
       ASSERT_TRUE(s);
       ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
       // Setup runs from the temporary distribution folder, and only then.
@@ -104,10 +104,10 @@ TEST_F(TranslationE2E, TheFirstStartShowsTheFirstVerseOfTheChosenTranslation) {
     EXPECT_EQ(ReadFile(Drive / "SORELT30/Sorelt30.exe"), ReadFile(Prefix / "lib/sorelt30/Sorelt30.ex_"));
     EXPECT_NE(ReadFile(Drive / "SORELT30/Sorelt30.dat"), ReadFile(Prefix / "lib/sorelt30/Sorelt30.dat"));
 
-    auto v = StartInstalled({(Drive / "SORELT30/Sorelt30.exe").string(), "\\SORELT30"}, c.term, Drive);
+    auto v = StartInstalled({(Drive / "SORELT30/Sorelt30.exe").string(), "\\SORELT30"}, c.Term, Drive);
     ASSERT_TRUE(v);
-    EXPECT_TRUE(See(*v, c.text)) << v->ScreenText();
-    EXPECT_TRUE(See(*v, c.reference)) << v->ScreenText();
+    EXPECT_TRUE(See(*v, c.Text)) << v->ScreenText();
+    EXPECT_TRUE(See(*v, c.Reference)) << v->ScreenText();
     ASSERT_TRUE(
         v->Send("\x1b"
                 "c"));

@@ -49,7 +49,7 @@ class VerseColorE2E : public TProgramFolderTest {
   bool Gone(std::string_view text) { return ::Gone(*Session, text); }
   bool BannerIs(int fg, int bg) {
     return Session->WaitUntil([&] {
-      const PtyCell c = Session->Cell(BannerX, BannerY);
+      const TPtyCell c = Session->Cell(BannerX, BannerY);
       return c.Fg == fg && c.Bg == bg;
     });
   }
@@ -70,7 +70,7 @@ class VerseColorE2E : public TProgramFolderTest {
 
   const fs::path& Dir = Program;
   std::string Installed;
-  std::unique_ptr<PtySession> Session;
+  std::unique_ptr<TPtySession> Session;
 };
 
 TEST_F(VerseColorE2E, NewBannerColourShowsAtOnceAndAgainAtTheNextStart) {

@@ -197,81 +197,83 @@ std::vector<TFileCase> Cases() {
     std::string& slot = TerminatorEnd(bytes) > 0 ? withTerminator : withoutTerminator;
     if (slot.empty()) slot = std::move(bytes);
   }
-  using D = TDamage;
-  using W = TWindow;
+  using TD = TDamage;
+  using TW = TWindow;
   const char* ini = "Sorelt30.ini";
   const char* dat = "Sorelt30.dat";
   const char* pal = "Color.Pal";
   const char* hlp = "Help.hlp";
   return {
       // The settings file.
-      TFileCase("IniEmpty", ini, D::Empty, "", W::Empty),
-      TFileCase("IniTruncatedInTheKey", ini, D::Content, "", W::Empty).WithBytes(StartIni.substr(0, 8)),
-      TFileCase("IniTruncatedAfterTheEqualsSign", ini, D::Content, "", W::FirstVerse)
+      TFileCase("IniEmpty", ini, TD::Empty, "", TW::Empty),
+      TFileCase("IniTruncatedInTheKey", ini, TD::Content, "", TW::Empty).WithBytes(StartIni.substr(0, 8)),
+      TFileCase("IniTruncatedAfterTheEqualsSign", ini, TD::Content, "", TW::FirstVerse)
           .WithBytes(StartIni.substr(0, 12))
           .MovedOnTo(Ini(24)),
-      TFileCase("IniRandomBytes", ini, D::Content, "", W::Empty).WithBytes(randomIni),
-      TFileCase("IniDirectory", ini, D::Directory, noIni, W::Empty),
-      TFileCase("IniUnreadable", ini, D::Unreadable, noIni, W::Empty),
-      TFileCase("IniDanglingLink", ini, D::DanglingLink, noIni, W::Empty),
-      TFileCase("IniFifo", ini, D::Fifo, noIni, W::Empty),
-      TFileCase("IniDevice", ini, D::DeviceLink, noIni, W::Empty),
-      TFileCase("IniReadOnly", ini, D::ReadOnly, "Error Found In File Sorelt30.ini.", W::FirstVerse),
-      TFileCase("IniOneLineOf10000Characters", ini, D::Content, "", W::FirstVerse)
+      TFileCase("IniRandomBytes", ini, TD::Content, "", TW::Empty).WithBytes(randomIni),
+      TFileCase("IniDirectory", ini, TD::Directory, noIni, TW::Empty),
+      TFileCase("IniUnreadable", ini, TD::Unreadable, noIni, TW::Empty),
+      TFileCase("IniDanglingLink", ini, TD::DanglingLink, noIni, TW::Empty),
+      TFileCase("IniFifo", ini, TD::Fifo, noIni, TW::Empty),
+      TFileCase("IniDevice", ini, TD::DeviceLink, noIni, TW::Empty),
+      TFileCase("IniReadOnly", ini, TD::ReadOnly, "Error Found In File Sorelt30.ini.", TW::FirstVerse),
+      TFileCase("IniOneLineOf10000Characters", ini, TD::Content, "", TW::FirstVerse)
           .WithBytes("verse line = " + std::string(9987, '7'))
           .MovedOnTo(Ini(24)),
       // The verse data file.
-      TFileCase("DatMissing", dat, D::Missing, noDat, W::Panel),
-      TFileCase("DatEmpty", dat, D::Empty, badDat, W::Panel),
-      TFileCase("DatTruncatedInTheFirstRecord", dat, D::Content, badDat, W::Panel)
+      TFileCase("DatMissing", dat, TD::Missing, noDat, TW::Panel),
+      TFileCase("DatEmpty", dat, TD::Empty, badDat, TW::Panel),
+      TFileCase("DatTruncatedInTheFirstRecord", dat, TD::Content, badDat, TW::Panel)
           .WithBytes(GoodData().substr(0, 10)),
-      TFileCase("DatTruncatedInTheRecordToShow", dat, D::Content, badDat, W::Panel)
+      TFileCase("DatTruncatedInTheRecordToShow", dat, TD::Content, badDat, TW::Panel)
           .WithBytes(GoodData().substr(0, 30))
           .Stored(Ini(24)),
-      TFileCase("DatRandomBytesWithATerminator", dat, D::Content, "", W::Text).WithBytes(withTerminator),
-      TFileCase("DatRandomBytesWithoutATerminator", dat, D::Content, badDat, W::Panel)
+      TFileCase("DatRandomBytesWithATerminator", dat, TD::Content, "", TW::Text).WithBytes(withTerminator),
+      TFileCase("DatRandomBytesWithoutATerminator", dat, TD::Content, badDat, TW::Panel)
           .WithBytes(withoutTerminator),
-      TFileCase("DatDirectory", dat, D::Directory, noDat, W::Panel),
-      TFileCase("DatUnreadable", dat, D::Unreadable, noDat, W::Panel),
-      TFileCase("DatDanglingLink", dat, D::DanglingLink, noDat, W::Panel),
-      TFileCase("DatFifo", dat, D::Fifo, noDat, W::Panel),
-      TFileCase("DatDevice", dat, D::DeviceLink, noDat, W::Panel),
-      TFileCase("DatOfOneMegabyte", dat, D::Content, "", W::Text)
+      TFileCase("DatDirectory", dat, TD::Directory, noDat, TW::Panel),
+      TFileCase("DatUnreadable", dat, TD::Unreadable, noDat, TW::Panel),
+      TFileCase("DatDanglingLink", dat, TD::DanglingLink, noDat, TW::Panel),
+      TFileCase("DatFifo", dat, TD::Fifo, noDat, TW::Panel),
+      TFileCase("DatDevice", dat, TD::DeviceLink, noDat, TW::Panel),
+      TFileCase("DatOfOneMegabyte", dat, TD::Content, "", TW::Text)
           .WithBytes(MegabyteData())
           .Showing("Record 00327")
           .Stored(Ini(32700))
           .MovedOnTo(Ini(0)),
       // The palette file: every damage is silent and leaves the built-in colours.
-      TFileCase("PalMissing", pal, D::Missing, "", W::FirstVerse).MovedOnTo(Ini(24)),
-      TFileCase("PalEmpty", pal, D::Empty, "", W::FirstVerse).MovedOnTo(Ini(24)),
-      TFileCase("PalTruncatedInTheHeader", pal, D::Content, "", W::FirstVerse)
+      TFileCase("PalMissing", pal, TD::Missing, "", TW::FirstVerse).MovedOnTo(Ini(24)),
+      TFileCase("PalEmpty", pal, TD::Empty, "", TW::FirstVerse).MovedOnTo(Ini(24)),
+      TFileCase("PalTruncatedInTheHeader", pal, TD::Content, "", TW::FirstVerse)
           .WithBytes(palette.substr(0, 20))
           .MovedOnTo(Ini(24)),
-      TFileCase("PalTruncatedInTheEntries", pal, D::Content, "", W::FirstVerse)
+      TFileCase("PalTruncatedInTheEntries", pal, TD::Content, "", TW::FirstVerse)
           .WithBytes(palette.substr(0, 100))
           .MovedOnTo(Ini(24)),
-      TFileCase("PalRandomBytes", pal, D::Content, "", W::FirstVerse)
+      TFileCase("PalRandomBytes", pal, TD::Content, "", TW::FirstVerse)
           .WithBytes(RandomBytes(161, 7))
           .MovedOnTo(Ini(24)),
-      TFileCase("PalDirectory", pal, D::Directory, "", W::FirstVerse).MovedOnTo(Ini(24)),
-      TFileCase("PalUnreadable", pal, D::Unreadable, "", W::FirstVerse).MovedOnTo(Ini(24)),
+      TFileCase("PalDirectory", pal, TD::Directory, "", TW::FirstVerse).MovedOnTo(Ini(24)),
+      TFileCase("PalUnreadable", pal, TD::Unreadable, "", TW::FirstVerse).MovedOnTo(Ini(24)),
       // The help file: the window opens on the no-help topic, or the box says it
       // cannot be opened.
-      TFileCase("HlpEmpty", hlp, D::Empty, "", W::FirstVerse).MovedOnTo(Ini(24)).HelpGives(noHelp),
-      TFileCase("HlpTruncated", hlp, D::Content, "", W::FirstVerse)
+      TFileCase("HlpEmpty", hlp, TD::Empty, "", TW::FirstVerse).MovedOnTo(Ini(24)).HelpGives(noHelp),
+      TFileCase("HlpTruncated", hlp, TD::Content, "", TW::FirstVerse)
           .WithBytes(help.substr(0, help.size() / 2))
           .MovedOnTo(Ini(24))
           .HelpGives(noHelp),
-      TFileCase("HlpRandomBytes", hlp, D::Content, "", W::FirstVerse)
+      TFileCase("HlpRandomBytes", hlp, TD::Content, "", TW::FirstVerse)
           .WithBytes(RandomBytes(3000, 3))
           .MovedOnTo(Ini(24))
           .HelpGives(noHelp),
-      TFileCase("HlpAbsurdCounts", hlp, D::Content, "", W::FirstVerse)
+      TFileCase("HlpAbsurdCounts", hlp, TD::Content, "", TW::FirstVerse)
           .WithBytes(AbsurdHelp())
           .MovedOnTo(Ini(24))
           .HelpGives(noHelp),
-      TFileCase("HlpDirectory", hlp, D::Directory, "", W::FirstVerse).MovedOnTo(Ini(24)).HelpGives(helpBox),
-      TFileCase("HlpUnreadable", hlp, D::Unreadable, "", W::FirstVerse).MovedOnTo(Ini(24)).HelpGives(helpBox),
+      TFileCase("HlpDirectory", hlp, TD::Directory, "", TW::FirstVerse).MovedOnTo(Ini(24)).HelpGives(helpBox),
+      TFileCase("HlpUnreadable", hlp, TD::Unreadable, "", TW::FirstVerse)
+          .MovedOnTo(Ini(24))
+          .HelpGives(helpBox),
   };
 }
 
@@ -337,12 +339,12 @@ TEST_P(VerseDamagedFile, ShowsItsBoxOrPanelEndsWithZeroGivesTheTerminalBackAndKe
       before.emplace_back(e.path(), ReadFile(e.path()));
   }
 
-  PtyOptions o;
+  TPtyOptions o;
   o.Argv = {(Program / "Sorelt30.exe").string(), "\\SORELT30"};
   o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()}};
   o.Cwd = Drive.string();
   std::string error;
-  auto s = PtySession::Start(o, &error);
+  auto s = TPtySession::Start(o, &error);
   ASSERT_TRUE(s) << error;
 
   if (!c.Box.empty()) {

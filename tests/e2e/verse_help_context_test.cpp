@@ -47,8 +47,8 @@ TEST_F(VerseHelp, F1TakesTheContextOfWhatHasTheFocus) {
   s->Send("\x1b");
   ASSERT_TRUE(helpGone()) << s->ScreenText();
 
-  s->Send(PtySession::SgrMouse(0, 40, 10, true));  // the verse box
-  s->Send(PtySession::SgrMouse(0, 40, 10, false));
+  s->Send(TPtySession::SgrMouse(0, 40, 10, true));  // the verse box
+  s->Send(TPtySession::SgrMouse(0, 40, 10, false));
   ASSERT_TRUE(s->WaitForText("Love The Lord Almighty God,", 5000, 8)) << s->ScreenText();
   s->Send(f1);
   EXPECT_TRUE(helpShows("How to use help")) << s->ScreenText();

@@ -39,8 +39,8 @@ class VerseProgramTest : public TProgramFolderTest {
   }
 
   // The installed program with these arguments, in cwd (drive C's folder if empty).
-  std::unique_ptr<PtySession> Start(std::vector<std::string> args, const fs::path& cwd = {}) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> Start(std::vector<std::string> args, const fs::path& cwd = {}) {
+    TPtyOptions o;
     o.Argv = {(Program / "Sorelt30.exe").string()};
     for (auto& a : args) o.Argv.push_back(a);
     o.Cwd = cwd.string();
@@ -48,11 +48,11 @@ class VerseProgramTest : public TProgramFolderTest {
   }
 
   // Waits for the desktop with its verse window.
-  static bool WaitForDesktop(PtySession& s) {
+  static bool WaitForDesktop(TPtySession& s) {
     return s.WaitForText("Holy Verse", 10000, 4) && s.WaitForText("Continue", 10000, 24);
   }
 
-  static void ExpectEndedWith(PtySession& s, int code) {
+  static void ExpectEndedWith(TPtySession& s, int code) {
     ASSERT_TRUE(s.WaitForExit(10000)) << s.ScreenText();
     EXPECT_EQ(s.ExitCode(), code);
     EXPECT_FALSE(s.AltScreen());
@@ -83,12 +83,12 @@ TEST_F(VerseProgramTest, ClickReleasedOnContinueEndsTheProgram) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
   // Released elsewhere it does nothing.
-  s->Send(PtySession::SgrMouse(0, 38, 24, true));
-  s->Send(PtySession::SgrMouse(0, 10, 10, false));
+  s->Send(TPtySession::SgrMouse(0, 38, 24, true));
+  s->Send(TPtySession::SgrMouse(0, 10, 10, false));
   s->Pump(300);
   EXPECT_FALSE(s->Exited());
-  s->Send(PtySession::SgrMouse(0, 38, 24, true));
-  s->Send(PtySession::SgrMouse(0, 38, 24, false));
+  s->Send(TPtySession::SgrMouse(0, 38, 24, true));
+  s->Send(TPtySession::SgrMouse(0, 38, 24, false));
   ExpectEndedWith(*s, 0);
 }
 
@@ -104,16 +104,16 @@ TEST_F(VerseProgramTest, ARelativeArgumentIsTakenFromTheStartDirectory) {
 
 TEST_F(VerseProgramTest, ABadDirectoryEndsTheProgramBeforeTheScreenIsTakenOver) {
   const struct {
-    const char* arg;
-    int code;
+    const char* Arg;
+    int Code;
   } cases[] = {{"\\NOWHERE", 3}, {"C:\\SORELT30\\NOWHERE", 3}, {"Q:\\SORELT30", 15}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arg);
-    auto s = Start({c.arg});
+    SCOPED_TRACE(c.Arg);
+    auto s = Start({c.Arg});
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->WaitForExit(10000));
-    EXPECT_EQ(s->ExitCode(), c.code);
-    EXPECT_NE(s->Output().find("Runtime error " + std::to_string(c.code)), std::string::npos) << s->Output();
+    EXPECT_EQ(s->ExitCode(), c.Code);
+    EXPECT_NE(s->Output().find("Runtime error " + std::to_string(c.Code)), std::string::npos) << s->Output();
     EXPECT_EQ(s->Output().find("\x1b[?1049h"), std::string::npos);  // never entered the full screen
     EXPECT_TRUE(s->TermiosRestored());
   }
@@ -221,7 +221,7 @@ TEST_F(VerseProgramTest, HelpIsFoundBesideAProgramInAFolderDosCannotSpell) {
     fs::create_directories(folder);
     fs::copy_file(Program / "Sorelt30.exe", folder / "Sorelt30.exe");
     if (c.Help != nullptr) fs::copy_file(Source / "Help.hlp", folder / c.Help);
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = {(folder / "Sorelt30.exe").string(), "\\SORELT30"};
     std::string drives = "C=" + Drive.string();
     if (c.OnNoDrive) {
@@ -230,7 +230,7 @@ TEST_F(VerseProgramTest, HelpIsFoundBesideAProgramInAFolderDosCannotSpell) {
     }
     o.Env = {{"SORELT_DRIVES", drives}};
     o.Cwd = Drive.string();
-    auto s = PtySession::Start(o);
+    auto s = TPtySession::Start(o);
     ASSERT_TRUE(s);
     ASSERT_TRUE(WaitForDesktop(*s)) << s->ScreenText();
     s->Send("\x1bOP");

@@ -40,7 +40,7 @@ class VerseSharedFolderE2E : public TProgramFolderTest {
   }
 
   void StartShared() {
-    PtyOptions o;
+    TPtyOptions o;
     o.Argv = shared_folder::AsUserPrefix();
     o.Argv.push_back((Program / "Sorelt30.exe").string());
     o.Argv.push_back("\\SORELT30");
@@ -58,7 +58,7 @@ class VerseSharedFolderE2E : public TProgramFolderTest {
   }
   bool BannerIs(int fg, int bg) {
     return Session->WaitUntil([&] {
-      const PtyCell c = Session->Cell(BannerX, BannerY);
+      const TPtyCell c = Session->Cell(BannerX, BannerY);
       return c.Fg == fg && c.Bg == bg;
     });
   }
@@ -71,7 +71,7 @@ class VerseSharedFolderE2E : public TProgramFolderTest {
 
   std::vector<std::string> Before;
   std::string Palette;
-  std::unique_ptr<PtySession> Session;
+  std::unique_ptr<TPtySession> Session;
 };
 
 TEST_F(VerseSharedFolderE2E, TheRotationMovesOnAndANewColourIsKept) {

@@ -44,9 +44,9 @@ class VerseTerminalFault : public TProgramFolderTest {
   // its event loop runs.
   void WithoutDataFile() { fs::remove(Program / "Sorelt30.dat"); }
 
-  std::unique_ptr<PtySession> Start(int w, int h, const std::string& term = "xterm-256color",
-                                    std::vector<std::string> wrapper = {}) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> Start(int w, int h, const std::string& term = "xterm-256color",
+                                     std::vector<std::string> wrapper = {}) {
+    TPtyOptions o;
     o.Width = w;
     o.Height = h;
     o.Argv = wrapper;
@@ -55,12 +55,12 @@ class VerseTerminalFault : public TProgramFolderTest {
     o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()}, {"TERM", term}};
     o.Cwd = Drive.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_TRUE(s) << error;
     return s;
   }
 
-  static void ExpectEndedWithZero(PtySession& s) {
+  static void ExpectEndedWithZero(TPtySession& s) {
     ASSERT_TRUE(s.WaitForExit(10000)) << s.ScreenText();
     EXPECT_EQ(s.ExitCode(), 0);
     EXPECT_EQ(s.TermSignal(), 0);
@@ -77,7 +77,7 @@ class VerseTerminalFault : public TProgramFolderTest {
 };
 
 // The program has taken the terminal over and drawn its first frame.
-bool TakenOver(PtySession& s) {
+bool TakenOver(TPtySession& s) {
   return s.WaitUntil([&] { return s.AltScreen() && s.Output().size() > 40; });
 }
 
@@ -180,8 +180,8 @@ TEST_P(VerseSignalInABox, EndsByTheSignalWithTheTerminalGivenBackAndThePositionK
   auto s = Start(80, 25);
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("First verse.", 10000, 6)) << s->ScreenText();
-  s->Send(PtySession::SgrMouse(0, 10, 8, true));  // a press on the window: the verse box
-  s->Send(PtySession::SgrMouse(0, 10, 8, false));
+  s->Send(TPtySession::SgrMouse(0, 10, 8, true));  // a press on the window: the verse box
+  s->Send(TPtySession::SgrMouse(0, 10, 8, false));
   ASSERT_TRUE(s->WaitForText("Love The Lord Almighty God,")) << s->ScreenText();
   ASSERT_TRUE(s->Signal(sig));
   ASSERT_TRUE(s->WaitForExit(10000));
@@ -224,7 +224,7 @@ TEST_F(VerseTerminalFault, TerminalWithoutColoursShowsTheVerseInMonochrome) {
   // No colour anywhere: only the terminal's own, with reverse, bold and underline.
   for (int y = 0; y < 25; ++y)
     for (int x = 0; x < 80; ++x) {
-      const PtyCell c = s->Cell(x, y);
+      const TPtyCell c = s->Cell(x, y);
       ASSERT_TRUE(c.Fg == 7 && c.Bg == 0) << "colour at " << x << "," << y;
     }
   s->Send(AltC);

@@ -59,7 +59,7 @@ std::vector<std::string> ColourParameters(const std::string& out) {
 
 // Whether the cell blinks, read by playing the program's output into a terminal of
 // its own (the harness's cells do not carry blinking).
-bool Blinks(const PtySession& s, int x, int y) {
+bool Blinks(const TPtySession& s, int x, int y) {
   VTerm* vt = vterm_new(s.Height(), s.Width());
   vterm_set_utf8(vt, 1);
   VTermScreen* screen = vterm_obtain_screen(vt);
@@ -87,7 +87,7 @@ class TerminalLooksE2E : public TProgramFolderTest {
 
   // `noColor`: nullptr leaves NO_COLOR unset; otherwise its value, empty included.
   void Start(const std::string& term, const char* noColor) {
-    PtyOptions o;
+    TPtyOptions o;
     if (noColor != nullptr)  // through env(1), since the harness removes empty variables
       o.Argv = {"/usr/bin/env", std::string("NO_COLOR=") + noColor};
     else o.Argv = {"/usr/bin/env", "-u", "NO_COLOR"};
@@ -129,7 +129,7 @@ class TerminalLooksE2E : public TProgramFolderTest {
   }
 
   const fs::path& Dir = Program;
-  std::unique_ptr<PtySession> Session;
+  std::unique_ptr<TPtySession> Session;
 };
 
 TEST_F(TerminalLooksE2E, NoColorShowsNoColourWithThePaletteFileInForce) {
@@ -137,13 +137,13 @@ TEST_F(TerminalLooksE2E, NoColorShowsNoColourWithThePaletteFileInForce) {
   VisitScreens([&](const char* where) {
     for (int y = 0; y < Session->Height(); ++y)
       for (int x = 0; x < Session->Width(); ++x) {
-        const PtyCell c = Session->Cell(x, y);
+        const TPtyCell c = Session->Cell(x, y);
         ASSERT_TRUE(c.Fg == 7 && c.Bg == 0) << where << ": colour at " << x << "," << y;
       }
   });
   // The delivered palette replaced the monochrome one: its banner entry 0x71 is
   // underlined there (the built-in 0x70 would be reverse); the menu bar's 0x70 is.
-  const PtyCell banner = Session->Cell(BannerX, BannerY);
+  const TPtyCell banner = Session->Cell(BannerX, BannerY);
   EXPECT_TRUE(banner.Underline);
   EXPECT_FALSE(banner.Reverse);
   EXPECT_TRUE(Session->Cell(0, 0).Reverse);
@@ -157,7 +157,7 @@ TEST_F(TerminalLooksE2E, EmptyNoColorOrNoneKeepsTheColours) {
     SCOPED_TRACE(noColor ? "NO_COLOR empty" : "NO_COLOR unset");
     Start("xterm-256color", noColor);
     EXPECT_TRUE(Session->WaitUntil([&] {
-      const PtyCell c = Session->Cell(BannerX, BannerY);
+      const TPtyCell c = Session->Cell(BannerX, BannerY);
       return c.Fg == 1 && c.Bg == 7;  // the delivered palette: blue on light grey
     })) << Session->ScreenText();
     Continue();
@@ -186,7 +186,7 @@ TEST_F(TerminalLooksE2E, ErrorAttributeBlinks) {
     SCOPED_TRACE(e.Term);
     Start(e.Term, nullptr);
     ASSERT_TRUE(Session->WaitUntil([&] {
-      const PtyCell c = Session->Cell(BannerX, BannerY);
+      const TPtyCell c = Session->Cell(BannerX, BannerY);
       return c.Fg == e.Fg && c.Bg == e.Bg && c.Bold == e.Bold;
     })) << Session->ScreenText();
     EXPECT_TRUE(Blinks(*Session, BannerX, BannerY));

@@ -71,10 +71,10 @@ bool Script(TMemoryTerminal* t, const std::uint8_t* data, std::size_t size) {
       case 1:
       case 2:
       case 3: {  // press, move or release; mostly on screen, now and then one cell off it
-        static constexpr ushort What[] = {evMouseDown, evMouseMove, evMouseUp};
+        static constexpr ushort what[] = {evMouseDown, evMouseMove, evMouseUp};
         const int x = next() % (w + 1), y = next() % (h + 1);
         const uchar b = Buttons[static_cast<std::size_t>(op >> 3) % std::size(Buttons)];
-        t->PushMouse(What[op % 8 - 1], x, y, b, (op & 0x80) ? meDoubleClick : 0);
+        t->PushMouse(what[op % 8 - 1], x, y, b, (op & 0x80) ? meDoubleClick : 0);
         break;
       }
       case 4:  // a drag with the left button along a row, then maybe a release

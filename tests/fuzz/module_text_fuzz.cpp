@@ -15,8 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   using versedata::TMarkup;
-  constexpr TMarkup Markups[] = {TMarkup::Plain, TMarkup::Osis, TMarkup::Thml, TMarkup::Gbf};
-  const TMarkup markup = Markups[data[0] % 4];
+  constexpr TMarkup markups[] = {TMarkup::Plain, TMarkup::Osis, TMarkup::Thml, TMarkup::Gbf};
+  const TMarkup markup = markups[data[0] % 4];
   const std::string_view entry(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string words = versedata::PlainTextOfEntry(entry, markup);
   if (!words.empty() && (words.front() == ' ' || words.back() == ' ')) std::abort();

@@ -107,12 +107,12 @@ TEST(InstallerDirectory, TargetDirectoryIsMadeOnlyWhereMissing) {
 // it made, whichever made each level. Each child is one setup's directory step; all
 // wait at a closed gate and go together.
 TEST(InstallerDirectory, SetupsAtTheSameMomentAllFindTheDirectoryMade) {
-  constexpr int Setups = 6;
+  constexpr int setups = 6;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     dos_test::TTempDrives drives("C");
     ASSERT_NO_FATAL_FAILURE(
-        RunAtOnce(Setups, [] { return EnsureDirectory(Record("C", "APPS\\SORELT30\\VERSES")); }));
+        RunAtOnce(setups, [] { return EnsureDirectory(Record("C", "APPS\\SORELT30\\VERSES")); }));
     EXPECT_EQ(Entries(drives.Root('C')),
               (std::vector<std::string>{"APPS", "APPS/SORELT30", "APPS/SORELT30/VERSES"}));
   }

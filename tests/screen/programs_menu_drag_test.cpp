@@ -28,7 +28,7 @@ namespace {
 
 // One step of a script: a mouse event (What is evMouseDown, evMouseMove or
 // evMouseUp), a key (What is evKeyDown), or a look at the screen.
-struct Step {
+struct TStep {
   ushort What;
   int X = 0, Y = 0;
   uchar Buttons = mbLeftButton;
@@ -39,16 +39,16 @@ struct Step {
   bool Left = false;
 };
 
-Step Down(int x, int y, uchar b = mbLeftButton) { return {evMouseDown, x, y, b}; }
-Step Move(int x, int y, uchar b = mbLeftButton) { return {evMouseMove, x, y, b}; }
-Step Up(int x, int y, uchar b = mbLeftButton) { return {evMouseUp, x, y, b}; }
-Step Key(ushort k) { return {evKeyDown, 0, 0, 0, k}; }
-Step Shows(const char* open) { return {evNothing, 0, 0, 0, 0, open}; }
-Step Closed() { return {evNothing, 0, 0, 0, 0, "", true}; }
+TStep Down(int x, int y, uchar b = mbLeftButton) { return {evMouseDown, x, y, b}; }
+TStep Move(int x, int y, uchar b = mbLeftButton) { return {evMouseMove, x, y, b}; }
+TStep Up(int x, int y, uchar b = mbLeftButton) { return {evMouseUp, x, y, b}; }
+TStep Key(ushort k) { return {evKeyDown, 0, 0, 0, k}; }
+TStep Shows(const char* open) { return {evNothing, 0, 0, 0, 0, open}; }
+TStep Closed() { return {evNothing, 0, 0, 0, 0, "", true}; }
 
-struct DragCase {
+struct TDragCase {
   const char* Name;
-  std::vector<Step> Steps;
+  std::vector<TStep> Steps;
 };
 
 class MenuDrag : public TVerseFolderTest {
@@ -56,8 +56,8 @@ class MenuDrag : public TVerseFolderTest {
   // Scripts the steps; each look checks which box is on the screen, and whether the
   // menu bar has been left. `boxes` are
   // texts of every submenu box of the program.
-  void Script(TBoundedTerminal* t, const std::vector<Step>& steps, const std::vector<std::string>& boxes) {
-    for (const Step& s : steps) {
+  void Script(TBoundedTerminal* t, const std::vector<TStep>& steps, const std::vector<std::string>& boxes) {
+    for (const TStep& s : steps) {
       if (s.What == evKeyDown) {
         t->PushKey(s.Key);
       } else if (s.What != evNothing) {
@@ -83,7 +83,7 @@ class MenuDrag : public TVerseFolderTest {
 
 // Sorelt30's bar: " Customize " over columns 1 to 14, "☺ Info ☺" over 15 to 24, empty
 // from 25 to the clock.
-const std::vector<DragCase> VerseDrags = {
+const std::vector<TDragCase> VerseDrags = {
     {"press on a title, drag to the empty bar, release",
      {Down(4, 0), Shows("Alt+O"), Move(44, 0), Shows(""), Up(44, 0), Closed()}},
     {"press on a title, drag to the empty bar, Esc",
@@ -106,7 +106,7 @@ const std::vector<DragCase> VerseDrags = {
 };
 
 TEST_F(MenuDrag, VerseProgramDragsEndInAStateThatAReleaseOrEscLeaves) {
-  for (const DragCase& c : VerseDrags) {
+  for (const TDragCase& c : VerseDrags) {
     SCOPED_TRACE(c.Name);
     Looks = 0;
     TBoundedTerminal* t = Install<TBoundedTerminal>(80, 25);
@@ -116,7 +116,7 @@ TEST_F(MenuDrag, VerseProgramDragsEndInAStateThatAReleaseOrEscLeaves) {
     Script(t, {Key(kbAltI), Shows("Warranty"), Key(kbEsc), Key(kbEsc), Closed()}, {"Alt+O", "Warranty"});
     t->PushKey(kbAltC);
     int looks = 0;
-    for (const Step& s : c.Steps) looks += s.What == evNothing;
+    for (const TStep& s : c.Steps) looks += s.What == evNothing;
     EXPECT_NO_THROW(app.Run());
     EXPECT_TRUE(t->ScriptEmpty());
     EXPECT_EQ(Looks, looks + 2);
@@ -125,7 +125,7 @@ TEST_F(MenuDrag, VerseProgramDragsEndInAStateThatAReleaseOrEscLeaves) {
 
 // setup's bar: " Setup Menu " over columns 1 to 14, " Help " over 15 to 22.
 TEST_F(MenuDrag, InstallerDragsPastTheLastTitleEndInAStateThatAReleaseOrEscLeaves) {
-  const std::vector<DragCase> drags = {
+  const std::vector<TDragCase> drags = {
       {"drag past the last title, release",
        {Down(4, 0), Shows("Alt+I"), Move(18, 0), Shows("Warranty"), Move(30, 0), Shows(""), Up(30, 0),
         Closed()}},
@@ -135,7 +135,7 @@ TEST_F(MenuDrag, InstallerDragsPastTheLastTitleEndInAStateThatAReleaseOrEscLeave
        {Down(4, 0), Move(30, 0), Move(16, 0), Shows("Warranty"), Move(17, 3), Up(17, 3),
         Shows("Always Serving The Lord"), Key(kbEsc), Closed()}},
   };
-  for (const DragCase& c : drags) {
+  for (const TDragCase& c : drags) {
     SCOPED_TRACE(c.Name);
     Looks = 0;
     TBoundedTerminal* t = Install<TBoundedTerminal>(80, 25);
@@ -144,7 +144,7 @@ TEST_F(MenuDrag, InstallerDragsPastTheLastTitleEndInAStateThatAReleaseOrEscLeave
     Script(t, c.Steps, {"Alt+I", "Warranty", "Always Serving The Lord"});
     t->PushKey(kbAltX);
     int looks = 0;
-    for (const Step& s : c.Steps) looks += s.What == evNothing;
+    for (const TStep& s : c.Steps) looks += s.What == evNothing;
     EXPECT_NO_THROW(app.Run());
     EXPECT_TRUE(t->ScriptEmpty());
     EXPECT_EQ(Looks, looks);

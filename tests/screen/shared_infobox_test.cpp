@@ -115,9 +115,9 @@ TEST_F(InfoBoxes, WarrantyLayoutOn80x25) {
 
 TEST_F(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
   const struct {
-    const char* name;
-    void (*show)();
-    std::function<void(TMemoryTerminal*)> close;
+    const char* Name;
+    void (*Show)();
+    std::function<void(TMemoryTerminal*)> Close;
   } cases[] = {
       {"About, Esc", ShowAbout, [](TMemoryTerminal* t) { t->PushKey(kbEsc); }},
       {"Warranty, Esc", ShowWarranty, [](TMemoryTerminal* t) { t->PushKey(kbEsc); }},
@@ -126,7 +126,7 @@ TEST_F(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
       {"Warranty, click on OK", ShowWarranty, [](TMemoryTerminal* t) { t->PushClick(38, 15); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     TMemoryTerminal* t = Install(80, 25);
     TBannerTestApp app;
     // A drag on the frame does not move the box.
@@ -134,8 +134,8 @@ TEST_F(InfoBoxes, EscEnterTheButtonAndItsLetterCloseThemButNotTheFrame) {
     t->PushMouse(evMouseMove, 5, 2, mbLeftButton);
     t->PushMouse(evMouseUp, 5, 2, mbLeftButton);
     t->PushAction([&] { EXPECT_TRUE(t->Find("OK")); });
-    c.close(t);
-    c.show();
+    c.Close(t);
+    c.Show();
     EXPECT_TRUE(t->ScriptEmpty());
     EXPECT_FALSE(t->Find("OK"));
   }

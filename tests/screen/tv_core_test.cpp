@@ -20,9 +20,9 @@ constexpr ushort cmOne = 200;
 constexpr ushort cmTwo = 201;
 constexpr ushort cmThree = 202;
 
-class TestApp : public TApplication {
+class TTestApp : public TApplication {
  public:
-  TestApp() { InitApplication(); }
+  TTestApp() { InitApplication(); }
   void InitMenuBar() override {
     TRect r = GetExtent();
     r.b.y = r.a.y + 1;
@@ -53,7 +53,7 @@ class CoreTest : public TScreenTest {
 };
 
 // A view with its own palette, to follow a colour index up the owners.
-class PaletteView : public TView {
+class TPaletteView : public TView {
  public:
   using TView::TView;
   TPalette* GetPalette() override {
@@ -63,9 +63,9 @@ class PaletteView : public TView {
 };
 
 TEST_F(CoreTest, ColourIndexMapsThroughEveryOwnerAndBadIndicesGiveTheErrorAttribute) {
-  TestApp app;
+  TTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 20, 8), "", wnNoNumber));
-  auto* v = w->Insert(std::make_unique<PaletteView>(TRect(1, 1, 5, 2)));
+  auto* v = w->Insert(std::make_unique<TPaletteView>(TRect(1, 1, 5, 2)));
   EXPECT_EQ(v->GetColor(1), 0x31);       // view 5 -> blue window 12 -> application 0x31
   EXPECT_EQ(v->GetColor(2), ErrorAttr);  // an entry of 0
   EXPECT_EQ(v->GetColor(3), ErrorAttr);  // 200 is past the window palette's 8 entries
@@ -77,7 +77,7 @@ TEST_F(CoreTest, ColourIndexMapsThroughEveryOwnerAndBadIndicesGiveTheErrorAttrib
 }
 
 TEST_F(CoreTest, ActiveWindowHasDoubleFrameCentredTitleAndShadow) {
-  TestApp app;
+  TTestApp app;
   Desktop->Insert(std::make_unique<TWindow>(TRect(10, 5, 40, 15), "Title", wnNoNumber));
   Term->PushAction([&] {
     // The desktop starts on row 1, so the window covers rows 6 to 15.
@@ -111,7 +111,7 @@ TEST_F(CoreTest, ActiveWindowHasDoubleFrameCentredTitleAndShadow) {
 }
 
 TEST_F(CoreTest, PassiveWindowHasSingleFrameWithoutIcons) {
-  TestApp app;
+  TTestApp app;
   auto* back = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Back", wnNoNumber));
   Desktop->Insert(std::make_unique<TWindow>(TRect(40, 10, 60, 16), "Front", wnNoNumber));
   EXPECT_FALSE(back->GetState(sfActive));
@@ -130,9 +130,9 @@ TEST_F(CoreTest, PassiveWindowHasSingleFrameWithoutIcons) {
 
 // Records which views saw an event, in order.
 std::vector<std::string>* Seen = nullptr;
-class Recorder : public TView {
+class TRecorder : public TView {
  public:
-  Recorder(const TRect& r, std::string name, ushort options) : TView(r), Name(std::move(name)) {
+  TRecorder(const TRect& r, std::string name, ushort options) : TView(r), Name(std::move(name)) {
     Options |= options;
   }
   void HandleEvent(TEvent& event) override {
@@ -145,13 +145,13 @@ class Recorder : public TView {
 TEST_F(CoreTest, KeysGoToPreProcessThenFocusedThenPostProcessViews) {
   std::vector<std::string> seen;
   Seen = &seen;
-  TestApp app;
+  TTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", wnNoNumber));
-  w->Insert(std::make_unique<Recorder>(TRect(1, 1, 5, 2), "pre", ofPreProcess));
-  w->Insert(std::make_unique<Recorder>(TRect(1, 2, 5, 3), "post", ofPostProcess));
-  w->Insert(std::make_unique<Recorder>(TRect(1, 3, 5, 4), "a", ofSelectable));
-  auto* b = w->Insert(std::make_unique<Recorder>(TRect(1, 4, 5, 5), "b", ofSelectable));
-  w->Insert(std::make_unique<Recorder>(TRect(1, 5, 5, 6), "other", 0));
+  w->Insert(std::make_unique<TRecorder>(TRect(1, 1, 5, 2), "pre", ofPreProcess));
+  w->Insert(std::make_unique<TRecorder>(TRect(1, 2, 5, 3), "post", ofPostProcess));
+  w->Insert(std::make_unique<TRecorder>(TRect(1, 3, 5, 4), "a", ofSelectable));
+  auto* b = w->Insert(std::make_unique<TRecorder>(TRect(1, 4, 5, 5), "b", ofSelectable));
+  w->Insert(std::make_unique<TRecorder>(TRect(1, 5, 5, 6), "other", 0));
   EXPECT_EQ(w->Current, b);  // the last selectable view inserted has the focus
   Term->PushKey(KeyCodeForChar('z'));
   Term->PushAction([&] {
@@ -172,12 +172,12 @@ TEST_F(CoreTest, KeysGoToPreProcessThenFocusedThenPostProcessViews) {
 TEST_F(CoreTest, ModalViewAloneGetsEventsAndEndsWithItsCommand) {
   std::vector<std::string> seen;
   Seen = &seen;
-  TestApp app;
+  TTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", wnNoNumber));
-  w->Insert(std::make_unique<Recorder>(TRect(1, 1, 5, 2), "outside", ofSelectable));
+  w->Insert(std::make_unique<TRecorder>(TRect(1, 1, 5, 2), "outside", ofSelectable));
   auto modal = std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Modal", wnNoNumber);
   modal->Options |= ofCentered;
-  modal->Insert(std::make_unique<Recorder>(TRect(1, 1, 5, 2), "inside", ofSelectable));
+  modal->Insert(std::make_unique<TRecorder>(TRect(1, 1, 5, 2), "inside", ofSelectable));
   Term->PushAction([&] {
     int x = 0, y = 0;
     ASSERT_TRUE(Term->Find(" Modal ", &x, &y));
@@ -195,7 +195,7 @@ TEST_F(CoreTest, ModalViewAloneGetsEventsAndEndsWithItsCommand) {
 }
 
 TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
-  TestApp app;
+  TTestApp app;
   Term->PushAction([&] {
     EXPECT_EQ(Term->Text(1, 0, 6), " File ");
     EXPECT_EQ(Term->Attr(2, 0), 0x74);  // hot letter in the shortcut colour
@@ -298,7 +298,7 @@ class TCountingTerminal : public TMemoryTerminal {
 // wait, with no look without waiting before it.
 TEST_F(CoreTest, AnIdleTickAsksTheTerminalOnce) {
   auto* t = Install<TCountingTerminal>(80, 25);
-  TestApp app;
+  TTestApp app;
   int asked = 0, polls = 0;
   t->PushIdle();
   t->PushAction([&] {
@@ -318,7 +318,7 @@ TEST_F(CoreTest, AnIdleTickAsksTheTerminalOnce) {
 
 // However many views a key redraws, the terminal gets one frame before the next wait.
 TEST_F(CoreTest, EachEventIsShownInOneFrame) {
-  TestApp app;
+  TTestApp app;
   int before = 0;
   auto oneMore = [&](const char* what) {
     return [&, what] {
@@ -342,7 +342,7 @@ TEST_F(CoreTest, EachEventIsShownInOneFrame) {
 }
 
 TEST_F(CoreTest, StatusLineItemsAnswerKeysAndClicks) {
-  TestApp app;
+  TTestApp app;
   Term->PushAction([&] {
     EXPECT_EQ(Term->Text(0, 24, 13), " Alt-X Exit  ");
     EXPECT_EQ(Term->Attr(1, 24), 0x74);
@@ -361,7 +361,7 @@ TEST_F(CoreTest, StatusLineItemsAnswerKeysAndClicks) {
 }
 
 TEST_F(CoreTest, ResizeRelaysOutByGrowModes) {
-  TestApp app;
+  TTestApp app;
   Term->PushResize(100, 30);
   Term->PushAction([&] {
     EXPECT_EQ(Desktop->Size, (TPoint{100, 28}));

@@ -25,7 +25,7 @@ namespace {
 
 constexpr ushort cmGo = 200;  // below 256, so that it can be disabled
 
-class TestApp : public TIdentityPaletteApp {
+class TTestApp : public TIdentityPaletteApp {
  public:
   // Like the programs: F1 is taken here, and presses of other buttons than the left
   // one never reach the views.
@@ -54,7 +54,7 @@ class DialogTest : public TScreenTest {
 
 // The installation dialog's layout: two buttons, a one-character and a 100-character
 // line with their labels. Centred on the 80 x 23 desktop its corner is at (22, 7).
-struct Form {
+struct TForm {
   std::unique_ptr<TDialog> Dialog;
   TButton* Ok = nullptr;
   TButton* Cancel = nullptr;
@@ -65,29 +65,29 @@ struct Form {
 };
 constexpr int FormX = 22, FormY = 7;
 
-struct FormData {
+struct TFormData {
   unsigned char Drive[2];
   unsigned char Dir[101];
 };
-static_assert(sizeof(FormData) == 103);
+static_assert(sizeof(TFormData) == 103);
 
-FormData MakeData(std::string_view drive, std::string_view dir) {
-  FormData d{};
+TFormData MakeData(std::string_view drive, std::string_view dir) {
+  TFormData d{};
   d.Drive[0] = static_cast<unsigned char>(drive.size());
   std::memcpy(d.Drive + 1, drive.data(), drive.size());
   d.Dir[0] = static_cast<unsigned char>(dir.size());
   std::memcpy(d.Dir + 1, dir.data(), dir.size());
   return d;
 }
-std::string DriveOf(const FormData& d) {
+std::string DriveOf(const TFormData& d) {
   return std::string(reinterpret_cast<const char*>(d.Drive + 1), d.Drive[0]);
 }
-std::string DirOf(const FormData& d) {
+std::string DirOf(const TFormData& d) {
   return std::string(reinterpret_cast<const char*>(d.Dir + 1), d.Dir[0]);
 }
 
-Form MakeForm(std::string_view drive = "C", std::string_view dir = "SORELT30") {
-  Form f;
+TForm MakeForm(std::string_view drive = "C", std::string_view dir = "SORELT30") {
+  TForm f;
   f.Dialog = std::make_unique<TDialog>(TRect(0, 0, 35, 11), " <> Installation Menu <> ");
   f.Dialog->Options |= ofCentered;
   f.Dialog->Flags = 0;
@@ -97,39 +97,39 @@ Form MakeForm(std::string_view drive = "C", std::string_view dir = "SORELT30") {
   f.DriveLabel = f.Dialog->Insert(std::make_unique<TLabel>(TRect(1, 3, 10, 4), " Drive: ", f.Drive));
   f.Dir = f.Dialog->Insert(std::make_unique<TInputLine>(TRect(14, 5, 24, 6), 100));
   f.DirLabel = f.Dialog->Insert(std::make_unique<TLabel>(TRect(1, 5, 14, 6), " Directory: ", f.Dir));
-  FormData d = MakeData(drive, dir);
+  TFormData d = MakeData(drive, dir);
   f.Dialog->SetData(&d);
   f.Drive->Focus();
   return f;
 }
 
-FormData ReadForm(Form& f) {
-  FormData d{};
+TFormData ReadForm(TForm& f) {
+  TFormData d{};
   std::memset(&d, 0xEE, sizeof d);
   f.Dialog->GetData(&d);
   return d;
 }
 
 TEST_F(DialogTest, DataSizeFollowsTheControlsInInsertionOrder) {
-  TestApp app;
-  Form f = MakeForm("x", "a\\b");
+  TTestApp app;
+  TForm f = MakeForm("x", "a\\b");
   EXPECT_EQ(f.Drive->DataSize(), 2u);
   EXPECT_EQ(f.Dir->DataSize(), 101u);
-  EXPECT_EQ(f.Dialog->DataSize(), sizeof(FormData));
-  FormData d = ReadForm(f);
+  EXPECT_EQ(f.Dialog->DataSize(), sizeof(TFormData));
+  TFormData d = ReadForm(f);
   EXPECT_EQ(DriveOf(d), "x");
   EXPECT_EQ(DirOf(d), "a\\b");
   EXPECT_EQ(d.Dir[4], 0);  // the unused tail is cleared, not left as it was
   // A length past the maximum is cut to it.
-  FormData tooLong = MakeData("Q", "");
+  TFormData tooLong = MakeData("Q", "");
   tooLong.Drive[0] = 5;
   f.Dialog->SetData(&tooLong);
   EXPECT_EQ(f.Drive->Data, "Q");
 }
 
 TEST_F(DialogTest, OpensCentredWithFocusOnTheChosenLineAndItsTextSelected) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   Term->PushAction([&] {
     EXPECT_EQ(f.Dialog->Origin, (TPoint{FormX, FormY - 1}));  // desktop coordinates
     EXPECT_EQ(Term->Char(FormX, FormY), 0xC9);
@@ -160,8 +160,8 @@ TEST_F(DialogTest, OpensCentredWithFocusOnTheChosenLineAndItsTextSelected) {
 }
 
 TEST_F(DialogTest, TypingReplacesTheSelectedTextAndAFullLineRefusesMore) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   Term->PushText("DE");
   Term->PushAction([&] {
     EXPECT_EQ(Term->Char(FormX + 11, FormY + 3), 'D');
@@ -171,14 +171,14 @@ TEST_F(DialogTest, TypingReplacesTheSelectedTextAndAFullLineRefusesMore) {
   Term->PushText(std::string(101, 'A'));
   Term->PushKey(kbEnter);
   EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), cmOK);
-  FormData d = ReadForm(f);
+  TFormData d = ReadForm(f);
   EXPECT_EQ(DriveOf(d), "D");
   EXPECT_EQ(DirOf(d), std::string(100, 'A'));
 }
 
 TEST_F(DialogTest, TabMovesThroughSelectableControlsInInsertionOrder) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   std::vector<TView*> order;
   for (int i = 0; i < 5; ++i) {
     Term->PushKey(kbTab);
@@ -192,8 +192,8 @@ TEST_F(DialogTest, TabMovesThroughSelectableControlsInInsertionOrder) {
 }
 
 TEST_F(DialogTest, TabbingIntoALineSelectsItsWholeText) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   Term->PushKey(kbTab);
   Term->PushAction([&] {
     EXPECT_EQ(Term->Attr(FormX + 15, FormY + 5), InputSelection);
@@ -208,11 +208,11 @@ TEST_F(DialogTest, TabbingIntoALineSelectsItsWholeText) {
 }
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
-  struct Case {
+  struct TCase {
     std::vector<ushort> Keys;
     ushort Result;
   };
-  const std::vector<Case> cases = {
+  const std::vector<TCase> cases = {
       {{kbEnter}, cmOK},
       {{kbTab, kbEnter}, cmOK},                       // on the directory line
       {{kbTab, kbTab, kbTab, kbEnter}, cmCancel},     // Cancel focused takes the default
@@ -221,9 +221,9 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
       {{kbAltK}, cmOK},
       {{kbEsc}, cmCancel},
   };
-  for (const Case& c : cases) {
-    TestApp app;
-    Form f = MakeForm();
+  for (const TCase& c : cases) {
+    TTestApp app;
+    TForm f = MakeForm();
     for (ushort k : c.Keys) Term->PushKey(k);
     EXPECT_EQ(Desktop->ExecView(f.Dialog.get()), c.Result)
         << "case ending in key " << std::hex << c.Keys.back();
@@ -232,8 +232,8 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
 }
 
 TEST_F(DialogTest, ButtonsShowTheirStateInTheirColoursWithAShadow) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   // OK: dialog (3, 8)-(13, 10), title at column 4; Cancel: (21, 8)-(31, 10), title at 2.
   const int okX = FormX + 3, okY = FormY + 8, cancelX = FormX + 21;
   Term->PushAction([&] {
@@ -268,8 +268,8 @@ TEST_F(DialogTest, ButtonsShowTheirStateInTheirColoursWithAShadow) {
 }
 
 TEST_F(DialogTest, AButtonPressesOnAClickReleasedInsideOnly) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   const int cancelX = FormX + 21 + 4, y = FormY + 8;
   // Dragged off before the release: nothing.
   Term->PushMouse(evMouseDown, cancelX, y, mbLeftButton);
@@ -292,8 +292,8 @@ TEST_F(DialogTest, AButtonPressesOnAClickReleasedInsideOnly) {
 }
 
 TEST_F(DialogTest, PlainHotLettersPressButtonsOnlyWhenTheFocusIsNotInAnInputLine) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   Term->PushText("a");  // typed into the drive line
   Term->PushAction([&] { EXPECT_EQ(f.Drive->Data, "a"); });
   Term->PushKey(kbTab);
@@ -303,7 +303,7 @@ TEST_F(DialogTest, PlainHotLettersPressButtonsOnlyWhenTheFocusIsNotInAnInputLine
 }
 
 TEST_F(DialogTest, AButtonWhoseCommandIsDisabledIsGreyAndDead) {
-  TestApp app;
+  TTestApp app;
   TView::DisableCommand(cmGo);
   auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 8), "");
   auto* off = d->Insert(std::make_unique<TButton>(TRect(2, 2, 12, 4), "~G~o", cmGo, bfNormal));
@@ -328,8 +328,8 @@ TEST_F(DialogTest, AButtonWhoseCommandIsDisabledIsGreyAndDead) {
 }
 
 TEST_F(DialogTest, ClickingALineFocusesItWithItsTextSelectedAndAClickOnALabelFocusesItsLink) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   Term->PushClick(FormX + 17, FormY + 5);
   Term->PushAction([&] {
     EXPECT_EQ(f.Dialog->Current, f.Dir);
@@ -349,14 +349,14 @@ TEST_F(DialogTest, ClickingALineFocusesItWithItsTextSelectedAndAClickOnALabelFoc
 }
 
 // One 100-character line holding "SORELT30", selected as when the dialog opens.
-struct EditCase {
+struct TEditCase {
   const char* Name;
   std::vector<ushort> Keys;
   std::string Expected;
 };
 
 TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
-  const std::vector<EditCase> cases = {
+  const std::vector<TEditCase> cases = {
       {"type replaces selection", {'Z'}, "Z"},
       {"del removes selection", {kbDel}, ""},
       {"back removes selection", {kbBack}, ""},
@@ -370,11 +370,11 @@ TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
       {"del at end does nothing", {kbEnd, kbDel}, "SORELT30"},
       {"back at start does nothing", {kbHome, kbBack}, "SORELT30"},
   };
-  for (const EditCase& c : cases) {
-    TestApp app;
+  for (const TEditCase& c : cases) {
+    TTestApp app;
     auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 6), "");
     auto* line = d->Insert(std::make_unique<TInputLine>(TRect(2, 2, 20, 3), 100));
-    FormData data = MakeData("", "SORELT30");
+    TFormData data = MakeData("", "SORELT30");
     line->SetData(data.Dir);
     for (ushort k : c.Keys) Term->PushKey(k < 0x100 ? KeyCodeForChar(static_cast<uchar>(k)) : k);
     Term->PushKey(kbEsc);
@@ -450,8 +450,8 @@ TEST_F(DialogTest, WordAndShiftedCursorKeysMoveAndSelect) {
 }
 
 TEST_F(DialogTest, ALongLineScrollsWithArrowMarks) {
-  TestApp app;
-  Form f = MakeForm();
+  TTestApp app;
+  TForm f = MakeForm();
   const int x = FormX + 14, y = FormY + 5;  // the directory line, 10 columns
   Term->PushKey(kbTab);
   Term->PushKey(kbEnd);
@@ -477,7 +477,7 @@ TEST_F(DialogTest, ALongLineScrollsWithArrowMarks) {
 }
 
 TEST_F(DialogTest, HotLetterOfALabelFocusesItsLink) {
-  TestApp app;
+  TTestApp app;
   auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 8), "");
   auto* a = d->Insert(std::make_unique<TInputLine>(TRect(10, 1, 20, 2), 5));
   d->Insert(std::make_unique<TLabel>(TRect(1, 1, 9, 2), "~F~irst", a));
@@ -499,7 +499,7 @@ TEST_F(DialogTest, HotLetterOfALabelFocusesItsLink) {
 }
 
 TEST_F(DialogTest, CommandsEndAModalDialogButNotAModelessOne) {
-  TestApp app;
+  TTestApp app;
   for (ushort cmd : {cmOK, cmCancel, cmYes, cmNo}) {
     auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 8), "");
     Term->PushAction([&, cmd] {
@@ -521,7 +521,7 @@ TEST_F(DialogTest, CommandsEndAModalDialogButNotAModelessOne) {
 }
 
 TEST_F(DialogTest, DialogDefaultsToGrayPaletteAndMovableWithACloseIcon) {
-  TestApp app;
+  TTestApp app;
   auto* d = Desktop->Insert(std::make_unique<TDialog>(TRect(10, 2, 40, 10), "Hi"));
   EXPECT_EQ(d->Flags, wfMove | wfClose);
   Term->PushAction([&] {
@@ -536,7 +536,7 @@ TEST_F(DialogTest, DialogDefaultsToGrayPaletteAndMovableWithACloseIcon) {
   app.Run();
 }
 
-struct BoxCase {
+struct TBoxCase {
   ushort Options;
   const char* Title;
   std::vector<std::pair<int, std::string>> Buttons;  // column of the button in the box, its face
@@ -545,7 +545,7 @@ struct BoxCase {
 };
 
 TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
-  const std::vector<BoxCase> cases = {
+  const std::vector<TBoxCase> cases = {
       {mfError | mfOKButton, "Error", {{15, "    OK   "}}, {kbEnter}, cmOK},
       {mfError | mfOKButton, "Error", {{15, "    OK   "}}, {kbEsc}, cmCancel},
       {mfWarning | mfOKCancel, "Warning", {{9, "    OK   "}, {21, "  Cancel "}}, {kbTab, kbEnter}, cmCancel},
@@ -560,8 +560,8 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
        {kbEnter},
        cmYes},
   };
-  for (const BoxCase& c : cases) {
-    TestApp app;
+  for (const TBoxCase& c : cases) {
+    TTestApp app;
     // 40 x 9 centred on the 80 x 23 desktop: screen corner (20, 8).
     const int bx = 20, by = 8;
     Term->PushAction([&] {
@@ -594,7 +594,7 @@ TEST_F(DialogTest, MessageBoxHasTitleCentredTextAndACentredRowOfButtons) {
 TEST_F(DialogTest, ErrorBoxFlagsAreTheClassicValue) { EXPECT_EQ(mfError | mfOKButton, 1025); }
 
 TEST_F(DialogTest, MessageBoxIsSkippedWhenMemoryIsLow) {
-  TestApp app;
+  TTestApp app;
   SetLowMemory(true);
   // The script is empty: a box that ran would throw for want of input.
   EXPECT_EQ(MessageBox("x", mfError | mfOKButton), cmCancel);
@@ -603,7 +603,7 @@ TEST_F(DialogTest, MessageBoxIsSkippedWhenMemoryIsLow) {
 }
 
 TEST_F(DialogTest, ABoxLargerThanTheScreenIsClippedAndOutsideControlsAreHarmless) {
-  TestApp app;
+  TTestApp app;
   auto d = std::make_unique<TDialog>(TRect(0, 0, 120, 40), "Huge");
   d->Options |= ofCentered;
   d->Insert(std::make_unique<TButton>(TRect(200, 100, 210, 102), "Far", cmOK, bfNormal));

@@ -16,13 +16,13 @@
 
 namespace {
 
-using TestApp = TIdentityPaletteApp;
+using TTestApp = TIdentityPaletteApp;
 
 // Application palette indices reached from a gray dialog.
 constexpr uchar BarPage = 35, BarArrows = 36, BarThumb = 36;
 constexpr uchar ListNormal = 57, ListFocused = 58;
 
-class NumberList : public TListViewer {
+class TNumberList : public TListViewer {
  public:
   using TListViewer::TListViewer;
   std::string GetText(int item, int maxLen) override {
@@ -39,12 +39,12 @@ class ListTest : public TScreenTest {
  protected:
   void SetUp() override {
     Install(80, 25);
-    App = std::make_unique<TestApp>();
+    App = std::make_unique<TTestApp>();
     // A 22 x 7 dialog at screen (0, 1): the list on columns 1-20, rows 2-6, its bar
     // on column 21.
     auto d = std::make_unique<TDialog>(TRect(0, 0, 22, 7), "");
     Bar = d->StandardScrollBar(sbVertical | sbHandleKeyboard);
-    List = d->Insert(std::make_unique<NumberList>(TRect(1, 1, 21, 6), 1, nullptr, Bar));
+    List = d->Insert(std::make_unique<TNumberList>(TRect(1, 1, 21, 6), 1, nullptr, Bar));
     List->SetRange(20);
     Dialog = Desktop->Insert(std::move(d));
   }
@@ -63,10 +63,10 @@ class ListTest : public TScreenTest {
       if (Term->Char(21, y) == 0xFE) return y - 2;
     return -1;
   }
-  std::unique_ptr<TestApp> App;
+  std::unique_ptr<TTestApp> App;
   TDialog* Dialog = nullptr;
   TScrollBar* Bar = nullptr;
-  NumberList* List = nullptr;
+  TNumberList* List = nullptr;
 };
 
 TEST_F(ListTest, DrawsItemsTheFocusedOneAndTheBar) {
@@ -87,14 +87,14 @@ TEST_F(ListTest, DrawsItemsTheFocusedOneAndTheBar) {
   });
 }
 
-struct KeyCase {
+struct TKeyCase {
   std::vector<ushort> Keys;
   int Focused;
   int Top;
 };
 
 TEST_F(ListTest, KeysMoveTheFocusAndScrollIt) {
-  const std::vector<KeyCase> cases = {
+  const std::vector<TKeyCase> cases = {
       {{kbDown, kbDown}, 2, 0},
       {{kbDown, kbDown, kbDown, kbDown, kbDown, kbDown}, 6, 2},
       {{kbUp}, 0, 0},
@@ -106,7 +106,7 @@ TEST_F(ListTest, KeysMoveTheFocusAndScrollIt) {
       {{kbCtrlPgDn, kbCtrlPgUp}, 0, 0},
       {{kbCtrlPgDn, kbDown}, 19, 15},
   };
-  for (const KeyCase& c : cases) {
+  for (const TKeyCase& c : cases) {
     Term->PushAction([&] {
       List->TopItem = 0;
       List->FocusItem(0);
@@ -169,7 +169,7 @@ TEST_F(ListTest, AnEmptyListSaysSoAndItsBarHasNoThumb) {
 }
 
 // A scroller that shows which part of its area it looks at.
-class Area : public TScroller {
+class TArea : public TScroller {
  public:
   using TScroller::TScroller;
   void Draw() override {
@@ -190,12 +190,12 @@ class ScrollerTest : public TScreenTest {};
 
 TEST_F(ScrollerTest, BarsMoveTheViewAndTheViewMovesTheBars) {
   TMemoryTerminal* term = Install(80, 25);
-  TestApp app;
+  TTestApp app;
   // A 30 x 10 dialog at screen (0, 1): bars on column 29 (rows 2-9) and row 10 (columns 2-27).
   auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 10), "");
   TScrollBar* v = d->StandardScrollBar(sbVertical | sbHandleKeyboard);
   TScrollBar* h = d->StandardScrollBar(sbHorizontal);
-  auto* area = d->Insert(std::make_unique<Area>(TRect(1, 1, 29, 9), h, v));
+  auto* area = d->Insert(std::make_unique<TArea>(TRect(1, 1, 29, 9), h, v));
   area->SetLimit(100, 50);
   Desktop->Insert(std::move(d));
   EXPECT_EQ(v->MaxVal, 42);

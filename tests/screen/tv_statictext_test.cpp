@@ -14,9 +14,9 @@
 
 namespace {
 
-using TestApp = TIdentityPaletteApp;
+using TTestApp = TIdentityPaletteApp;
 
-struct TextCase {
+struct TTextCase {
   const char* Name;
   std::string Text;
   std::vector<std::string> Rows;  // of a 10 x 4 view
@@ -25,7 +25,7 @@ struct TextCase {
 class StaticTextTest : public TScreenTest {};
 
 TEST_F(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
-  const std::vector<TextCase> cases = {
+  const std::vector<TTextCase> cases = {
       {"centred", "\x03Hi", {"    Hi    ", "", "", ""}},
       {"odd centring rounds down", "\x03odd", {"   odd    ", "", "", ""}},
       {"wraps at the last blank that fits", "one two three four", {"one two", "three four", "", ""}},
@@ -47,9 +47,9 @@ TEST_F(StaticTextTest, BreaksCentresAndWrapsLikeTheClassicControl) {
         "b",
         "    c", "", ""}},
   };
-  for (const TextCase& c : cases) {
+  for (const TTextCase& c : cases) {
     TMemoryTerminal* term = Install(40, 12);
-    TestApp app;
+    TTestApp app;
     auto* d = Desktop->Insert(std::make_unique<TDialog>(TRect(0, 0, 14, 8), ""));
     d->Insert(std::make_unique<TStaticText>(TRect(2, 2, 12, 6), c.Text));
     term->PushAction([&] {

@@ -143,8 +143,8 @@ TEST_F(VerseAppTest, DesktopAt80x25) {
 
 TEST_F(VerseAppTest, PlacementsFollowTheScreenSize) {
   const struct {
-    int w, h;
-    TRect status, clock, window;
+    int W, H;
+    TRect Status, Clock, Window;
   } cases[] = {
       {80, 25, {34, 24, 46, 25}, {71, 0, 80, 1}, {0, 4, 80, 15}},
       {80, 50, {34, 49, 46, 50}, {71, 0, 80, 1}, {0, 4, 80, 40}},
@@ -155,16 +155,16 @@ TEST_F(VerseAppTest, PlacementsFollowTheScreenSize) {
       {1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 1, 1, 1}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
     WriteFile("Sorelt30.ini", "verse line = 0000000000\r\n");
-    Install(c.w, c.h);
+    Install(c.W, c.H);
     TVerseApp app;
-    EXPECT_EQ(StatusLine->GetBounds(), c.status);
-    EXPECT_EQ(app.Clock->GetBounds(), c.clock);
+    EXPECT_EQ(StatusLine->GetBounds(), c.Status);
+    EXPECT_EQ(app.Clock->GetBounds(), c.Clock);
     const TView* window = Desktop->Current;
     ASSERT_TRUE(dynamic_cast<const TVerseWindow*>(window));
-    EXPECT_EQ(window->GetBounds(), c.window);
-    EXPECT_EQ(Desktop->GetBounds(), TRect(0, 0, c.w, c.h));
+    EXPECT_EQ(window->GetBounds(), c.Window);
+    EXPECT_EQ(Desktop->GetBounds(), TRect(0, 0, c.W, c.H));
   }
 }
 
@@ -445,11 +445,11 @@ TEST_F(VerseAppTest, APaletteFileReplacesThePaletteOfTheScreenMode) {
   std::string entries(reinterpret_cast<const char*>(StdAppColor + 1), 135);
   entries[0] = '\x1E';
   const struct {
-    const char* name;
-    int mode;
-    std::string file;
-    uchar banner;  // attribute of the banner text
-    int length;    // of the live palette
+    const char* Name;
+    int Mode;
+    std::string File;
+    uchar Banner;  // attribute of the banner text
+    int Length;    // of the live palette
   } cases[] = {
       {"colour", apColor, PaletteFileClaiming(entries, 135), 0x1E, 135},
       {"monochrome", apMonochrome, PaletteFileClaiming(entries, 135), 0x1E, 135},
@@ -463,22 +463,22 @@ TEST_F(VerseAppTest, APaletteFileReplacesThePaletteOfTheScreenMode) {
       {"two entries", apColor, PaletteFileBytes("\x1E\x70"), 0x1E, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     ResetPalettes();
-    WriteFile("Color.Pal", c.file);
-    TMemoryTerminal* t = Install(80, 25, c.mode);
+    WriteFile("Color.Pal", c.File);
+    TMemoryTerminal* t = Install(80, 25, c.Mode);
     TVerseApp app;
-    EXPECT_EQ(app.GetPalette(), &AppPalettes[c.mode]);
-    EXPECT_EQ(AppPalettes[c.mode].Length(), c.length);
+    EXPECT_EQ(app.GetPalette(), &AppPalettes[c.Mode]);
+    EXPECT_EQ(AppPalettes[c.Mode].Length(), c.Length);
     for (int m = 0; m < 3; ++m) {
-      if (m == c.mode) continue;
+      if (m == c.Mode) continue;
       EXPECT_EQ(AppPalettes[m].Length(), 135);
       EXPECT_EQ(AppPalettes[m][1], m == apColor ? 0x71 : 0x70) << "mode " << m;
     }
     t->PushAction([&] {
-      EXPECT_EQ(t->Attr(10, 2), c.banner);
+      EXPECT_EQ(t->Attr(10, 2), c.Banner);
       EXPECT_EQ(t->Attr(0, 24), 4);  // the strip keeps its own colours
-      if (c.length == 2) {
+      if (c.Length == 2) {
         EXPECT_EQ(t->Attr(1, 5), ErrorAttr);  // no entry 8 any more
       }
     });

@@ -49,7 +49,7 @@ class TBothWays : public TVerseView {
   // The rule as stated: the line buffer keeps its first cell between characters, so
   // a 0 shows the character before it.
   void DrawCharByChar() {
-    constexpr std::uint8_t Cr = 13, Lf = 10;
+    constexpr std::uint8_t cr = 13, lf = 10;
     TView::Draw();
     TextColor = static_cast<uchar>(GetColor(1));
     const int w = Size.x;
@@ -64,17 +64,17 @@ class TBothWays : public TVerseView {
         x = 1;
         ++y;
       }
-      if (c == Cr) x = -1;
-      if (c == Lf) ++y;
-      if (c != Cr && c != Lf && y < Size.y) WriteLine(x, y, w - 2, 1, line);
+      if (c == cr) x = -1;
+      if (c == lf) ++y;
+      if (c != cr && c != lf && y < Size.y) WriteLine(x, y, w - 2, 1, line);
     }
   }
 };
 
 // A folder whose settings file has no position: a new view loads nothing.
-class QuietFolder {
+class TQuietFolder {
  public:
-  QuietFolder() {
+  TQuietFolder() {
     Dir = fs::temp_directory_path() / ("verse_view_rows_test_" + std::to_string(::getpid()));
     fs::create_directories(Dir);
     WriteFile(Dir / "Sorelt30.ini", "other=1\r\n");
@@ -82,7 +82,7 @@ class QuietFolder {
     EXPECT_TRUE(dos::HostToDosPath(Dir.string(), dos));
     EXPECT_EQ(dos::ChDir(dos), 0);
   }
-  ~QuietFolder() { fs::remove_all(Dir); }
+  ~TQuietFolder() { fs::remove_all(Dir); }
   fs::path Dir;
 };
 
@@ -172,7 +172,7 @@ void Compare(TBothWays& v, const TRecord& record, const std::string& what) {
 class VerseViewRows : public TScreenTest {};
 
 TEST_F(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
-  QuietFolder folder;
+  TQuietFolder folder;
   std::vector<TRecord> corpus = CorpusRecords();
   ASSERT_GE(corpus.size(), 8u) << "the fuzz corpus of verse data is missing";
   const fs::path delivered = fs::path(SORELT_DIST_DIR) / "Sorelt30.dat";
@@ -208,7 +208,7 @@ TEST_F(VerseViewRows, ShowExactlyWhatTheCharacterByCharacterRuleShows) {
 // The comparison above would pass for two equally wrong drawings; these cells are
 // the ones a user reads, drawn the new way on an 80 x 25 screen's view.
 TEST_F(VerseViewRows, AVerseOfCrLfLinesStartsAtRowOneColumnOne) {
-  QuietFolder folder;
+  TQuietFolder folder;
   Install(80, 25);
   TBannerTestApp app;
   auto* w = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 3, 80, 14), "", wnNoNumber));

@@ -21,9 +21,9 @@ namespace {
 
 // A folder with a settings file that has no position, so that a new view loads
 // nothing and shows no box.
-class QuietFolder {
+class TQuietFolder {
  public:
-  QuietFolder() {
+  TQuietFolder() {
     Dir = std::filesystem::temp_directory_path() / ("verse_view_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);
     std::FILE* f = std::fopen((Dir / "Sorelt30.ini").c_str(), "wb");
@@ -33,23 +33,23 @@ class QuietFolder {
     EXPECT_TRUE(dos::HostToDosPath(Dir.string(), dos));
     EXPECT_EQ(dos::ChDir(dos), 0);
   }
-  ~QuietFolder() { std::filesystem::remove_all(Dir); }
+  ~TQuietFolder() { std::filesystem::remove_all(Dir); }
   std::filesystem::path Dir;
 };
 
-struct DrawCase {
-  const char* name;
-  std::string text;
-  bool loadFailed;
-  int width, height;
-  std::vector<std::string> rows;  // what the view shows, row by row
+struct TDrawCase {
+  const char* Name;
+  std::string Text;
+  bool LoadFailed;
+  int Width, Height;
+  std::vector<std::string> Rows;  // what the view shows, row by row
 };
 
 class VerseViewDraw : public TScreenTest {};
 
 TEST_F(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
   const std::string email = std::string("  ") + SORELT_CONTACT_EMAIL;
-  const DrawCase cases[] = {
+  const TDrawCase cases[] = {
       {"line of W - 1 characters leaves an empty row",
        "123456789\r\nAB",
        false,
@@ -113,31 +113,31 @@ TEST_F(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
        5,
        {"          ", " Cannot D ", "          ", " Please c ", email.substr(0, 9) + " "}},
   };
-  QuietFolder folder;
-  for (const DrawCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  TQuietFolder folder;
+  for (const TDrawCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     TMemoryTerminal* term = Install(80, 25);
     TBannerTestApp app;
     // The view inside a blue window whose frame leaves it at column 1, row 2.
     auto* w =
-        Desktop->Insert(std::make_unique<TWindow>(TRect(0, 1, c.width + 2, c.height + 3), "", wnNoNumber));
-    auto* v = w->Insert(std::make_unique<TVerseView>(TRect(1, 1, c.width + 1, c.height + 1)));
+        Desktop->Insert(std::make_unique<TWindow>(TRect(0, 1, c.Width + 2, c.Height + 3), "", wnNoNumber));
+    auto* v = w->Insert(std::make_unique<TVerseView>(TRect(1, 1, c.Width + 1, c.Height + 1)));
     ASSERT_FALSE(v->LoadFailed);
     v->VerseText.fill(0);
-    if (!c.text.empty() || c.loadFailed) {
+    if (!c.Text.empty() || c.LoadFailed) {
       // As LoadVerse leaves it: the verse, then blanks.
       v->VerseText.fill(' ');
-      std::copy(c.text.begin(), c.text.end(), v->VerseText.begin());
+      std::copy(c.Text.begin(), c.Text.end(), v->VerseText.begin());
     }
-    v->LoadFailed = c.loadFailed;
+    v->LoadFailed = c.LoadFailed;
     v->DrawView();
     term->PushAction([&] {
-      for (int y = 0; y < c.height; ++y) {
-        EXPECT_EQ(term->Text(1, 2 + y, c.width), c.rows[static_cast<std::size_t>(y)]) << "row " << y;
-        for (int x = 0; x < c.width; ++x) EXPECT_EQ(term->Attr(1 + x, 2 + y), 0x17) << x << "," << y;
+      for (int y = 0; y < c.Height; ++y) {
+        EXPECT_EQ(term->Text(1, 2 + y, c.Width), c.Rows[static_cast<std::size_t>(y)]) << "row " << y;
+        for (int x = 0; x < c.Width; ++x) EXPECT_EQ(term->Attr(1 + x, 2 + y), 0x17) << x << "," << y;
       }
       // Nothing is painted outside the view: the frame is still whole.
-      EXPECT_EQ(term->Char(c.width + 1, 3), 0xBA);
+      EXPECT_EQ(term->Char(c.Width + 1, 3), 0xBA);
       EXPECT_EQ(term->Char(0, 3), 0xBA);
     });
     term->PushKey(kbAltX);
@@ -147,7 +147,7 @@ TEST_F(VerseViewDraw, PlacesEachCharacterByTheColumnAndRowSteps) {
 }
 
 TEST_F(VerseViewDraw, ANewViewStartsWithEverythingZero) {
-  QuietFolder folder;
+  TQuietFolder folder;
   TVerseView v(TRect(0, 0, 78, 9));
   EXPECT_EQ(v.TextColor, 0);
   EXPECT_FALSE(v.LoadFailed);

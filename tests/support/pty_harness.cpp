@@ -45,11 +45,11 @@ void AppendUtf8(std::string& out, char32_t u) {
 }
 
 // ANSI colour order (red before blue) back to the PC's (blue before red).
-constexpr int kPcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int PcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-struct PtySession::TVterm {
+struct TPtySession::TVterm {
   VTerm* Vt = nullptr;
   VTermScreen* Screen = nullptr;
   struct termios Before {};
@@ -61,54 +61,54 @@ struct PtySession::TVterm {
 
 struct PtyVtermCallbacks {
   static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
-    auto* s = static_cast<PtySession*>(user);
+    auto* s = static_cast<TPtySession*>(user);
     switch (prop) {
-      case VTERM_PROP_ALTSCREEN: s->altScreen_ = val->boolean != 0; break;
-      case VTERM_PROP_CURSORVISIBLE: s->cursorVisible_ = val->boolean != 0; break;
-      case VTERM_PROP_MOUSE: s->mouseMode_ = val->number; break;
+      case VTERM_PROP_ALTSCREEN: s->InAltScreen = val->boolean != 0; break;
+      case VTERM_PROP_CURSORVISIBLE: s->ShowsCursor = val->boolean != 0; break;
+      case VTERM_PROP_MOUSE: s->MouseReporting = val->number; break;
       default: break;
     }
     return 1;
   }
   static int MoveCursor(VTermPos pos, VTermPos, int, void* user) {
-    auto* s = static_cast<PtySession*>(user);
-    s->cursorX_ = pos.col;
-    s->cursorY_ = pos.row;
+    auto* s = static_cast<TPtySession*>(user);
+    s->CursorColumn = pos.col;
+    s->CursorRow = pos.row;
     return 1;
   }
   static void Output(const char* bytes, size_t len, void* user) {
     // Answers to the program's queries go back to it as terminal input.
-    auto* s = static_cast<PtySession*>(user);
-    if (s->master_ >= 0) s->Send(std::string_view(bytes, len));
+    auto* s = static_cast<TPtySession*>(user);
+    if (s->Master >= 0) s->Send(std::string_view(bytes, len));
   }
 };
 
 namespace {
-const VTermScreenCallbacks kScreenCallbacks = {
+const VTermScreenCallbacks ScreenCallbacks = {
     nullptr, nullptr, PtyVtermCallbacks::MoveCursor, PtyVtermCallbacks::SetTermProp, nullptr, nullptr,
     nullptr, nullptr,
 };
 }  // namespace
 
-std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::unique_ptr<PtySession> {
+std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<TPtySession> {
     if (error) *error = why;
     return nullptr;
   };
   if (options.Argv.empty()) return fail("no program given");
 
-  std::unique_ptr<PtySession> s(new PtySession);
-  s->width_ = options.Width;
-  s->height_ = options.Height;
-  s->vt_ = std::make_unique<TVterm>();
-  s->vt_->Vt = vterm_new(options.Height, options.Width);
-  vterm_set_utf8(s->vt_->Vt, 1);
-  s->latin1_ = !options.Utf8;
-  s->vt_->Screen = vterm_obtain_screen(s->vt_->Vt);
-  vterm_screen_set_callbacks(s->vt_->Screen, &kScreenCallbacks, s.get());
-  vterm_screen_enable_altscreen(s->vt_->Screen, 1);
-  vterm_output_set_callback(s->vt_->Vt, PtyVtermCallbacks::Output, s.get());
-  vterm_screen_reset(s->vt_->Screen, 1);
+  std::unique_ptr<TPtySession> s(new TPtySession);
+  s->Columns = options.Width;
+  s->Rows = options.Height;
+  s->Vt = std::make_unique<TVterm>();
+  s->Vt->Vt = vterm_new(options.Height, options.Width);
+  vterm_set_utf8(s->Vt->Vt, 1);
+  s->Latin1 = !options.Utf8;
+  s->Vt->Screen = vterm_obtain_screen(s->Vt->Vt);
+  vterm_screen_set_callbacks(s->Vt->Screen, &ScreenCallbacks, s.get());
+  vterm_screen_enable_altscreen(s->Vt->Screen, 1);
+  vterm_output_set_callback(s->Vt->Vt, PtyVtermCallbacks::Output, s.get());
+  vterm_screen_reset(s->Vt->Screen, 1);
 
   // Everything the child needs is made before fork: no allocation after it.
   std::vector<std::string> envStrings;
@@ -150,7 +150,7 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
     return fail(std::string("openpty: ") + std::strerror(errno));
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
-  s->vt_->HaveBefore = tcgetattr(slave, &s->vt_->Before) == 0;
+  s->Vt->HaveBefore = tcgetattr(slave, &s->Vt->Before) == 0;
 
   pid_t pid = fork();
   if (pid < 0) {
@@ -174,24 +174,24 @@ std::unique_ptr<PtySession> PtySession::Start(const PtyOptions& options, std::st
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  s->master_ = master;
-  s->slave_ = slave;
-  s->pid_ = pid;
+  s->Master = master;
+  s->Slave = slave;
+  s->ChildPid = pid;
   return s;
 }
 
-PtySession::~PtySession() {
-  if (pid_ > 0 && !exited_) {
-    kill(pid_, SIGKILL);
+TPtySession::~TPtySession() {
+  if (ChildPid > 0 && !ChildExited) {
+    kill(ChildPid, SIGKILL);
     ReapChild(true);
   }
-  if (master_ >= 0) close(master_);
-  if (slave_ >= 0) close(slave_);
+  if (Master >= 0) close(Master);
+  if (Slave >= 0) close(Slave);
 }
 
-bool PtySession::Send(std::string_view bytes) {
+bool TPtySession::Send(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    ssize_t n = ::write(Master, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
@@ -205,19 +205,19 @@ bool PtySession::Send(std::string_view bytes) {
   return true;
 }
 
-std::string PtySession::SgrMouse(int button, int x, int y, bool press) {
+std::string TPtySession::SgrMouse(int button, int x, int y, bool press) {
   return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x + 1) + ";" + std::to_string(y + 1) +
          (press ? "M" : "m");
 }
 
-std::string PtySession::LegacyMouse(int button, int x, int y) {
+std::string TPtySession::LegacyMouse(int button, int x, int y) {
   return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(33 + x) +
          static_cast<char>(33 + y);
 }
 
-void PtySession::Feed(const char* data, std::size_t n) {
-  output_.append(data, n);
-  if (latin1_) {
+void TPtySession::Feed(const char* data, std::size_t n) {
+  Received.append(data, n);
+  if (Latin1) {
     // libvterm has no Latin-1 upper half: its characters are handed on as UTF-8,
     // and a C1 control as the escape sequence that stands for it (0x90 is ESC P).
     std::string bytes;
@@ -233,29 +233,29 @@ void PtySession::Feed(const char* data, std::size_t n) {
         bytes += static_cast<char>(0x80 | (b & 0x3F));
       }
     }
-    vterm_input_write(vt_->Vt, bytes.data(), bytes.size());
+    vterm_input_write(Vt->Vt, bytes.data(), bytes.size());
   } else {
-    vterm_input_write(vt_->Vt, data, n);
+    vterm_input_write(Vt->Vt, data, n);
   }
-  vterm_screen_flush_damage(vt_->Screen);
+  vterm_screen_flush_damage(Vt->Screen);
 }
 
-void PtySession::Pump(int ms) {
+void TPtySession::Pump(int ms) {
   const std::int64_t deadline = NowMs() + ms;
   for (;;) {
     std::int64_t left = deadline - NowMs();
-    struct pollfd p = {master_, POLLIN, 0};
+    struct pollfd p = {Master, POLLIN, 0};
     int r = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return;
     char buf[8192];
-    ssize_t n = ::read(master_, buf, sizeof buf);
+    ssize_t n = ::read(Master, buf, sizeof buf);
     if (n <= 0) return;
     Feed(buf, static_cast<std::size_t>(n));
   }
 }
 
-bool PtySession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+bool TPtySession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   const std::int64_t deadline = NowMs() + timeoutMs;
   for (;;) {
     if (done()) return true;
@@ -265,7 +265,7 @@ bool PtySession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   }
 }
 
-bool PtySession::WaitForText(std::string_view text, int timeoutMs, int row) {
+bool TPtySession::WaitForText(std::string_view text, int timeoutMs, int row) {
   return WaitUntil(
       [&] {
         if (row >= 0) return RowText(row).find(text) != std::string::npos;
@@ -274,24 +274,24 @@ bool PtySession::WaitForText(std::string_view text, int timeoutMs, int row) {
       timeoutMs);
 }
 
-bool PtySession::ReapChild(bool wait) {
-  if (exited_) return true;
+bool TPtySession::ReapChild(bool wait) {
+  if (ChildExited) return true;
   int status = 0;
-  pid_t r = waitpid(pid_, &status, wait ? 0 : WNOHANG);
-  if (r != pid_) return false;
-  exited_ = true;
-  if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) termSignal_ = WTERMSIG(status);
+  pid_t r = waitpid(ChildPid, &status, wait ? 0 : WNOHANG);
+  if (r != ChildPid) return false;
+  ChildExited = true;
+  if (WIFEXITED(status)) ChildExitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ChildTermSignal = WTERMSIG(status);
   return true;
 }
 
-bool PtySession::WaitForExit(int timeoutMs) {
+bool TPtySession::WaitForExit(int timeoutMs) {
   bool ended = WaitUntil([&] { return ReapChild(false); }, timeoutMs);
   Pump(0);  // what it wrote last
   return ended;
 }
 
-bool PtySession::WaitForExitUnread(int timeoutMs) {
+bool TPtySession::WaitForExitUnread(int timeoutMs) {
   const std::int64_t deadline = NowMs() + timeoutMs;
   for (;;) {
     if (ReapChild(false)) return true;
@@ -301,32 +301,32 @@ bool PtySession::WaitForExitUnread(int timeoutMs) {
   }
 }
 
-void PtySession::SetTtySize(int width, int height) {
+void TPtySession::SetTtySize(int width, int height) {
   struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(width);
   ws.ws_row = static_cast<unsigned short>(height);
-  ioctl(master_, TIOCSWINSZ, &ws);
+  ioctl(Master, TIOCSWINSZ, &ws);
 }
 
-void PtySession::HoldOutput(bool hold) { tcflow(slave_, hold ? TCOOFF : TCOON); }
+void TPtySession::HoldOutput(bool hold) { tcflow(Slave, hold ? TCOOFF : TCOON); }
 
-void PtySession::Resize(int width, int height) {
-  width_ = width;
-  height_ = height;
-  vterm_set_size(vt_->Vt, height, width);
+void TPtySession::Resize(int width, int height) {
+  Columns = width;
+  Rows = height;
+  vterm_set_size(Vt->Vt, height, width);
   struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(width);
   ws.ws_row = static_cast<unsigned short>(height);
-  ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+  ioctl(Master, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
 }
 
-bool PtySession::Signal(int sig) { return !exited_ && kill(pid_, sig) == 0; }
+bool TPtySession::Signal(int sig) { return !ChildExited && kill(ChildPid, sig) == 0; }
 
-PtyCell PtySession::Cell(int x, int y) const {
-  PtyCell c;
+TPtyCell TPtySession::Cell(int x, int y) const {
+  TPtyCell c;
   VTermScreenCell cell;
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ ||
-      !vterm_screen_get_cell(vt_->Screen, VTermPos{y, x}, &cell))
+  if (x < 0 || y < 0 || x >= Columns || y >= Rows ||
+      !vterm_screen_get_cell(Vt->Screen, VTermPos{y, x}, &cell))
     return c;
   c.Char = cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ';
   unsigned char b;
@@ -337,21 +337,21 @@ PtyCell PtySession::Cell(int x, int y) const {
   auto pc = [&](VTermColor col, bool isFg) {
     if (isFg ? VTERM_COLOR_IS_DEFAULT_FG(&col) : VTERM_COLOR_IS_DEFAULT_BG(&col)) return isFg ? 7 : 0;
     if (VTERM_COLOR_IS_INDEXED(&col) && col.indexed.idx < 16)
-      return kPcFromAnsi[col.indexed.idx & 7] + (col.indexed.idx & 8);
+      return PcFromAnsi[col.indexed.idx & 7] + (col.indexed.idx & 8);
     // Anything else: the nearest of the 16.
-    vterm_screen_convert_color_to_rgb(vt_->Screen, &col);
+    vterm_screen_convert_color_to_rgb(Vt->Screen, &col);
     int best = 0;
     long bestDistance = -1;
     for (int i = 0; i < 16; ++i) {
       VTermColor ref;
       vterm_color_indexed(&ref, static_cast<uint8_t>(i));
-      vterm_screen_convert_color_to_rgb(vt_->Screen, &ref);
+      vterm_screen_convert_color_to_rgb(Vt->Screen, &ref);
       long dr = col.rgb.red - ref.rgb.red, dg = col.rgb.green - ref.rgb.green,
            db = col.rgb.blue - ref.rgb.blue;
       long d = dr * dr + dg * dg + db * db;
       if (bestDistance < 0 || d < bestDistance) {
         bestDistance = d;
-        best = kPcFromAnsi[i & 7] + (i & 8);
+        best = PcFromAnsi[i & 7] + (i & 8);
       }
     }
     return best;
@@ -361,31 +361,31 @@ PtyCell PtySession::Cell(int x, int y) const {
   return c;
 }
 
-std::string PtySession::RowText(int y) const {
+std::string TPtySession::RowText(int y) const {
   std::string out;
-  for (int x = 0; x < width_; ++x) AppendUtf8(out, Cell(x, y).Char);
+  for (int x = 0; x < Columns; ++x) AppendUtf8(out, Cell(x, y).Char);
   return out;
 }
 
-std::string PtySession::RowCp437(int y) const {
+std::string TPtySession::RowCp437(int y) const {
   std::string out;
-  for (int x = 0; x < width_; ++x) out.push_back(static_cast<char>(Cell(x, y).Cp437));
+  for (int x = 0; x < Columns; ++x) out.push_back(static_cast<char>(Cell(x, y).Cp437));
   return out;
 }
 
-std::string PtySession::ScreenText() const {
+std::string TPtySession::ScreenText() const {
   std::string out;
-  for (int y = 0; y < height_; ++y) {
+  for (int y = 0; y < Rows; ++y) {
     if (y) out.push_back('\n');
     out += RowText(y);
   }
   return out;
 }
 
-bool PtySession::TermiosRestored() const {
+bool TPtySession::TermiosRestored() const {
   struct termios now;
-  if (!vt_->HaveBefore || tcgetattr(slave_, &now) != 0) return false;
-  const struct termios& b = vt_->Before;
+  if (!Vt->HaveBefore || tcgetattr(Slave, &now) != 0) return false;
+  const struct termios& b = Vt->Before;
   return now.c_iflag == b.c_iflag && now.c_oflag == b.c_oflag && now.c_cflag == b.c_cflag &&
          now.c_lflag == b.c_lflag && std::memcmp(now.c_cc, b.c_cc, sizeof b.c_cc) == 0;
 }

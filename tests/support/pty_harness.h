@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-struct PtyOptions {
+struct TPtyOptions {
   int Width = 80;
   int Height = 25;
   std::vector<std::string> Argv;  // Argv[0] is the program's path
@@ -30,7 +30,7 @@ struct PtyOptions {
 
 // A cell as read back: the character, and the colours as PC colour numbers 0-15
 // (the terminal's default foreground reads as 7, its default background as 0).
-struct PtyCell {
+struct TPtyCell {
   char32_t Char = U' ';
   unsigned char Cp437 = ' ';
   int Fg = 7;
@@ -42,13 +42,13 @@ struct PtyCell {
   int Attr() const { return (Reverse ? (Fg << 4) | Bg : (Bg << 4) | Fg) & 0xFF; }
 };
 
-class PtySession {
+class TPtySession {
  public:
   // Starts the program; nullptr and a message in `error` when it cannot.
-  static std::unique_ptr<PtySession> Start(const PtyOptions& options, std::string* error = nullptr);
-  ~PtySession();
-  PtySession(const PtySession&) = delete;
-  PtySession& operator=(const PtySession&) = delete;
+  static std::unique_ptr<TPtySession> Start(const TPtyOptions& options, std::string* error = nullptr);
+  ~TPtySession();
+  TPtySession(const TPtySession&) = delete;
+  TPtySession& operator=(const TPtySession&) = delete;
 
   // Input as the terminal would send it.
   bool Send(std::string_view bytes);
@@ -74,53 +74,53 @@ class PtySession {
   void HoldOutput(bool hold);
   bool Signal(int sig);
 
-  bool Exited() const { return exited_; }
-  int ExitCode() const { return exitCode_; }      // -1 unless it exited normally
-  int TermSignal() const { return termSignal_; }  // 0 unless a signal ended it
-  int Pid() const { return pid_; }
+  bool Exited() const { return ChildExited; }
+  int ExitCode() const { return ChildExitCode; }      // -1 unless it exited normally
+  int TermSignal() const { return ChildTermSignal; }  // 0 unless a signal ended it
+  int Pid() const { return ChildPid; }
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  PtyCell Cell(int x, int y) const;
+  int Width() const { return Columns; }
+  int Height() const { return Rows; }
+  TPtyCell Cell(int x, int y) const;
   std::string RowText(int y) const;   // UTF-8, trailing blanks kept
   std::string RowCp437(int y) const;  // CP437 bytes
   std::string ScreenText() const;     // rows joined by '\n'
 
   // Terminal state as the program left it.
-  bool AltScreen() const { return altScreen_; }
-  bool CursorVisible() const { return cursorVisible_; }
-  int MouseMode() const { return mouseMode_; }  // 0 when mouse reporting is off
-  int CursorX() const { return cursorX_; }
-  int CursorY() const { return cursorY_; }
+  bool AltScreen() const { return InAltScreen; }
+  bool CursorVisible() const { return ShowsCursor; }
+  int MouseMode() const { return MouseReporting; }  // 0 when mouse reporting is off
+  int CursorX() const { return CursorColumn; }
+  int CursorY() const { return CursorRow; }
 
   // Whether the terminal's modes (echo, canonical input, ...) are back as they were
   // before the program started; meaningful once it has ended.
   bool TermiosRestored() const;
 
   // Everything the program wrote, raw.
-  const std::string& Output() const { return output_; }
+  const std::string& Output() const { return Received; }
 
  private:
-  PtySession() = default;
+  TPtySession() = default;
   void Feed(const char* data, std::size_t n);
   bool ReapChild(bool wait);
 
   struct TVterm;
-  std::unique_ptr<TVterm> vt_;
-  int master_ = -1;
-  int slave_ = -1;  // kept open, to read the terminal's modes after the child ends
-  int pid_ = -1;
-  bool exited_ = false;
-  int exitCode_ = -1;
-  int termSignal_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  bool altScreen_ = false;
-  bool cursorVisible_ = true;
-  int mouseMode_ = 0;
-  bool latin1_ = false;
-  int cursorX_ = 0;
-  int cursorY_ = 0;
-  std::string output_;
+  std::unique_ptr<TVterm> Vt;
+  int Master = -1;
+  int Slave = -1;  // kept open, to read the terminal's modes after the child ends
+  int ChildPid = -1;
+  bool ChildExited = false;
+  int ChildExitCode = -1;
+  int ChildTermSignal = 0;
+  int Columns = 0;
+  int Rows = 0;
+  bool InAltScreen = false;
+  bool ShowsCursor = true;
+  int MouseReporting = 0;
+  bool Latin1 = false;
+  int CursorColumn = 0;
+  int CursorRow = 0;
+  std::string Received;
   friend struct PtyVtermCallbacks;
 };

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum TEntryKind { ekProgram, ekData, ekNotAProgram, ekDirectory };
+enum TEntryKind { EkProgram, EkData, EkNotAProgram, EkDirectory };
 
 struct TEntry {
   const char* Relative;  // on drive C
@@ -30,18 +30,18 @@ std::string LogPath(const dos_test::TTempDrives& drives) { return (drives.Base()
 void MakeEntry(const dos_test::TTempDrives& drives, const TEntry& e, const std::string& tail = "exit 7\n") {
   const fs::path host = drives.HostPath('C', e.Relative);
   switch (e.Kind) {
-    case ekDirectory: drives.MakeDir('C', e.Relative); return;
-    case ekProgram:
+    case EkDirectory: drives.MakeDir('C', e.Relative); return;
+    case EkProgram:
       drives.WriteFile('C', e.Relative,
                        "#!/bin/sh\n{ echo " + host.filename().string() +
                            "; pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
                            LogPath(drives) + "'\n" + tail);
       break;
-    case ekData:
-    case ekNotAProgram: drives.WriteFile('C', e.Relative, "plain text, not a program\r\n"); break;
+    case EkData:
+    case EkNotAProgram: drives.WriteFile('C', e.Relative, "plain text, not a program\r\n"); break;
   }
   const auto x = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-  fs::permissions(host, x, e.Kind == ekData ? fs::perm_options::remove : fs::perm_options::add);
+  fs::permissions(host, x, e.Kind == EkData ? fs::perm_options::remove : fs::perm_options::add);
 }
 
 std::vector<std::string> LogLines(const dos_test::TTempDrives& drives) {
@@ -58,21 +58,21 @@ TEST(AutoexecExec, ProgramIsFoundAsGivenThenAsComThenAsExe) {
     int Error;
     const char* Ran;  // the name the program logged
   } cases[] = {
-      {{{"BIN/show", ekProgram}}, "C:\\BIN\\SHOW", dos::deOk, "show"},
-      {{{"BIN/SHOW.EXE", ekProgram}, {"BIN/SHOW.COM", ekProgram}}, "c:\\bin\\show", dos::deOk, "SHOW.COM"},
-      {{{"BIN/Show.Exe", ekProgram}}, "C:\\BIN\\SHOW", dos::deOk, "Show.Exe"},
-      {{{"BIN/Show.Exe", ekProgram}}, "C:\\BIN\\SHOW.EXE", dos::deOk, "Show.Exe"},
-      {{{"BIN/SHOW.EXE", ekProgram}}, "BIN\\SHOW", dos::deOk, "SHOW.EXE"},
-      {{{"BIN/SHOW", ekData}, {"BIN/SHOW.EXE", ekProgram}}, "\\BIN\\SHOW", dos::deOk, "SHOW.EXE"},
-      {{{"BIN/SHOW", ekDirectory}, {"BIN/SHOW.COM", ekProgram}}, "\\BIN\\SHOW", dos::deOk, "SHOW.COM"},
-      {{{"BIN/SHOW.EXE", ekProgram}}, "C:\\BIN\\SHOW.COM", dos::deFileNotFound, ""},
-      {{{"BIN/SHOW.EXE", ekProgram}}, "C:\\BIN\\SHOW.EXE.EXE", dos::deFileNotFound, ""},
-      {{{"BIN/SHOW.BAT", ekProgram}}, "C:\\BIN\\SHOW", dos::deFileNotFound, ""},
+      {{{"BIN/show", EkProgram}}, "C:\\BIN\\SHOW", dos::deOk, "show"},
+      {{{"BIN/SHOW.EXE", EkProgram}, {"BIN/SHOW.COM", EkProgram}}, "c:\\bin\\show", dos::deOk, "SHOW.COM"},
+      {{{"BIN/Show.Exe", EkProgram}}, "C:\\BIN\\SHOW", dos::deOk, "Show.Exe"},
+      {{{"BIN/Show.Exe", EkProgram}}, "C:\\BIN\\SHOW.EXE", dos::deOk, "Show.Exe"},
+      {{{"BIN/SHOW.EXE", EkProgram}}, "BIN\\SHOW", dos::deOk, "SHOW.EXE"},
+      {{{"BIN/SHOW", EkData}, {"BIN/SHOW.EXE", EkProgram}}, "\\BIN\\SHOW", dos::deOk, "SHOW.EXE"},
+      {{{"BIN/SHOW", EkDirectory}, {"BIN/SHOW.COM", EkProgram}}, "\\BIN\\SHOW", dos::deOk, "SHOW.COM"},
+      {{{"BIN/SHOW.EXE", EkProgram}}, "C:\\BIN\\SHOW.COM", dos::deFileNotFound, ""},
+      {{{"BIN/SHOW.EXE", EkProgram}}, "C:\\BIN\\SHOW.EXE.EXE", dos::deFileNotFound, ""},
+      {{{"BIN/SHOW.BAT", EkProgram}}, "C:\\BIN\\SHOW", dos::deFileNotFound, ""},
       {{}, "C:\\BIN\\SHOW", dos::deFileNotFound, ""},
       {{}, "", dos::deFileNotFound, ""},
-      {{{"BIN/SHOW", ekData}}, "C:\\BIN\\SHOW", dos::deAccessDenied, ""},
-      {{{"BIN/SHOW.EXE", ekNotAProgram}}, "C:\\BIN\\SHOW", dos::deAccessDenied, ""},
-      {{{"BIN/SHOW.BAT", ekProgram}}, "C:\\BIN\\SHOW.BAT", dos::deAccessDenied, ""},
+      {{{"BIN/SHOW", EkData}}, "C:\\BIN\\SHOW", dos::deAccessDenied, ""},
+      {{{"BIN/SHOW.EXE", EkNotAProgram}}, "C:\\BIN\\SHOW", dos::deAccessDenied, ""},
+      {{{"BIN/SHOW.BAT", EkProgram}}, "C:\\BIN\\SHOW.BAT", dos::deAccessDenied, ""},
       {{}, "C:\\MISSING\\SHOW", dos::dePathNotFound, ""},
       {{}, "C:\\BIN\\SH>OW", dos::dePathNotFound, ""},
       {{}, "Q:\\SHOW", dos::deInvalidDrive, ""},
@@ -96,7 +96,7 @@ TEST(AutoexecExec, ProgramIsFoundAsGivenThenAsComThenAsExe) {
 
 TEST(AutoexecExec, ArgumentsArriveAsGivenWithNothingInterpreted) {
   dos_test::TTempDrives drives("C");
-  MakeEntry(drives, {"BIN/SHOW.COM", ekProgram});
+  MakeEntry(drives, {"BIN/SHOW.COM", EkProgram});
   const std::vector<std::string> args = {"$HOME", "a>out.txt",  "|",        "`touch x`", "$(touch y)",
                                          "*",     "\"a b\"",    "'q'",      "%PATH%",    ";",
                                          "&&",    "\\SORELT30", "\x82t\x82"};
@@ -112,7 +112,7 @@ TEST(AutoexecExec, ArgumentsArriveAsGivenWithNothingInterpreted) {
 
 TEST(AutoexecExec, ProgramStartsInTheCurrentDosDirectory) {
   dos_test::TTempDrives drives("CD");
-  MakeEntry(drives, {"BIN/SHOW.EXE", ekProgram});
+  MakeEntry(drives, {"BIN/SHOW.EXE", EkProgram});
   drives.MakeDir('C', "Work/Sub");
   drives.MakeDir('D', "Data");
   ASSERT_EQ(dos::ChDir("C:\\WORK\\SUB"), 0);
@@ -131,7 +131,7 @@ TEST(AutoexecExec, ExitCodeIsTheProgramsOwn) {
   } cases[] = {{"exit 0\n", 0}, {"exit 42\n", 42}, {"kill -9 $$\n", 128 + 9}};
   for (const auto& c : cases) {
     dos_test::TTempDrives drives("C");
-    MakeEntry(drives, {"PROG", ekProgram}, c.Tail);
+    MakeEntry(drives, {"PROG", EkProgram}, c.Tail);
     int exitCode = -1;
     ASSERT_EQ(dos::Exec("C:\\PROG", {}, exitCode), 0) << c.Tail;
     EXPECT_EQ(exitCode, c.ExitCode) << c.Tail;

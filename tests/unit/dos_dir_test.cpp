@@ -94,11 +94,11 @@ TEST_F(DosDir, EnsureDirTakesAnExistingDirectoryAsMade) {
 // Programs making the same directory at the same moment: the one that loses the race
 // to create it finds it made. Each child waits at a closed gate; all go together.
 TEST_F(DosDir, EnsureDirAtTheSameMomentSucceedsForEveryone) {
-  constexpr int Makers = 6;
+  constexpr int makers = 6;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     const std::string path = "C:\\Race" + std::to_string(round);
-    ASSERT_NO_FATAL_FAILURE(RunAtOnce(Makers, [&] { return dos::EnsureDir(path) == dos::deOk; }));
+    ASSERT_NO_FATAL_FAILURE(RunAtOnce(makers, [&] { return dos::EnsureDir(path) == dos::deOk; }));
     EXPECT_TRUE(std::filesystem::is_directory(Drives.HostPath('C', "Race" + std::to_string(round))));
   }
 }
@@ -146,12 +146,12 @@ TEST_F(DosDir, WildcardSearchHonoursTheAttributeMask) {
     for (int e = dos::FindFirst(pattern, attr, s); e == 0; e = dos::FindNext(s)) found.push_back(s.Name);
     return found;
   };
-  using V = std::vector<std::string>;
-  EXPECT_EQ(names("C:\\SORELT30\\*.*", 0), (V{"A.ini", "b.dat"}));
-  EXPECT_EQ(names("C:\\SORELT30\\*.*", dos::faDirectory), (V{"A.ini", "Sub", "b.dat"}));
-  EXPECT_EQ(names("C:\\SORELT30\\*", dos::faAnyFile), (V{".hidden", "A.ini", "Sub", "b.dat"}));
-  EXPECT_EQ(names("C:\\SORELT30\\?.INI", 0), (V{"A.ini"}));
-  EXPECT_EQ(names("C:\\SORELT30\\*.exe", 0), V{});
+  using TNames = std::vector<std::string>;
+  EXPECT_EQ(names("C:\\SORELT30\\*.*", 0), (TNames{"A.ini", "b.dat"}));
+  EXPECT_EQ(names("C:\\SORELT30\\*.*", dos::faDirectory), (TNames{"A.ini", "Sub", "b.dat"}));
+  EXPECT_EQ(names("C:\\SORELT30\\*", dos::faAnyFile), (TNames{".hidden", "A.ini", "Sub", "b.dat"}));
+  EXPECT_EQ(names("C:\\SORELT30\\?.INI", 0), (TNames{"A.ini"}));
+  EXPECT_EQ(names("C:\\SORELT30\\*.exe", 0), TNames{});
 }
 
 TEST_F(DosDir, FreeSpaceIsCappedAndMinusOneForAMissingDrive) {

@@ -98,11 +98,11 @@ TEST_F(DosDrivesFile, EntriesOneALineWithCommentsAndWarningsNamingTheLine) {
 TEST_F(DosDrivesFile, WhereTheTableComesFrom) {
   Write(File(), "C=" + Folder("c") + "\n");
   Write(Folders.Base() / "home" / ".config" / "sorelt30" / "drives", "C=" + Folder("d") + "\n");
-  using Text = std::optional<std::string>;  // nullopt: not set
+  using TText = std::optional<std::string>;  // nullopt: not set
   const struct {
     const char* Label;
-    Text Drives;    // SORELT_DRIVES
-    Text Config;    // XDG_CONFIG_HOME
+    TText Drives;   // SORELT_DRIVES
+    TText Config;   // XDG_CONFIG_HOME
     std::string C;  // drive C's folder
   } cases[] = {
       {"the variable wins over the file", "C=" + Folder("e"), Folder("config"), Folder("e")},

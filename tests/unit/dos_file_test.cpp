@@ -41,9 +41,9 @@ class DosFile : public ::testing::Test {
 };
 
 TEST_F(DosFile, CommonFailuresGiveTheirDosNumbers) {
-  enum Op { Reset, ResetRw, Rewrite, Replace };
+  enum TOp { Reset, ResetRw, Rewrite, Replace };
   const struct {
-    Op Operation;
+    TOp Operation;
     const char* Path;
     int Error;
   } cases[] = {

@@ -84,9 +84,9 @@ TEST(DosPrintableText, EscapesWhatATerminalWouldObeyAndShowsWhatTheLocaleCan) {
 }
 
 TEST(DosPrintableText, TheLocaleIsTheFirstOfItsVariablesThatIsSet) {
-  using Text = std::optional<std::string>;  // nullopt: not set
+  using TText = std::optional<std::string>;  // nullopt: not set
   const struct {
-    Text All, Ctype, Lang;
+    TText All, Ctype, Lang;
     bool Utf8;
   } cases[] = {
       {"en_US.UTF-8", {}, {}, true}, {"de_DE.utf8@euro", {}, {}, true}, {"C.UTF-8", "C", "C", true},
@@ -98,7 +98,7 @@ TEST(DosPrintableText, TheLocaleIsTheFirstOfItsVariablesThatIsSet) {
     SCOPED_TRACE(c.All.value_or("(unset)") + " / " + c.Ctype.value_or("(unset)") + " / " +
                  c.Lang.value_or("(unset)"));
     TLocale locale("");
-    const std::pair<const char*, const Text*> vars[] = {
+    const std::pair<const char*, const TText*> vars[] = {
         {"LC_ALL", &c.All}, {"LC_CTYPE", &c.Ctype}, {"LANG", &c.Lang}};
     for (const auto& [var, value] : vars) {
       if (*value) setenv(var, (*value)->c_str(), 1);

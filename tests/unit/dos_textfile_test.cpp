@@ -9,15 +9,15 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
 class DosTextFile : public ::testing::Test {
  protected:
-  Lines ReadAll(const std::string& bytes) {
+  TLines ReadAll(const std::string& bytes) {
     Drives.WriteFile('C', "t.txt", bytes);
     dos::TTextFile f;
     EXPECT_EQ(f.Reset("C:\\T.TXT"), 0);
-    Lines lines;
+    TLines lines;
     std::string line;
     while (!f.Eof() && lines.size() < 100) {
       EXPECT_EQ(f.ReadLn(line), 0);
@@ -33,7 +33,7 @@ TEST_F(DosTextFile, ReadingFollowsTheDosLineRules) {
   const std::string longLine = "x" + std::string(299, 'y');
   const struct {
     std::string Bytes;
-    Lines Expected;
+    TLines Expected;
   } cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb", {"a", "b"}},        // CR alone ends a line

@@ -45,12 +45,12 @@ TEST(HelpCompiler, LayoutByteForByte) {
                             Paragraph(false, "  kept {as} is\r") + U16(1) + Ref(2, 25, 4);
   const std::string second =
       U16(10000) + U16(1) + Paragraph(true, "Back to First.\r") + U16(1) + Ref(0, 9, 5);
-  const std::uint32_t first_at = 12, second_at = first_at + first.size();
-  const std::uint32_t index_at = second_at + second.size();
-  const std::string index = U16(10001) + U16(3) + U32(first_at) + U32(0) + U32(second_at);
+  const std::uint32_t firstAt = 12, secondAt = firstAt + first.size();
+  const std::uint32_t indexAt = secondAt + second.size();
+  const std::string index = U16(10001) + U16(3) + U32(firstAt) + U32(0) + U32(secondAt);
   const std::string body = first + second + index;
   const std::string expected =
-      U32(0x46484246) + U32(static_cast<std::uint32_t>(body.size() + 4)) + U32(index_at) + body;
+      U32(0x46484246) + U32(static_cast<std::uint32_t>(body.size() + 4)) + U32(indexAt) + body;
   EXPECT_EQ(file.size(), expected.size());
   EXPECT_EQ(file, expected);
 
@@ -60,7 +60,7 @@ TEST(HelpCompiler, LayoutByteForByte) {
   EXPECT_EQ(static_cast<unsigned char>(file[12]), 0x10);  // 10000 = 0x2710
   EXPECT_EQ(static_cast<unsigned char>(file[13]), 0x27);
   EXPECT_EQ(file.substr(19, 8), " Title\r\r");
-  EXPECT_EQ(file.substr(first_at + first.size() - 5, 5), std::string("\x02\x00\x19\x00\x04", 5));
+  EXPECT_EQ(file.substr(firstAt + first.size() - 5, 5), std::string("\x02\x00\x19\x00\x04", 5));
 }
 
 TEST(HelpCompiler, CrossReferenceOffsetCountsOverAllParagraphs) {
@@ -81,9 +81,9 @@ TEST(HelpCompiler, CrossReferenceOffsetCountsOverAllParagraphs) {
   EXPECT_EQ(topics[0].Refs[2].Target, 1);
   // The index has entries up to the highest context; context 0 here is the second topic.
   const std::string file = WriteHelpFile(topics);
-  const std::size_t index_at = static_cast<unsigned char>(file[8]) | static_cast<unsigned char>(file[9]) << 8;
-  EXPECT_EQ(file.substr(index_at, 4), U16(10001) + U16(2));
-  const std::uint32_t at0 = static_cast<unsigned char>(file[index_at + 4]);
+  const std::size_t indexAt = static_cast<unsigned char>(file[8]) | static_cast<unsigned char>(file[9]) << 8;
+  EXPECT_EQ(file.substr(indexAt, 4), U16(10001) + U16(2));
+  const std::uint32_t at0 = static_cast<unsigned char>(file[indexAt + 4]);
   EXPECT_EQ(file.substr(at0, 2), U16(10000));
   EXPECT_GT(at0, 12u);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kFontDir = "/usr/share/consolefonts";
+const char* const FontDir = "/usr/share/consolefonts";
 
 // The whole file, gunzipped; empty when it cannot be read.
 std::string Gunzip(const std::string& path) {
@@ -149,7 +149,7 @@ std::set<char32_t> SentCharacters(bool linuxConsole) {
 class ConsoleFont : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ConsoleFont, HasEveryCharacterTheLinuxConsoleIsSent) {
-  const std::string path = std::string(kFontDir) + "/" + GetParam() + ".psf.gz";
+  const std::string path = std::string(FontDir) + "/" + GetParam() + ".psf.gz";
   if (!std::filesystem::exists(path))
     GTEST_SKIP() << path << " is not installed: the Debian package console-setup-linux has it";
   std::string error;

@@ -130,7 +130,7 @@ TEST_P(Frames, OnlyWhatChangedIsSent) {
   }
 }
 
-const TCase kCases[] = {
+const TCase Cases[] = {
     {"NothingChanged", TColorDepth::Sixteen, {}, ""},
     {"OneCell", TColorDepth::Sixteen, {{5, 0, '1', 0x07}}, "\x1b[1;6H1"},
     {"NeighboursNeedNoMove", TColorDepth::Sixteen, {{5, 0, 'a', 0x07}, {6, 0, 'b', 0x07}}, "\x1b[1;6Hab"},
@@ -211,7 +211,7 @@ const TCase kCases[] = {
      "\x1b[H\x1b[4ma\x1b[1mb"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Frames, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, Frames, ::testing::ValuesIn(Cases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(CursesOutput, BlinkDroppedWithoutTheCapability) {

@@ -75,15 +75,15 @@ struct TCase {
   std::vector<TSeen> Expected;
 };
 
-constexpr ushort kAlt = kbAltShift;
-constexpr ushort kCtrl = kbCtrlShift;
-constexpr ushort kShift = kbLeftShift;
+constexpr ushort Alt = kbAltShift;
+constexpr ushort Ctrl = kbCtrlShift;
+constexpr ushort Shift = kbLeftShift;
 
 class DecoderTable : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(DecoderTable, DecodesSequence) { EXPECT_EQ(DecodeAll(GetParam().Bytes), GetParam().Expected); }
 
-const TCase kCases[] = {
+const TCase Cases[] = {
     {"LetterWithScanCode", "a", {Key(0x1E61)}},
     {"CapitalAndDigit", "Q7", {Key(0x1051), Key(0x0837)}},
     {"Space", " ", {Key(kbSpace)}},
@@ -92,17 +92,17 @@ const TCase kCases[] = {
     {"Tab", "\t", {Key(kbTab)}},
     {"BackspaceDel", "\x7f", {Key(kbBack)}},
     {"BackspaceCtrlH", "\x08", {Key(kbBack)}},
-    {"CtrlLetter", "\x01\x19", {Key(0x1E01, kCtrl), Key(0x1519, kCtrl)}},
-    {"AltByEscPrefix", "\x1bx", {Key(kbAltX, kAlt)}},
+    {"CtrlLetter", "\x01\x19", {Key(0x1E01, Ctrl), Key(0x1519, Ctrl)}},
+    {"AltByEscPrefix", "\x1bx", {Key(kbAltX, Alt)}},
     {"AltCapitalLetter",
      "\x1b"
      "C",
-     {Key(kbAltC, kAlt)}},
+     {Key(kbAltC, Alt)}},
     {"AltDigit",
      "\x1b"
      "1",
-     {Key(kbAlt1, kAlt)}},
-    {"AltByMetaBit", "\xf8", {Key(kbAltX, kAlt)}},
+     {Key(kbAlt1, Alt)}},
+    {"AltByMetaBit", "\xf8", {Key(kbAltX, Alt)}},
     {"F1Xterm", "\x1bOP", {Key(kbF1)}},
     {"F4Xterm", "\x1bOS", {Key(kbF4)}},
     {"F1Tilde", "\x1b[11~", {Key(kbF1)}},
@@ -113,17 +113,17 @@ const TCase kCases[] = {
      "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      {Key(kbF6), Key(kbF7), Key(kbF8), Key(kbF9), Key(kbF10)}},
     {"F11F12", "\x1b[23~\x1b[24~", {Key(kbF11), Key(kbF12)}},
-    {"ShiftF1", "\x1b[1;2P", {Key(0x5400, kShift)}},
-    {"AltF4", "\x1b[1;3S", {Key(0x6B00, kAlt)}},
+    {"ShiftF1", "\x1b[1;2P", {Key(0x5400, Shift)}},
+    {"AltF4", "\x1b[1;3S", {Key(0x6B00, Alt)}},
     {"ArrowsNormalMode", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key(kbUp), Key(kbDown), Key(kbRight), Key(kbLeft)}},
     {"ArrowsApplicationMode", "\x1bOA\x1bOD", {Key(kbUp), Key(kbLeft)}},
-    {"CtrlArrows", "\x1b[1;5D\x1b[1;5C", {Key(kbCtrlLeft, kCtrl), Key(kbCtrlRight, kCtrl)}},
+    {"CtrlArrows", "\x1b[1;5D\x1b[1;5C", {Key(kbCtrlLeft, Ctrl), Key(kbCtrlRight, Ctrl)}},
     {"HomeEndVariants",
      "\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1b[4~\x1b[8~",
      {Key(kbHome), Key(kbHome), Key(kbHome), Key(kbHome), Key(kbEnd), Key(kbEnd), Key(kbEnd)}},
-    {"PageKeys", "\x1b[5~\x1b[6~\x1b[5;5~", {Key(kbPgUp), Key(kbPgDn), Key(kbCtrlPgUp, kCtrl)}},
+    {"PageKeys", "\x1b[5~\x1b[6~\x1b[5;5~", {Key(kbPgUp), Key(kbPgDn), Key(kbCtrlPgUp, Ctrl)}},
     {"InsDel", "\x1b[2~\x1b[3~", {Key(kbIns), Key(kbDel)}},
-    {"ShiftTab", "\x1b[Z", {Key(kbShiftTab, kShift)}},
+    {"ShiftTab", "\x1b[Z", {Key(kbShiftTab, Shift)}},
     {"UnknownSequenceSkipped", "\x1b[99~x", {Key(0x2D78)}},
     {"Utf8ToCp437", "\xc3\xa9\xc3\xbc\xe2\x96\x91", {Key(0x0082), Key(0x0081), Key(0x00B0)}},
     {"Utf8WithoutCp437Dropped",
@@ -154,7 +154,7 @@ const TCase kCases[] = {
      {Down(1, 1, mbLeftButton), Move(2, 1, mbLeftButton)}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sequences, DecoderTable, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Sequences, DecoderTable, ::testing::ValuesIn(Cases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(InputDecoder, LoneEscIsEscOnlyAfterTheDelay) {
@@ -180,7 +180,7 @@ TEST(InputDecoder, EscBracketCutShortIsAltBracket) {
   d.Feed("\x1b[", 1000);
   EXPECT_TRUE(Drain(d).empty());
   d.Timeout(1030);
-  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(KeyCodeForChar('[') & 0xFF00, kAlt)});
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(KeyCodeForChar('[') & 0xFF00, Alt)});
 }
 
 TEST(InputDecoder, MetaByteThatStartsUtf8WaitsThenIsAlt) {
@@ -188,7 +188,7 @@ TEST(InputDecoder, MetaByteThatStartsUtf8WaitsThenIsAlt) {
   d.Feed("\xe3", 1000);  // 'c' with the eighth bit, or the start of a character
   EXPECT_TRUE(Drain(d).empty());
   d.Timeout(1030);
-  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(kbAltC, kAlt)});
+  EXPECT_EQ(Drain(d), std::vector<TSeen>{Key(kbAltC, Alt)});
 }
 
 struct TSplit {
@@ -208,7 +208,7 @@ TEST_P(DecoderSplit, SequenceInTwoReads) {
   EXPECT_FALSE(d.Pending());
 }
 
-const TSplit kSplits[] = {
+const TSplit Splits[] = {
     {"FunctionKey", "\x1b[1", "5~", {Key(kbF5)}},
     {"AfterEsc", "\x1b", "OP", {Key(kbF1)}},
     {"SgrMouse", "\x1b[<0;10", ";5M", {Down(9, 4, mbLeftButton)}},
@@ -216,7 +216,7 @@ const TSplit kSplits[] = {
     {"Utf8", "\xc3", "\xa9", {Key(0x0082)}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Reads, DecoderSplit, ::testing::ValuesIn(kSplits),
+INSTANTIATE_TEST_SUITE_P(Reads, DecoderSplit, ::testing::ValuesIn(Splits),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(InputDecoder, TerminalKeyStringsWinOverTheTable) {
@@ -245,13 +245,13 @@ TEST_P(DoubleClick, SecondLeftPress) {
   EXPECT_EQ(Drain(d), std::vector<TSeen>{Down(GetParam().SecondX, 4, mbLeftButton, GetParam().Flags)});
 }
 
-const TClick kClicks[] = {
+const TClick Clicks[] = {
     {"QuickAtSameCell", 1300, 4, meDoubleClick},
     {"TooLate", 1500, 4, 0},
     {"OtherCell", 1100, 5, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Presses, DoubleClick, ::testing::ValuesIn(kClicks),
+INSTANTIATE_TEST_SUITE_P(Presses, DoubleClick, ::testing::ValuesIn(Clicks),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(InputDecoder, ThirdQuickPressIsNotAnotherDoubleClick) {
@@ -308,7 +308,7 @@ TEST_P(CharsetInputTable, DecodesTypedBytes) {
   EXPECT_EQ(DecodeIn(GetParam().Mode, GetParam().Bytes), GetParam().Expected);
 }
 
-const TCharsetCase kCharsetCases[] = {
+const TCharsetCase CharsetCases[] = {
     // Typed in ISO-8859-1: é ï É are characters (CP437 0x82, 0x8B, 0x90), never Alt+i,
     // Alt+o or Alt+I; ã, which CP437 lacks, is nothing at all, not Alt+C.
     {"Latin1Letters", TCharsetMode::Latin1, "\xe9\xef\xc9", {Key(0x0082), Key(0x008B), Key(0x0090)}},
@@ -323,7 +323,7 @@ const TCharsetCase kCharsetCases[] = {
      TCharsetMode::Latin1,
      "\x1b"
      "c\x1bx",
-     {Key(kbAltC, kAlt), Key(kbAltX, kAlt)}},
+     {Key(kbAltC, Alt), Key(kbAltX, Alt)}},
     {"Latin1EscThenLetter", TCharsetMode::Latin1, "\x1b\xe9", {Key(kbEsc), Key(0x0082)}},
     {"AsciiHighBytesDropped",
      TCharsetMode::Ascii,
@@ -334,18 +334,18 @@ const TCharsetCase kCharsetCases[] = {
      TCharsetMode::Ascii,
      "\x1b"
      "c",
-     {Key(kbAltC, kAlt)}},
+     {Key(kbAltC, Alt)}},
     {"Utf8Letter", TCharsetMode::Utf8, "\xc3\xa9", {Key(0x0082)}},
     {"Utf8AltByEscPrefix",
      TCharsetMode::Utf8,
      "\x1b"
      "c",
-     {Key(kbAltC, kAlt)}},
+     {Key(kbAltC, Alt)}},
     // A byte that is no UTF-8 is still Alt with the eighth bit there.
-    {"Utf8MetaBitStaysAlt", TCharsetMode::Utf8, "\xe3", {Key(kbAltC, kAlt)}},
+    {"Utf8MetaBitStaysAlt", TCharsetMode::Utf8, "\xe3", {Key(kbAltC, Alt)}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Charsets, CharsetInputTable, ::testing::ValuesIn(kCharsetCases),
+INSTANTIATE_TEST_SUITE_P(Charsets, CharsetInputTable, ::testing::ValuesIn(CharsetCases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(InputDecoder, WithoutAMouseMouseReportsAreNoMouseEvents) {

@@ -218,7 +218,7 @@ TEST_P(LocaleFrames, SendsTheLocalesBytes) {
 }
 
 // clang-format off
-const TFrameCase kFrameCases[] = {
+const TFrameCase FrameCases[] = {
     // Latin-1 letters as themselves; lines in the alternate set, switched around them.
     {"Latin1Letter", TCs::Latin1, TCaps::Xterm, "\x82\x90", "\x1b[H\xe9\xc9"},
     {"Latin1DoubleLineBySingleAcs", TCs::Latin1, TCaps::Xterm, "\xc9\xcd\xbb", "\x1b[H\x1b(0lqk"},
@@ -242,7 +242,7 @@ const TFrameCase kFrameCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Modes, LocaleFrames, ::testing::ValuesIn(kFrameCases),
+INSTANTIATE_TEST_SUITE_P(Modes, LocaleFrames, ::testing::ValuesIn(FrameCases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 // Every code at once: nothing a terminal would take for a C1 control in Latin-1, and

@@ -83,9 +83,9 @@ TEST(LoadColorPalette, AcceptsOnlyAWholePaletteUnderTheRightHeader) {
   std::string yellowBanner = full;
   yellowBanner[0] = '\x1E';
   const struct {
-    const char* name;
-    std::optional<std::string> file;
-    std::optional<std::string> palette;  // none: the load fails
+    const char* Name;
+    std::optional<std::string> File;
+    std::optional<std::string> Palette;  // none: the load fails
   } cases[] = {
       {"no file", std::nullopt, std::nullopt},
       {"full file", PaletteFileBytes(yellowBanner), yellowBanner},
@@ -103,20 +103,20 @@ TEST(LoadColorPalette, AcceptsOnlyAWholePaletteUnderTheRightHeader) {
       {"empty file", std::string(), std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     dos_test::TTempDrives drives("C");
-    if (c.file) drives.WriteFile('C', "Color.Pal", *c.file);
+    if (c.File) drives.WriteFile('C', "Color.Pal", *c.File);
     auto palette = std::make_unique<std::string>("stale");
     const bool ok = LoadColorPalette(palette);
-    EXPECT_EQ(ok, c.palette.has_value());
-    if (c.palette) {
+    EXPECT_EQ(ok, c.Palette.has_value());
+    if (c.Palette) {
       ASSERT_TRUE(palette);
-      EXPECT_EQ(*palette, *c.palette);
+      EXPECT_EQ(*palette, *c.Palette);
     } else {
       EXPECT_FALSE(palette);
     }
-    if (c.file) {
-      EXPECT_EQ(drives.ReadFile('C', "Color.Pal"), *c.file);  // only read
+    if (c.File) {
+      EXPECT_EQ(drives.ReadFile('C', "Color.Pal"), *c.File);  // only read
     }
   }
 }

@@ -77,12 +77,12 @@ class ModuleTool : public ::testing::Test {
 
 TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
   Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");
-  struct Case {
-    std::string module;
-    std::vector<TVerse> verses;
-    std::size_t replacements;
+  struct TCase {
+    std::string Module;
+    std::vector<TVerse> Verses;
+    std::size_t Replacements;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"spaRV1909eb",
        {{"EN el principio cri\xA2 Dios los cielos y la tierra.", "G\x82nesis 1:1"},
         {"Porque de tal manera am\xA2 Dios al mundo, que ha dado \xA0 su Hijo unig\x82nito, para que todo "
@@ -114,17 +114,17 @@ TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
          "Jude 1:1"}},
        0},
   };
-  for (const Case& c : cases) {
-    ASSERT_EQ(Run("--module " + c.module + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
+  for (const TCase& c : cases) {
+    ASSERT_EQ(Run("--module " + c.Module + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
         << Read("stderr");
     std::vector<std::string> records;
-    for (const TVerse& v : c.verses) {
+    for (const TVerse& v : c.Verses) {
       ASSERT_TRUE(LayoutRecord(v, records.emplace_back()).Succeeded);
     }
-    EXPECT_EQ(Records("out.dat"), records) << c.module;
-    EXPECT_EQ(Read("stderr"), "sorelt-versedata: 5 verses from " + c.module + "; " +
-                                  std::to_string(c.replacements) +
-                                  (c.replacements == 1 ? " character" : " characters") +
+    EXPECT_EQ(Records("out.dat"), records) << c.Module;
+    EXPECT_EQ(Read("stderr"), "sorelt-versedata: 5 verses from " + c.Module + "; " +
+                                  std::to_string(c.Replacements) +
+                                  (c.Replacements == 1 ? " character" : " characters") +
                                   " replaced by the nearest that code page 437 has\n");
   }
 }
@@ -180,19 +180,19 @@ TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {
   fs::create_directories(sword / "modules/texts/ztext");
   fs::create_directory_symlink("/usr/share/sword/modules/texts/ztext/spaRV1909eb",
                                sword / "modules/texts/ztext/userrv");
-  struct Case {
-    std::string name, language, description, reference;
+  struct TCase {
+    std::string Name, Language, Description, Reference;
   };
-  const Case cases[] = {{"UserRV", "es", "Mi Biblia", "Juan 11:35"},
-                        {"UserDe", "de", "Meine Bibel", "Johannes 11:35"},
-                        {"UserRu", "ru", "Bible", "John 11:35"},
-                        {"UserXx", "xx", "No locale", "John 11:35"}};
-  for (const Case& c : cases) {
-    Write("home/.sword/mods.d/" + c.name + ".conf",
-          "[" + c.name +
+  const TCase cases[] = {{"UserRV", "es", "Mi Biblia", "Juan 11:35"},
+                         {"UserDe", "de", "Meine Bibel", "Johannes 11:35"},
+                         {"UserRu", "ru", "Bible", "John 11:35"},
+                         {"UserXx", "xx", "No locale", "John 11:35"}};
+  for (const TCase& c : cases) {
+    Write("home/.sword/mods.d/" + c.Name + ".conf",
+          "[" + c.Name +
               "]\nDataPath=./modules/texts/ztext/userrv/\nModDrv=zText\nSourceType=OSIS\nEncoding=UTF-8\n"
               "CompressType=ZIP\nBlockType=BOOK\nVersification=KJV\nLang=" +
-              c.language + "\nDescription=" + c.description + "\nCategory=Biblical Texts\n");
+              c.Language + "\nDescription=" + c.Description + "\nCategory=Biblical Texts\n");
   }
   ASSERT_EQ(Run("--list-modules"), 0) << Read("stderr");
   EXPECT_EQ(Read("stdout"),
@@ -204,11 +204,11 @@ TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {
             "spaRV1909eb   es  Reina Valera 1909\n");
 
   Write("refs.txt", "John 11:35\n");
-  for (const Case& c : cases) {
-    ASSERT_EQ(Run("--module " + c.name + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
+  for (const TCase& c : cases) {
+    ASSERT_EQ(Run("--module " + c.Name + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
         << Read("stderr");
-    EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Y llor\xA2 Jes\xA3s.\r\n\r\n" + c.reference})
-        << c.name;
+    EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Y llor\xA2 Jes\xA3s.\r\n\r\n" + c.Reference})
+        << c.Name;
   }
 }
 

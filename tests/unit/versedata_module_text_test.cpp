@@ -13,13 +13,13 @@ using namespace versedata;
 namespace {
 
 TEST(ModuleText, MarkupComesOffWithoutJoiningOrSplittingWords) {
-  struct Case {
-    const char* what;
-    std::string entry;
-    TMarkup markup;
-    std::string text;
+  struct TCase {
+    const char* What;
+    std::string Entry;
+    TMarkup Markup;
+    std::string Text;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"a note in the place of a blank (Genesis 1:1, WEB)",
        "<w lemma=\"strong:H0430\">In</w> <w lemma=\"strong:H0853\">the</w> <w "
        "lemma=\"strong:H7225\">beginning</w>, "
@@ -84,7 +84,7 @@ TEST(ModuleText, MarkupComesOffWithoutJoiningOrSplittingWords) {
       {"GBF heading", "<TS>Creation<Ts>In the beginning", TMarkup::Gbf, "In the beginning"},
       {"plain text keeps what looks like markup", "  a <b>  c\n d ", TMarkup::Plain, "a <b> c d"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PlainTextOfEntry(c.entry, c.markup), c.text) << c.what;
+  for (const TCase& c : cases) EXPECT_EQ(PlainTextOfEntry(c.Entry, c.Markup), c.Text) << c.What;
 }
 
 TEST(ModuleText, SourceTypes) {
@@ -97,11 +97,11 @@ TEST(ModuleText, SourceTypes) {
 }
 
 TEST(ModuleText, CharactersCodePage437LacksAreReplacedAndCounted) {
-  struct Case {
-    std::string utf8, cp437;
-    std::size_t replacements;
+  struct TCase {
+    std::string Utf8, Cp437;
+    std::size_t Replacements;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       // Every letter of Spanish is there, capital É included.
       {"\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1\xC3\xBC\xC2\xBF\xC2\xA1\xC3\x89\xC3\x91",
        "\xA0\x82\xA1\xA2\xA3\xA4\x81\xA8\xAD\x90\xA5", 0},
@@ -133,10 +133,10 @@ TEST(ModuleText, CharactersCodePage437LacksAreReplacedAndCounted) {
       {"tab\there", "tab here", 0},
       {"\xC2\xAB\xC2\xBB \xC3\x84\xC3\x85\xC3\x86", "\xAE\xAF \x8E\x8F\x92", 0},
   };
-  for (const Case& c : cases) {
-    const TCp437Text t = ToCp437(c.utf8);
-    EXPECT_EQ(t.Text, c.cp437) << c.utf8;
-    EXPECT_EQ(t.Replacements, c.replacements) << c.utf8;
+  for (const TCase& c : cases) {
+    const TCp437Text t = ToCp437(c.Utf8);
+    EXPECT_EQ(t.Text, c.Cp437) << c.Utf8;
+    EXPECT_EQ(t.Replacements, c.Replacements) << c.Utf8;
   }
 }
 

@@ -55,17 +55,17 @@ TEST(VerseLayout, LineOf76FitsAnd77Breaks) {
 }
 
 TEST(VerseLayout, RowAndByteLimits) {
-  struct Case {
-    std::string text, reference;
-    bool ok;
-    std::string message;
+  struct TCase {
+    std::string Text, Reference;
+    bool Ok;
+    std::string Message;
   };
   // Six lines of text, the empty line and the reference make the 8 rows; 6 x 76
   // characters with their CR LFs and the empty line take 470 bytes, so a reference of
   // 29 characters gives 499 bytes.
   const std::string ref29 = "Reference of 29 characters 1:";
   const std::string ref30 = ref29 + "1";
-  const Case cases[] = {
+  const TCase cases[] = {
       {WordsOfWidth(6, 70), "Six 1:1", true, ""},
       {WordsOfWidth(7, 60), "Seven 1:1", false, "\"Seven 1:1\": record too long: 9 rows (at most 8)"},
       {WordsOfWidth(6, 76), ref29, true, ""},
@@ -74,15 +74,15 @@ TEST(VerseLayout, RowAndByteLimits) {
       {"   ", "Empty 1:1", false, "\"Empty 1:1\": no text"},
       {"Text", "", false, "verse without a reference"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     std::string record;
-    TStatus s = LayoutRecord({c.text, c.reference}, record);
-    EXPECT_EQ(s.Succeeded, c.ok) << c.reference << ": " << s.Error;
-    if (c.ok) {
+    TStatus s = LayoutRecord({c.Text, c.Reference}, record);
+    EXPECT_EQ(s.Succeeded, c.Ok) << c.Reference << ": " << s.Error;
+    if (c.Ok) {
       EXPECT_TRUE(CheckRecord(record).Succeeded);
       EXPECT_LE(record.size(), MaxRecordBytes);
     } else {
-      EXPECT_EQ(s.Error.substr(0, c.message.size()), c.message);
+      EXPECT_EQ(s.Error.substr(0, c.Message.size()), c.Message);
     }
   }
   ASSERT_EQ(ref29.size(), 29u);
@@ -205,25 +205,25 @@ TEST(VerseText, BlocksSeparatedByEmptyLines) {
 }
 
 TEST(References, ParseAndQuery) {
-  struct Case {
-    std::string line, book, query;
-    int chapter, first, last;
+  struct TCase {
+    std::string Line, Book, Query;
+    int Chapter, First, Last;
   };
-  const Case good[] = {
+  const TCase good[] = {
       {"John 3:16", "John", "John3:16", 3, 16, 16},
       {"  Psalms   23:1-3 ", "Psalms", "Psalms23:1-3", 23, 1, 3},
       {"1 John 4:8", "1 John", "1John4:8", 4, 8, 8},
       {"Song of Solomon 2:4", "Song of Solomon", "SongofSolomon2:4", 2, 4, 4},
   };
-  for (const Case& c : good) {
+  for (const TCase& c : good) {
     TReference ref;
-    TStatus s = ParseReference(c.line, ref);
-    ASSERT_TRUE(s.Succeeded) << c.line << ": " << s.Error;
-    EXPECT_EQ(ref.Book, c.book);
-    EXPECT_EQ(ref.Chapter, c.chapter);
-    EXPECT_EQ(ref.FirstVerse, c.first);
-    EXPECT_EQ(ref.LastVerse, c.last);
-    EXPECT_EQ(BibleQuery(ref), c.query);
+    TStatus s = ParseReference(c.Line, ref);
+    ASSERT_TRUE(s.Succeeded) << c.Line << ": " << s.Error;
+    EXPECT_EQ(ref.Book, c.Book);
+    EXPECT_EQ(ref.Chapter, c.Chapter);
+    EXPECT_EQ(ref.FirstVerse, c.First);
+    EXPECT_EQ(ref.LastVerse, c.Last);
+    EXPECT_EQ(BibleQuery(ref), c.Query);
   }
   for (const char* bad :
        {"John", "John 3", "John 3:0", "John 3:5-2", "John 3:16;", "Jo;hn 3:1", "John 3:", "John :3"}) {
@@ -265,10 +265,10 @@ TEST(References, BibleOutputIsCheckedAgainstTheReference) {
   EXPECT_TRUE(ParseBibleOutput(cor, "1Cor13:4 Charity suffereth long.\n", text).Succeeded);
   EXPECT_EQ(text, "Charity suffereth long.");
 
-  struct Bad {
-    std::string reference, output, message;
+  struct TBad {
+    std::string Reference, Output, Message;
   };
-  const Bad bad[] = {
+  const TBad bad[] = {
       // The command moves a verse that does not exist to the last one of the chapter.
       {"Psalms 119:999", "Psa119:176 I have gone astray like a lost sheep.\n",
        "\"Psalms 119:999\": reference not found (bible gave Psa119:176 instead)"},
@@ -281,12 +281,12 @@ TEST(References, BibleOutputIsCheckedAgainstTheReference) {
       {"John 3:16", "John3:16 For God so loved the w\xC3\xB6rld\n",
        "\"John 3:16\": the text is not plain ASCII"},
   };
-  for (const Bad& b : bad) {
+  for (const TBad& b : bad) {
     TReference ref;
-    ASSERT_TRUE(ParseReference(b.reference, ref).Succeeded);
-    s = ParseBibleOutput(ref, b.output, text);
-    EXPECT_FALSE(s.Succeeded) << b.reference;
-    EXPECT_EQ(s.Error.substr(0, b.message.size()), b.message);
+    ASSERT_TRUE(ParseReference(b.Reference, ref).Succeeded);
+    s = ParseBibleOutput(ref, b.Output, text);
+    EXPECT_FALSE(s.Succeeded) << b.Reference;
+    EXPECT_EQ(s.Error.substr(0, b.Message.size()), b.Message);
   }
 }
 
@@ -294,14 +294,14 @@ TEST(References, BibleOutputIsCheckedAgainstTheReference) {
 class VerseDataTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("versedata_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    Dir = std::filesystem::path(::testing::TempDir()) /
+          ("versedata_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return (Dir / name).string(); }
   void Write(const std::string& name, const std::string& text) const {
     ASSERT_TRUE(WriteFile(Path(name), text).Succeeded);
   }
@@ -317,7 +317,7 @@ class VerseDataTool : public ::testing::Test {
     return s;
   }
 
-  std::filesystem::path dir_;
+  std::filesystem::path Dir;
 };
 
 TEST_F(VerseDataTool, FromTextThenListGivesTheTextBack) {
@@ -338,19 +338,19 @@ TEST_F(VerseDataTool, FailuresNameTheReferenceAndWriteNothing) {
   Write("refs.txt", "Psalms 119:176\nPsalms 119:999\n");
   Write("long.txt", "Short.\nShort 1:1\n\n" + WordsOfWidth(7, 50) + "\nLong 7:7\n");
 
-  struct Case {
-    std::string args, message;
+  struct TCase {
+    std::string Args, Message;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"--bible " + Path("bible") + " " + Path("refs.txt") + " " + Path("out.dat"),
        "sorelt-versedata: \"Psalms 119:999\": reference not found"},
       {"--from-text " + Path("long.txt") + " " + Path("out.dat"),
        "sorelt-versedata: \"Long 7:7\": record too long: 9 rows (at most 8)"},
       {"--list " + Path("missing.dat"), "sorelt-versedata: cannot open"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Run(c.args), 1) << c.args;
-    EXPECT_EQ(Read("stderr").substr(0, c.message.size()), c.message);
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Run(c.Args), 1) << c.Args;
+    EXPECT_EQ(Read("stderr").substr(0, c.Message.size()), c.Message);
     EXPECT_FALSE(std::filesystem::exists(Path("out.dat")));
   }
 }

@@ -3,7 +3,7 @@
 #include <bitset>
 #include <cstdint>
 
-using ushort = std::uint16_t;
+#include "tv/basic_types.h"
 
 constexpr ushort cmValid = 0;
 constexpr ushort cmQuit = 1;

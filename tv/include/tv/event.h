@@ -1,10 +1,8 @@
 #pragma once
 // Events and PC key codes.
 #include <cstdint>
+#include "tv/basic_types.h"
 #include "tv/objects.h"
-
-using ushort = std::uint16_t;
-using uchar = std::uint8_t;
 
 // Event kinds (TEvent::What).
 constexpr ushort evNothing = 0x0000;

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "dos/file.h"
-
-using ushort = std::uint16_t;
-using uchar = std::uint8_t;
+#include "tv/basic_types.h"
 
 // Stream status (TStream::Status).
 constexpr int stOk = 0;
