@@ -14,14 +14,14 @@
 
 namespace {
 
-std::unique_ptr<PtySession> StartDriver(const std::string& term = "xterm-256color", int w = 80, int h = 25) {
-  PtyOptions o;
+std::unique_ptr<TPtySession> StartDriver(const std::string& term = "xterm-256color", int w = 80, int h = 25) {
+  TPtyOptions o;
   o.Width = w;
   o.Height = h;
   o.Argv = {TERM_DRIVER_EXE};
   o.Env = {{"TERM", term}};
   std::string error;
-  auto s = PtySession::Start(o, &error);
+  auto s = TPtySession::Start(o, &error);
   EXPECT_NE(s, nullptr) << error;
   if (s) {
     EXPECT_TRUE(s->WaitForText("READY", 10000, 5)) << s->ScreenText();
@@ -34,23 +34,23 @@ TEST(CursesTerminal, SixteenColourTerminalShowsEveryPcColour) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->RowText(0).substr(0, 18), "MODE=0 SIZE=80x25 ");
   for (int i = 0; i < 16; ++i) {
-    PtyCell c = s->Cell(i, 1);
+    TPtyCell c = s->Cell(i, 1);
     EXPECT_EQ(c.Cp437, 'A' + i);
     EXPECT_EQ(c.Fg, i) << "foreground " << i;
     EXPECT_EQ(c.Bg, 0) << "foreground " << i;
   }
   for (int i = 0; i < 8; ++i) {
-    PtyCell c = s->Cell(i, 2);
+    TPtyCell c = s->Cell(i, 2);
     EXPECT_EQ(c.Bg, i) << "background " << i;
     EXPECT_EQ(c.Fg, 15) << "background " << i;
   }
-  PtyCell heart = s->Cell(0, 3);
+  TPtyCell heart = s->Cell(0, 3);
   EXPECT_EQ(heart.Char, U'\u2665');
   EXPECT_EQ(heart.Attr(), 0x4E);
-  PtyCell shade = s->Cell(1, 3);
+  TPtyCell shade = s->Cell(1, 3);
   EXPECT_EQ(shade.Cp437, 0xB1);
   EXPECT_EQ(shade.Attr(), 0x1F);
-  PtyCell corner = s->Cell(79, 24);
+  TPtyCell corner = s->Cell(79, 24);
   EXPECT_EQ(corner.Cp437, '#');
   EXPECT_EQ(corner.Attr(), 0x1E);
 }
@@ -60,13 +60,13 @@ TEST(CursesTerminal, EightColourTerminalShowsBrightAsBold) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->RowText(0).substr(0, 7), "MODE=0 ");
   for (int i = 0; i < 16; ++i) {
-    PtyCell c = s->Cell(i, 1);
+    TPtyCell c = s->Cell(i, 1);
     EXPECT_EQ(c.Fg, i & 7) << "foreground " << i;
     EXPECT_EQ(c.Bg, 0) << "foreground " << i;
     EXPECT_EQ(c.Bold, i >= 8) << "foreground " << i;
   }
   for (int i = 0; i < 8; ++i) {
-    PtyCell c = s->Cell(i, 2);
+    TPtyCell c = s->Cell(i, 2);
     EXPECT_EQ(c.Bg, i) << "background " << i;
     EXPECT_EQ(c.Fg, 7) << "background " << i;
     EXPECT_TRUE(c.Bold) << "background " << i;
@@ -86,7 +86,7 @@ TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
       {5, 'N', false, false, false}, {6, ' ', false, false, false},  // black on black hides
   };
   for (const auto& e : cells) {
-    PtyCell c = s->Cell(e.X, 3);
+    TPtyCell c = s->Cell(e.X, 3);
     EXPECT_EQ(c.Cp437, e.Ch) << "column " << e.X;
     EXPECT_EQ(c.Reverse, e.Reverse) << "column " << e.X;
     EXPECT_EQ(c.Underline, e.Underline) << "column " << e.X;
@@ -97,12 +97,12 @@ TEST(CursesTerminal, TerminalWithoutColoursIsMonochrome) {
 }
 
 // Waits for the whole first frame: its last cell is the bottom right one.
-bool WaitForFirstFrame(PtySession& s) {
+bool WaitForFirstFrame(TPtySession& s) {
   return s.WaitUntil([&] { return s.Cell(s.Width() - 1, s.Height() - 1).Cp437 == '#'; });
 }
 
 // Sends `key` and waits until the clock digit shows `digit`; the bytes that flush wrote.
-std::size_t Tick(PtySession& s, const char* key, int digit) {
+std::size_t Tick(TPtySession& s, const char* key, int digit) {
   std::size_t before = s.Output().size();
   EXPECT_TRUE(s.Send(key));
   EXPECT_TRUE(s.WaitUntil([&] { return s.Cell(70, 0).Cp437 == '0' + digit; })) << s.RowText(0);
@@ -134,7 +134,7 @@ TEST(CursesTerminal, FlushWithNothingChangedWritesNothing) {
 }
 
 // How a cell in `attr` reads back on each kind of terminal.
-void ExpectLook(const PtyCell& c, const std::string& term, int attr, char ch, const std::string& where) {
+void ExpectLook(const TPtyCell& c, const std::string& term, int attr, char ch, const std::string& where) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
   if (term == "vt100") {
@@ -224,12 +224,12 @@ TEST(CursesTerminal, MouseReportsArriveWithButtonAndCell) {
     std::string Bytes;
     const char* Shown;
   } reports[] = {
-      {PtySession::SgrMouse(0, 230, 10, true), "DOWN 230 10 1 0"},  // past column 223
-      {PtySession::SgrMouse(0, 230, 10, false), "UP 230 10 1 0"},
-      {PtySession::SgrMouse(2, 4, 6, true), "DOWN 4 6 2 0"},
-      {PtySession::SgrMouse(0, 4, 6, true), "DOWN 4 6 3 0"},  // both held
-      {PtySession::LegacyMouse(3, 4, 6), "UP 4 6 3 0"},
-      {PtySession::LegacyMouse(0, 7, 8), "DOWN 7 8 1 0"},
+      {TPtySession::SgrMouse(0, 230, 10, true), "DOWN 230 10 1 0"},  // past column 223
+      {TPtySession::SgrMouse(0, 230, 10, false), "UP 230 10 1 0"},
+      {TPtySession::SgrMouse(2, 4, 6, true), "DOWN 4 6 2 0"},
+      {TPtySession::SgrMouse(0, 4, 6, true), "DOWN 4 6 3 0"},  // both held
+      {TPtySession::LegacyMouse(3, 4, 6), "UP 4 6 3 0"},
+      {TPtySession::LegacyMouse(0, 7, 8), "DOWN 7 8 1 0"},
   };
   int n = 0;
   for (const auto& r : reports) {

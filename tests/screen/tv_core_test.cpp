@@ -247,7 +247,7 @@ TEST_F(CoreTest, MenuBarOpensBoxesByHotLetterArrowsAndMouse) {
 // In a box: Home and End, Up past the first item, a plain letter that chooses, and an
 // Alt letter that the box hands to the bar.
 TEST_F(CoreTest, MenuBoxKeysMoveChooseAndHandAltLettersToTheBar) {
-  TestApp app;
+  TTestApp app;
   auto selectedRow = [&] {
     for (int y = 2; y <= 3; ++y)
       if (Term->Attr(4, y) == 0x20) return y;

@@ -386,7 +386,7 @@ TEST_F(DialogTest, EditingKeysChangeTheLineAsExpected) {
 
 // Ctrl with an arrow goes by words; Shift with a cursor key extends the selection
 // from its far end. The line holds "ONE TWO THREE", the cursor at its end.
-struct SelectCase {
+struct TSelectCase {
   const char* Name;
   std::vector<std::pair<ushort, ushort>> Keys;  // key code, shift state
   std::string Expected;
@@ -396,7 +396,7 @@ struct SelectCase {
 };
 
 TEST_F(DialogTest, WordAndShiftedCursorKeysMoveAndSelect) {
-  const std::vector<SelectCase> cases = {
+  const std::vector<TSelectCase> cases = {
       {"ctrl+right from home", {{kbHome, 0}, {kbCtrlRight, 0}}, "ONE TWO THREE", 4, 4, 4},
       {"ctrl+left from end", {{kbEnd, 0}, {kbCtrlLeft, 0}}, "ONE TWO THREE", 8, 8, 8},
       {"two ctrl+left", {{kbEnd, 0}, {kbCtrlLeft, 0}, {kbCtrlLeft, 0}}, "ONE TWO THREE", 4, 4, 4},
@@ -425,9 +425,9 @@ TEST_F(DialogTest, WordAndShiftedCursorKeysMoveAndSelect) {
        9,
        9},
   };
-  for (const SelectCase& c : cases) {
+  for (const TSelectCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TestApp app;
+    TTestApp app;
     auto d = std::make_unique<TDialog>(TRect(0, 0, 30, 6), "");
     auto* line = d->Insert(std::make_unique<TInputLine>(TRect(2, 2, 20, 3), 100));
     const std::string text = "ONE TWO THREE";

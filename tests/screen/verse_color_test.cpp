@@ -160,11 +160,11 @@ TEST_F(ColorDialogScreen, ShowsGroupsItemsSelectorsAndSampleOfTheBannerText) {
 }
 
 TEST_F(ColorDialogScreen, EachGroupListsItsItems) {
-  struct Case {
-    int group;
-    std::vector<std::string> items;  // as far as the list shows them
+  struct TCase {
+    int Group;
+    std::vector<std::string> Items;  // as far as the list shows them
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {0, {"Banner text"}},
       {1, {"Clock and menu text", "Hot letter", "Selected item", "Selected hot letter"}},
       {2, {"Verse text", "Frame and title"}},
@@ -178,12 +178,12 @@ TEST_F(ColorDialogScreen, EachGroupListsItsItems) {
   };
   Start();
   Term->PushKey(kbAltO);
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     Check([&] {
-      SCOPED_TRACE(c.group);
-      EXPECT_EQ(Term->Attr(GroupX, GroupY + c.group), 0x2F);
+      SCOPED_TRACE(c.Group);
+      EXPECT_EQ(Term->Attr(GroupX, GroupY + c.Group), 0x2F);
       for (std::size_t i = 0; i < 13; ++i) {
-        std::string expected = i < c.items.size() ? c.items[i] : "";
+        std::string expected = i < c.Items.size() ? c.Items[i] : "";
         expected.resize(23, ' ');
         EXPECT_EQ(Term->Text(ItemX, ItemY + static_cast<int>(i), 23), expected) << i;
       }
@@ -205,15 +205,15 @@ TEST_F(ColorDialogScreen, EachGroupListsItsItems) {
 // Blue on light grey becomes green on light grey with the foreground, then green on
 // cyan with the background; with the mouse, yellow on blue.
 TEST_F(ColorDialogScreen, ChoosingChangesTheSampleAndOkRepaintsAndWritesColorPal) {
-  struct Step {
-    std::function<void(TMemoryTerminal*)> input;
-    int sample;
+  struct TStep {
+    std::function<void(TMemoryTerminal*)> Input;
+    int Sample;
   };
-  struct Case {
-    const char* name;
-    std::vector<Step> steps;
-    std::function<void(TMemoryTerminal*)> ok;
-    int attr;
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    std::function<void(TMemoryTerminal*)> Ok;
+    int Attr;
   };
   auto keys = [](std::vector<ushort> k) {
     return [k](TMemoryTerminal* t) {
@@ -221,7 +221,7 @@ TEST_F(ColorDialogScreen, ChoosingChangesTheSampleAndOkRepaintsAndWritesColorPal
     };
   };
   auto click = [](int x, int y) { return [x, y](TMemoryTerminal* t) { t->PushClick(x, y); }; };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"Tab and arrows, Enter",
        {{keys({kbTab, kbTab, kbRight}), 0x72}, {keys({kbTab, kbUp}), 0x32}},
        keys({kbEnter}),
@@ -235,42 +235,42 @@ TEST_F(ColorDialogScreen, ChoosingChangesTheSampleAndOkRepaintsAndWritesColorPal
        click(OkX + 5, OkY),
        0x1E},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     WriteFile(Dir / "Color.Pal", PaletteFile());
     Checks = 0;
     Start();
     Term->PushKey(kbAltO);
-    for (const Step& s : c.steps) {
-      s.input(Term);
-      Check([&] { EXPECT_EQ(Term->Attr(SampleX + 1, SampleY), s.sample); });
+    for (const TStep& s : c.Steps) {
+      s.Input(Term);
+      Check([&] { EXPECT_EQ(Term->Attr(SampleX + 1, SampleY), s.Sample); });
     }
-    c.ok(Term);
+    c.Ok(Term);
     Check([&] {
       EXPECT_FALSE(DialogOpen());
-      EXPECT_EQ(Term->Attr(BannerX, BannerY), c.attr);
-      EXPECT_EQ(Term->Attr(40, 20), c.attr);
-      EXPECT_EQ((*App->GetPalette())[1], c.attr);
+      EXPECT_EQ(Term->Attr(BannerX, BannerY), c.Attr);
+      EXPECT_EQ(Term->Attr(40, 20), c.Attr);
+      EXPECT_EQ((*App->GetPalette())[1], c.Attr);
     });
-    Run(static_cast<int>(c.steps.size()) + 1);
+    Run(static_cast<int>(c.Steps.size()) + 1);
     App->Done();
     App.reset();
     // The installed file is replaced under its own name.
     EXPECT_FALSE(fs::exists(Dir / "Color.pal"));
-    EXPECT_EQ(ReadFile(Dir / "Color.Pal"), PaletteFile({{1, c.attr}}));
+    EXPECT_EQ(ReadFile(Dir / "Color.Pal"), PaletteFile({{1, c.Attr}}));
     AppPalettes[0] = Saved[0];
   }
 }
 
 TEST_F(ColorDialogScreen, EachItemRecoloursWhatItNames) {
-  struct Case {
-    const char* name;
-    int group, item, entry;
+  struct TCase {
+    const char* Name;
+    int Group, Item, Entry;
     int x, y;  // a cell drawn in that entry once the dialog is closed
   };
   // The first foreground colour after the one in force: 0x70 -> 0x71, 0x17 -> 0x18,
   // 0x1F -> 0x10.
-  const Case cases[] = {
+  const TCase cases[] = {
       {"banner text", 0, 0, 1, BannerX, BannerY},
       {"menu text", 1, 0, 2, 0, 0},
       {"clock", 1, 0, 2, 75, 0},
@@ -278,39 +278,39 @@ TEST_F(ColorDialogScreen, EachItemRecoloursWhatItNames) {
       {"verse text", 2, 0, 8, 40, 12},
       {"verse window frame", 2, 1, 9, 0, 4},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     fs::remove(Dir / "Color.pal");
     Checks = 0;
     Start();
-    const int old = StdAppColor[c.entry];
+    const int old = StdAppColor[c.Entry];
     const int attr = (old & 0xF0) | (((old & 0x0F) + 1) & 0x0F);
     Term->PushIdle();  // the clock shows the time
     Term->PushKey(kbAltO);
-    for (int i = 0; i < c.group; ++i) Term->PushKey(kbDown);
+    for (int i = 0; i < c.Group; ++i) Term->PushKey(kbDown);
     Term->PushKey(kbTab);
-    for (int i = 0; i < c.item; ++i) Term->PushKey(kbDown);
+    for (int i = 0; i < c.Item; ++i) Term->PushKey(kbDown);
     Term->PushKey(kbTab);
     Term->PushKey(kbRight);
     Term->PushKey(kbEnter);
     Check([&] {
       EXPECT_EQ(Term->Attr(c.x, c.y), attr);
-      EXPECT_EQ(Term->Attr(BannerX, BannerY), c.entry == 1 ? attr : 0x71);
+      EXPECT_EQ(Term->Attr(BannerX, BannerY), c.Entry == 1 ? attr : 0x71);
     });
     Run(1);
     App->Done();
     App.reset();
-    EXPECT_EQ(ReadFile(Dir / "Color.pal"), PaletteFile({{c.entry, attr}}));
+    EXPECT_EQ(ReadFile(Dir / "Color.pal"), PaletteFile({{c.Entry, attr}}));
     AppPalettes[0] = Saved[0];
   }
 }
 
 TEST_F(ColorDialogScreen, CancelEscAndTheCloseIconChangeNothing) {
-  struct Case {
-    const char* name;
-    std::function<void(TMemoryTerminal*)> close;
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemoryTerminal*)> Close;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"Esc", [](TMemoryTerminal* t) { t->PushKey(kbEsc); }},
       {"Cancel clicked", [](TMemoryTerminal* t) { t->PushClick(CancelX + 5, CancelY); }},
       {"Cancel by Tab and Enter",
@@ -322,8 +322,8 @@ TEST_F(ColorDialogScreen, CancelEscAndTheCloseIconChangeNothing) {
       {"close icon", [](TMemoryTerminal* t) { t->PushClick(DX + 3, DY); }},
   };
   const std::string file = PaletteFile({{1, 0x1E}});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     WriteFile(Dir / "Color.pal", file);
     Checks = 0;
     Start();
@@ -334,7 +334,7 @@ TEST_F(ColorDialogScreen, CancelEscAndTheCloseIconChangeNothing) {
     Term->PushKey(kbTab);
     Term->PushKey(kbRight);  // and the background: 0x2F
     Check([&] { EXPECT_EQ(Term->Attr(SampleX + 1, SampleY), 0x2F); });
-    c.close(Term);
+    c.Close(Term);
     Check([&] {
       EXPECT_FALSE(DialogOpen());
       EXPECT_EQ(Term->Attr(BannerX, BannerY), 0x1E);
@@ -405,15 +405,15 @@ TEST_F(ColorDialogScreen, AShortLoadedPaletteIsAppliedAndWrittenWhole) {
 // Without colours the dialog offers the attributes the screen can show, each drawn in
 // itself, and edits the palette of that mode only.
 TEST_F(ColorDialogScreen, MonochromeAndBlackAndWhiteOfferTheirAttributes) {
-  struct Case {
-    const char* name;
-    int mode;
-    const std::uint8_t* table;
-    std::vector<std::pair<std::string, int>> choices;
-    int marked;  // the banner text's attribute in the built-in palette
-    int chosen;  // one row up from it
+  struct TCase {
+    const char* Name;
+    int Mode;
+    const std::uint8_t* Table;
+    std::vector<std::pair<std::string, int>> Choices;
+    int Marked;  // the banner text's attribute in the built-in palette
+    int Chosen;  // one row up from it
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"monochrome",
        apMonochrome,
        StdAppMonochrome,
@@ -432,32 +432,32 @@ TEST_F(ColorDialogScreen, MonochromeAndBlackAndWhiteOfferTheirAttributes) {
        3,
        2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     fs::remove(Dir / "Color.pal");
     Checks = 0;
-    Start(c.mode);
+    Start(c.Mode);
     Term->PushKey(kbAltO);
     Check([&] {
       EXPECT_EQ(Term->Text(DX + 56, DY + 2, 9), "Attribute");
       EXPECT_FALSE(Term->Find("Foreground"));
       EXPECT_FALSE(Term->Find("Background"));
-      for (std::size_t i = 0; i < c.choices.size(); ++i) {
+      for (std::size_t i = 0; i < c.Choices.size(); ++i) {
         const int y = FgY + static_cast<int>(i);
-        std::string name = c.choices[i].first;
+        std::string name = c.Choices[i].first;
         EXPECT_EQ(Term->Text(FgX + 2, y, static_cast<int>(name.size())), name);
-        EXPECT_EQ(Term->Attr(FgX + 2, y), c.choices[i].second) << name;
-        EXPECT_EQ(Term->Attr(FgX + 15, y), c.choices[i].second) << name;
-        EXPECT_EQ(Term->Char(FgX, y), static_cast<int>(i) == c.marked ? 0x10 : ' ') << name;
+        EXPECT_EQ(Term->Attr(FgX + 2, y), c.Choices[i].second) << name;
+        EXPECT_EQ(Term->Attr(FgX + 15, y), c.Choices[i].second) << name;
+        EXPECT_EQ(Term->Char(FgX, y), static_cast<int>(i) == c.Marked ? 0x10 : ' ') << name;
       }
-      EXPECT_EQ(Term->Text(FgX, FgY + static_cast<int>(c.choices.size()), 16), std::string(16, ' '));
+      EXPECT_EQ(Term->Text(FgX, FgY + static_cast<int>(c.Choices.size()), 16), std::string(16, ' '));
     });
     Term->PushKey(KeyCodeForChar('a'));
     Term->PushKey(kbUp);
-    const int attr = c.choices[static_cast<std::size_t>(c.chosen)].second;
+    const int attr = c.Choices[static_cast<std::size_t>(c.Chosen)].second;
     Check([&] {
-      EXPECT_EQ(Term->Char(FgX, FgY + c.chosen), 0x10);
-      EXPECT_EQ(Term->Char(FgX, FgY + c.marked), ' ');
+      EXPECT_EQ(Term->Char(FgX, FgY + c.Chosen), 0x10);
+      EXPECT_EQ(Term->Char(FgX, FgY + c.Marked), ' ');
       EXPECT_EQ(Term->Attr(SampleX + 1, SampleY), attr);
     });
     Term->PushKey(kbEnter);
@@ -466,12 +466,12 @@ TEST_F(ColorDialogScreen, MonochromeAndBlackAndWhiteOfferTheirAttributes) {
     App->Done();
     App.reset();
     std::string expected = PaletteFile();
-    expected.replace(PaletteEntryAt(1), AppPaletteSize, reinterpret_cast<const char*>(c.table) + 1,
+    expected.replace(PaletteEntryAt(1), AppPaletteSize, reinterpret_cast<const char*>(c.Table) + 1,
                      AppPaletteSize);
     expected[PaletteEntryAt(1)] = static_cast<char>(attr);
     EXPECT_EQ(ReadFile(Dir / "Color.pal"), expected);
     EXPECT_EQ(AppPalettes[apColor].Data, Saved[apColor].Data);
-    AppPalettes[c.mode] = Saved[c.mode];
+    AppPalettes[c.Mode] = Saved[c.Mode];
   }
 }
 

@@ -54,14 +54,14 @@ std::string Shown(std::string_view verse) {
 
 const std::string Untouched(VerseTextSize, '\0');
 
-struct LoadCase {
-  const char* name;
-  std::optional<std::string> ini;        // settings file, none when absent
-  std::optional<std::string> data;       // plain text, scrambled when written
-  std::optional<std::string> verseText;  // not looked at when the load failed
-  bool loadFailed;
-  std::optional<std::string> iniAfter;  // unchanged when absent
-  std::vector<std::string> boxes;
+struct TLoadCase {
+  const char* Name;
+  std::optional<std::string> Ini;        // settings file, none when absent
+  std::optional<std::string> Data;       // plain text, scrambled when written
+  std::optional<std::string> VerseText;  // not looked at when the load failed
+  bool LoadFailed;
+  std::optional<std::string> IniAfter;  // unchanged when absent
+  std::vector<std::string> Boxes;
 };
 
 std::string Ini(const char* digits) { return std::string("verse line = ") + digits + "\r\n"; }
@@ -73,7 +73,7 @@ class LoadVerseTest : public TScreenTest {
 
 TEST_F(LoadVerseTest, WalksTheRecordsAndReportsBadFiles) {
   const std::string big = std::string(32760, 'z') + "0123456789$" + std::string(7000, 'y') + "$";
-  const LoadCase cases[] = {
+  const TLoadCase cases[] = {
       {"first record",
        Ini("0000000000"),
        "In the beginning\r\nGen 1:1$Second$",
@@ -145,28 +145,28 @@ TEST_F(LoadVerseTest, WalksTheRecordsAndReportsBadFiles) {
       {"file past 32767 bytes", Ini("0000032760"), big, Shown("0123456789"), false, Ini("0000000000"), {}},
       {"record at the last position", Ini("0000032767"), big, Shown("789"), false, Ini("0000000000"), {}},
   };
-  for (const LoadCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TLoadCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     std::filesystem::remove(Drives.HostPath('C', "Sorelt30.ini"));
     std::filesystem::remove(Drives.HostPath('C', "Sorelt30.dat"));
-    if (c.ini) Drives.WriteFile('C', "Sorelt30.ini", *c.ini);
-    if (c.data) Drives.WriteFile('C', "Sorelt30.dat", Scramble(*c.data));
+    if (c.Ini) Drives.WriteFile('C', "Sorelt30.ini", *c.Ini);
+    if (c.Data) Drives.WriteFile('C', "Sorelt30.dat", Scramble(*c.Data));
     TMemoryTerminal* term = Install(80, 25);
     TBannerTestApp app;
     // One answer for each box expected: one more would find the script run out.
-    TBoxLog boxes(term, static_cast<int>(c.boxes.size()));
+    TBoxLog boxes(term, static_cast<int>(c.Boxes.size()));
     TVerseView view(TRect(0, 0, 78, 9));
-    if (c.verseText) {
-      EXPECT_EQ(std::string(view.VerseText.begin(), view.VerseText.end()), *c.verseText);
+    if (c.VerseText) {
+      EXPECT_EQ(std::string(view.VerseText.begin(), view.VerseText.end()), *c.VerseText);
     }
-    EXPECT_EQ(view.LoadFailed, c.loadFailed);
-    EXPECT_EQ(Drives.Exists('C', "Sorelt30.ini"), c.ini.has_value());
-    if (c.ini) {
-      EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), c.iniAfter.value_or(*c.ini));
+    EXPECT_EQ(view.LoadFailed, c.LoadFailed);
+    EXPECT_EQ(Drives.Exists('C', "Sorelt30.ini"), c.Ini.has_value());
+    if (c.Ini) {
+      EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), c.IniAfter.value_or(*c.Ini));
     }
-    EXPECT_EQ(boxes.Texts, c.boxes);
-    if (c.data) {
-      EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.dat"), Scramble(*c.data));  // only read
+    EXPECT_EQ(boxes.Texts, c.Boxes);
+    if (c.Data) {
+      EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.dat"), Scramble(*c.Data));  // only read
     }
   }
 }
@@ -191,9 +191,9 @@ TEST_F(LoadVerseTest, ASettingsFileThatCannotBeWrittenStillShowsTheVerse) {
 // the stored position moves on once per start. Each child is a start of the
 // program up to its verse; all wait at a closed gate and go together.
 TEST_F(LoadVerseTest, StartsAtTheSameMomentEachShowTheNextVerse) {
-  constexpr int Starts = 8;
+  constexpr int starts = 8;
   std::string data;
-  for (char c = 'A'; c < 'A' + Starts + 2; ++c) data += std::string(1, c) + "$";
+  for (char c = 'A'; c < 'A' + starts + 2; ++c) data += std::string(1, c) + "$";
   Drives.WriteFile('C', "Sorelt30.dat", Scramble(data));
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
@@ -201,7 +201,7 @@ TEST_F(LoadVerseTest, StartsAtTheSameMomentEachShowTheNextVerse) {
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::vector<std::pair<pid_t, int>> children;
-    for (int i = 0; i < Starts; ++i) {
+    for (int i = 0; i < starts; ++i) {
       int result[2];
       ASSERT_EQ(pipe(result), 0);
       const pid_t pid = fork();
@@ -233,7 +233,7 @@ TEST_F(LoadVerseTest, StartsAtTheSameMomentEachShowTheNextVerse) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     std::multiset<char> expected;
-    for (char c = 'A'; c < 'A' + Starts; ++c) expected.insert(c);
+    for (char c = 'A'; c < 'A' + starts; ++c) expected.insert(c);
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(Drives.ReadFile('C', "Sorelt30.ini"), Ini("0000000016"));
   }

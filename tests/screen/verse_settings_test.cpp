@@ -18,11 +18,11 @@ namespace {
 
 using verse_test::TBoxLog;
 
-struct ReadCase {
-  const char* name;
-  const char* content;  // nullptr: no file
-  bool found;
-  std::string value;  // when found
+struct TReadCase {
+  const char* Name;
+  const char* Content;  // nullptr: no file
+  bool Found;
+  std::string Value;  // when found
 };
 
 class SettingsTest : public TScreenTest {
@@ -39,7 +39,7 @@ class SettingsTest : public TScreenTest {
 };
 
 TEST_F(SettingsTest, ReadIniValueFindsTheFirstLineWhoseKeyMatchesExactly) {
-  const ReadCase cases[] = {
+  const TReadCase cases[] = {
       {"written form", "verse line = 0000000042\r\n", true, " 0000000042"},
       {"key without its blank", "verse line= 0000000042\r\n", false, ""},
       {"capital letter", "Verse line = 1\r\n", false, ""},
@@ -55,15 +55,15 @@ TEST_F(SettingsTest, ReadIniValueFindsTheFirstLineWhoseKeyMatchesExactly) {
       {"empty file", "", false, ""},
       {"long line kept to 255 characters", nullptr, true, std::string(243, 'a')},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string content = c.content ? c.content : "verse line =" + std::string(300, 'a') + "\r\nx=1\r\n";
+  for (const TReadCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string content = c.Content ? c.Content : "verse line =" + std::string(300, 'a') + "\r\nx=1\r\n";
     Drives.WriteFile('C', "Sorelt30.ini", content);
     std::string value = "untouched";
     NewApp();
     TBoxLog boxes(Term, 0);  // a box would find the script run out
-    EXPECT_EQ(ReadIniValue("Sorelt30.ini", "verse line ", value), c.found);
-    EXPECT_EQ(value, c.found ? c.value : "untouched");
+    EXPECT_EQ(ReadIniValue("Sorelt30.ini", "verse line ", value), c.Found);
+    EXPECT_EQ(value, c.Found ? c.Value : "untouched");
     EXPECT_TRUE(boxes.Texts.empty());
   }
 }
@@ -80,23 +80,23 @@ TEST_F(SettingsTest, ReadIniValueOfAMissingFileShowsTheNotFoundBoxCentred) {
 
 TEST_F(SettingsTest, FileMessagesAreCentredInTheirBox) {
   struct {
-    void (*show)(std::string_view);
-    std::string text;
+    void (*Show)(std::string_view);
+    std::string Text;
   } boxes[] = {{FileNotFoundMessage, "File Sorelt30.dat Not Found."},
                {FileErrorMessage, "Error Found In File Sorelt30.dat."}};
   for (const auto& b : boxes) {
-    SCOPED_TRACE(b.text);
+    SCOPED_TRACE(b.Text);
     bool seen = false;
     Term->PushAction([&] {
       // Box at column 20, row 8 of the 80 x 25 screen; its text area is 35 wide from column 23.
-      const int x = 23 + (35 - static_cast<int>(b.text.size())) / 2;
-      EXPECT_EQ(Term->Text(x, 10, static_cast<int>(b.text.size())), b.text);
+      const int x = 23 + (35 - static_cast<int>(b.Text.size())) / 2;
+      EXPECT_EQ(Term->Text(x, 10, static_cast<int>(b.Text.size())), b.Text);
       EXPECT_EQ(Term->Char(x - 1, 10), ' ');
       EXPECT_EQ(Term->Text(39, 14, 2), "OK");
       seen = true;
     });
     Term->PushKey(kbEsc);
-    b.show("Sorelt30.dat");
+    b.Show("Sorelt30.dat");
     EXPECT_TRUE(seen);
   }
 }
@@ -162,9 +162,9 @@ TEST_F(SettingsTest, WriteIniValueThatCannotFinishKeepsTheOldFileWhole) {
 
 TEST(VersePosition, StoredValueIsANumberFrom0To32767OrNothing) {
   const struct {
-    const char* value;
-    bool ok;
-    int position;
+    const char* Value;
+    bool Ok;
+    int Position;
   } cases[] = {
       {" 0000000000", true, 0},
       {" 0000000042", true, 42},
@@ -192,10 +192,10 @@ TEST(VersePosition, StoredValueIsANumberFrom0To32767OrNothing) {
       {"99999999999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.Value);
     int position = -7;
-    EXPECT_EQ(ParseVersePosition(c.value, position), c.ok);
-    EXPECT_EQ(position, c.ok ? c.position : -7);
+    EXPECT_EQ(ParseVersePosition(c.Value, position), c.Ok);
+    EXPECT_EQ(position, c.Ok ? c.Position : -7);
   }
 }
 

@@ -42,21 +42,21 @@ class TDriveFolderTest : public ::testing::Test {
 
   // Starts o.Argv with drive C the fixture's (before o.Env) and, unless o.Cwd says
   // otherwise, drive C's folder as the current directory.
-  std::unique_ptr<PtySession> Start(PtyOptions o) {
+  std::unique_ptr<TPtySession> Start(TPtyOptions o) {
     // Added at the end and turned to the front: gcc 12 at -O3 takes the vector's
     // reallocating insert at the front for a null dereference.
     o.Env.emplace_back("SORELT_DRIVES", "C=" + Drive.string());
     std::rotate(o.Env.begin(), o.Env.end() - 1, o.Env.end());
     if (o.Cwd.empty()) o.Cwd = Drive.string();
     std::string error;
-    auto s = PtySession::Start(o, &error);
+    auto s = TPtySession::Start(o, &error);
     EXPECT_TRUE(s) << error;
     return s;
   }
   // Starts a program on a w x h pseudo-terminal in cwd.
-  std::unique_ptr<PtySession> Start(const std::string& exe, int w, int h, const std::filesystem::path& cwd,
-                                    std::vector<std::string> args = {}) {
-    PtyOptions o;
+  std::unique_ptr<TPtySession> Start(const std::string& exe, int w, int h, const std::filesystem::path& cwd,
+                                     std::vector<std::string> args = {}) {
+    TPtyOptions o;
     o.Width = w;
     o.Height = h;
     o.Argv = {exe};
@@ -106,11 +106,11 @@ class TProgramFolderTest : public TDriveFolderTest {
 
   using TDriveFolderTest::Start;
   // The verse program installed on drive C, started as its start line does.
-  std::unique_ptr<PtySession> StartVerse(int w = 80, int h = 25) {
+  std::unique_ptr<TPtySession> StartVerse(int w = 80, int h = 25) {
     return Start((Program / "Sorelt30.exe").string(), w, h, Drive, {"\\SORELT30"});
   }
   // setup in the source folder.
-  std::unique_ptr<PtySession> StartSetup(int w = 80, int h = 25) { return Start(SETUP_EXE, w, h, Source); }
+  std::unique_ptr<TPtySession> StartSetup(int w = 80, int h = 25) { return Start(SETUP_EXE, w, h, Source); }
 
   std::filesystem::path Program, Source;
 };

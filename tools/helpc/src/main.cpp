@@ -30,7 +30,7 @@ constexpr char Help[] =
     "Exit status: 0 on success, 1 on a failure, 2 for bad arguments.\n"
     "See sorelt-helpc(1).\n";
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "sorelt-helpc: %s\n", message.c_str());
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string inPath = argv[first], outPath = argv[first + 1];
-  File in(std::fopen(inPath.c_str(), "rb"), std::fclose);
+  TFile in(std::fopen(inPath.c_str(), "rb"), std::fclose);
   if (!in) return Fail("cannot open " + inPath);
   std::string source;
   char buf[4096];

@@ -25,8 +25,8 @@ struct TMenu {
 TMenuItem NewItem(std::string_view name, std::string_view param, ushort keyCode, ushort command,
                   ushort helpCtx = hcNoContext);
 TMenuItem NewSubMenu(std::string_view name, ushort helpCtx, TMenu menu, ushort keyCode = kbNoKey);
-template <class... Items>
-TMenu NewMenu(Items... items) {
+template <class... TItems>
+TMenu NewMenu(TItems... items) {
   TMenu m;
   (m.Items.push_back(std::move(items)), ...);
   return m;
