@@ -19,26 +19,14 @@
 #include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
+#include "support/setup_fixture.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
 
 namespace {
 
-class InstallerScreen : public TScreenTest {
- protected:
-  // Starts the installer; the About box it shows at once is closed with Esc.
-  void Start(int mode = apColor) {
-    Install(80, 25, mode);
-    Term->PushKey(kbEsc);
-    App = std::make_unique<TSetupApp>();
-  }
-  void TearDown() override {
-    if (App) App->Done();
-    TScreenTest::TearDown();
-  }
-  std::unique_ptr<TSetupApp> App;
-};
+class InstallerScreen : public TSetupScreenTest {};
 
 TEST_F(InstallerScreen, AboutBoxGreetsThenDesktopShowsMenuAndFullWidthStatusLine) {
   Install(80, 25);

@@ -31,6 +31,7 @@
 #include "support/at_once.h"
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
+#include "support/setup_fixture.h"
 #include "support/test_files.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
@@ -274,19 +275,12 @@ TEST_F(ReplacementLeftovers, InstallationRemovesThoseOfItsTargetDirectory) {
 // box, with the sources on drive S (current) and the target on drive C.
 namespace {
 
-class InstallerProcedure : public TScreenTest {
+class InstallerProcedure : public TSetupScreenTest {
  protected:
-  // Starts the installer; the About box it shows at once is closed with Esc.
-  void Start(int mode = apColor) {
-    Install(80, 25, mode);
-    Term->PushKey(kbEsc);
-    App = std::make_unique<TSetupApp>();
-  }
   void TearDown() override {
-    if (App) App->Done();
+    TSetupScreenTest::TearDown();
     SetInstallWait(nullptr);
   }
-  std::unique_ptr<TSetupApp> App;
 };
 
 std::int64_t FreeBytes = 0;
