@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
 
@@ -28,16 +29,6 @@ struct TStallCase {
   TStall Stall;
   int Sig;
 };
-
-// The process's state letter from /proc: 'T' while stopped.
-char ProcessState(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  // One line: the programs' names hold no line break.
-  std::string all;
-  std::getline(in, all);
-  const auto close = all.rfind(')');
-  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
-}
 
 // The process sleeps in a write(2), as it does on a terminal that takes nothing more
 // (one that still takes output keeps it running).

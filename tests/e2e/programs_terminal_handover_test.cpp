@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/program_folder.h"
 #include "support/pty_checks.h"
 #include "support/pty_harness.h"
@@ -35,16 +36,6 @@ const std::string AltC =
 const std::string AltX =
     "\x1b"
     "x";
-
-// The process's state letter from /proc: 'T' while stopped.
-char ProcessState(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  // One line: the programs' names hold no line break.
-  std::string all;
-  std::getline(in, all);
-  const auto close = all.rfind(')');
-  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
-}
 
 // The modes of the terminal the program reads from, while it runs.
 bool ProgramTermios(int pid, struct termios& t) {
