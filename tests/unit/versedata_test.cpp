@@ -294,10 +294,11 @@ TEST(References, BibleOutputIsCheckedAgainstTheReference) {
 class VerseDataTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = std::filesystem::path(::testing::TempDir()) /
-          ("versedata_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
+    // A folder of the test's own: two runs of the suite at once (two build folders,
+    // two users) must not share one.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "versedata_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Dir = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
 
