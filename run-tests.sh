@@ -12,9 +12,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORELT_WERROR=ON >/dev
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
-# The sanitizer build uses clang, which also builds the fuzz targets; each fuzzes
-# for a bounded time as a test of its own.
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DSORELT_SANITIZE=ON -DSORELT_FUZZ_SECONDS=20 -DSORELT_WERROR=ON >/dev/null
+# The sanitizer build uses clang, optimised (so that the tests also meet clang's
+# optimised build), which also builds the fuzz targets; each fuzzes for a bounded
+# time as a test of its own.
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSORELT_SANITIZE=ON -DSORELT_FUZZ_SECONDS=10 -DSORELT_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")

@@ -7,11 +7,10 @@
 # programs and files under 2 MB. Exits non-zero when any build fails, after trying
 # all of them.
 #
-# The builds make the programs and tools only (BUILD_TESTING=OFF), except clang's
-# Release build, which compiles the tests too, without running them: some warnings
-# show only in optimised code, and the test command compiles the tests optimised with
-# gcc (Release, -O3) but with clang only unoptimised (the sanitizer build). Each
-# line of the report gives the build's wall and CPU seconds.
+# The builds make the programs and tools only (BUILD_TESTING=OFF): the test command
+# compiles the tests, optimised with both compilers (gcc Release, -O3; the clang
+# sanitizer build, RelWithDebInfo), and runs them. Each line of the report gives the
+# build's wall and CPU seconds.
 #
 # SORELT_GCC_RELEASE=DIR names a build folder that is already gcc's Release build,
 # warnings as errors (CI passes the test command's `build`):
@@ -50,7 +49,7 @@ check() {
     echo "$dir: built by the test command, checked without building it again"
   else
     CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DSORELT_WERROR=ON \
-      -DBUILD_TESTING="$testing" &&
+      -DBUILD_TESTING=OFF &&
       cmake --build "$dir" -j "$jobs" || return 1
   fi
   for f in setup Sorelt30.dat Sorelt30.ex_ Color.Pal Help.hlp Sorelt30.ini; do
@@ -82,12 +81,7 @@ for compiler in gcc clang; do
   for type in Debug Release RelWithDebInfo MinSizeRel; do
     dir=$out/$compiler-$type
     log=$out/$compiler-$type.log
-    testing=OFF
     what="programs"
-    if [ "$compiler-$type" = clang-Release ]; then
-      testing=ON
-      what="programs and tests"
-    fi
     reused=
     if [ "$compiler-$type" = gcc-Release ] && [ -n "${SORELT_GCC_RELEASE-}" ] &&
        gcc_release "$SORELT_GCC_RELEASE"; then
