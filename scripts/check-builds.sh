@@ -9,7 +9,7 @@
 #
 # The builds make the programs and tools only (BUILD_TESTING=OFF): the test command
 # compiles the tests, optimised with both compilers (gcc Release, -O3; the clang
-# sanitizer build, RelWithDebInfo), and runs them. Each line of the report gives the
+# sanitizer build, -O1), and runs them. Each line of the report gives the
 # build's wall and CPU seconds.
 #
 # SORELT_GCC_RELEASE=DIR names a build folder that is already gcc's Release build,
