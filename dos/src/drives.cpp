@@ -40,11 +40,13 @@ TDriveTable& Table() {
 // or trailing slashes resolved. Only so does a current directory, or a host path
 // taken through realpath, fall inside its drive's root. Levels that do not exist
 // yet (the default drive C before its first use) follow by name the part that does.
-std::string Canonical(std::string path) {
-  if (path.empty() || path[0] != '/') return path;
+std::string Canonical(const std::string& given) {
+  if (given.empty() || given[0] != '/') return given;
+  std::string path = given;
   std::vector<std::string> missing;  // last level first
   char buf[PATH_MAX];
   while (realpath(path.c_str(), buf) == nullptr) {
+    if (path == "/") return given;  // a host whose root cannot be resolved
     const auto slash = path.rfind('/');
     missing.push_back(path.substr(slash + 1));
     path.resize(slash == 0 ? 1 : slash);
