@@ -3,14 +3,47 @@
 # missing ones when run as root, otherwise names them and stops. With --package it
 # also makes sure of the tools that build and check the Debian package
 # (scripts/check-package.sh).
+#
+#   bash scripts/deps.sh [--package]
 set -euo pipefail
+usage() {
+  echo "usage: bash scripts/deps.sh [--package | --help]" >&2
+  exit 2
+}
+# Nothing is installed for an argument this script does not know.
+package=false
+for arg in "$@"; do
+  case $arg in
+    --package) package=true ;;
+    --help)
+      cat <<'HELP' || exit 1
+Usage: bash scripts/deps.sh [--package]
+Makes sure the Debian packages that Sorelt 3.0's build and tests need are
+installed. As root it installs the missing ones with apt-get; as any other user
+it names them and exits with status 1.
+
+  --package  also the tools that build and check the Debian package
+             (scripts/check-package.sh)
+  --help     show this help and exit
+
+Exit status: 0 when every package is there, 1 when some are missing and cannot
+be installed, 2 for bad arguments.
+HELP
+      exit 0
+      ;;
+    *)
+      echo "deps.sh: unknown argument \"$arg\"" >&2
+      usage
+      ;;
+  esac
+done
 # locales: the sources of the ISO-8859-1 locale the tests make; ncurses-term: the
 # terminal types beyond the common ones (adm3a, wy50, tvi925) that the tests run on.
 # libsword-dev builds sorelt-versedata-sword; the two Bible modules are what its tests read.
 # clang-tidy: scripts/check-tidy.sh, which holds the naming rule.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux locales ncurses-term
           libsword-dev sword-text-web sword-text-sparv clang-tidy)
-if [ "${1-}" = "--package" ]; then
+if $package; then
   packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git tmux)
 fi
 missing=()

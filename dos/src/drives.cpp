@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -35,10 +36,32 @@ TDriveTable& Table() {
   return table;
 }
 
-std::string Canonical(const std::string& path) {
+// The path as the host spells the current directory: links, ".", ".." and doubled
+// or trailing slashes resolved. Only so does a current directory, or a host path
+// taken through realpath, fall inside its drive's root. Levels that do not exist
+// yet (the default drive C before its first use) follow by name the part that does.
+std::string Canonical(const std::string& given) {
+  if (given.empty() || given[0] != '/') return given;
+  std::string path = given;
+  std::vector<std::string> missing;  // last level first
   char buf[PATH_MAX];
-  if (realpath(path.c_str(), buf) != nullptr) return buf;
-  return path;
+  while (realpath(path.c_str(), buf) == nullptr) {
+    if (path == "/") return given;  // a host whose root cannot be resolved
+    const auto slash = path.rfind('/');
+    missing.push_back(path.substr(slash + 1));
+    path.resize(slash == 0 ? 1 : slash);
+  }
+  std::string canonical = buf;
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (level->empty() || *level == ".") continue;
+    if (*level == "..") {
+      canonical.resize(std::max<std::size_t>(canonical.rfind('/'), 1));
+      continue;
+    }
+    if (canonical != "/") canonical += '/';
+    canonical += *level;
+  }
+  return canonical;
 }
 
 std::string StripTrailingSlashes(std::string path) {
@@ -157,7 +180,7 @@ void AddEntry(TDriveTable& t, std::array<bool, 26>& named, std::string_view entr
     return;
   }
   named[drive] = true;
-  t.Roots[drive] = Canonical(StripTrailingSlashes(std::string(path)));
+  t.Roots[drive] = std::string(path);
 }
 
 void ParseTable(TDriveTable& t) {
@@ -191,11 +214,13 @@ void ParseTable(TDriveTable& t) {
   }
   if (!any) {
     if (const std::string data = DataHome(); !data.empty()) {
-      t.Roots[2] = StripTrailingSlashes(data + "/sorelt30/drive_c");
+      t.Roots[2] = data + "/sorelt30/drive_c";
       t.LazyDrive = 2;
     }
   }
   if (!named[25]) t.Roots[25].assign(1, '/');  // (assign: gcc 12 misreads = "/" here under -Wrestrict)
+  for (std::string& root : t.Roots)
+    if (!root.empty()) root = Canonical(root);
 }
 
 // A current directory that DOS cannot name from any drive's root stands for the

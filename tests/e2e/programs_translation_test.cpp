@@ -33,14 +33,14 @@ class TranslationE2E : public TDriveFolderTest {
     ASSERT_EQ(RunQuietly({CMAKE_EXE, "--install", SORELT_BINARY_DIR, "--prefix", Prefix.string()}), 0);
   }
 
-  // The installed program with drive C the fixture's, temporary files in Temp and a
-  // home of its own (no modules of the user's).
+  // The installed program with drive C the fixture's, temporary files in Temp (or
+  // where `tmpdir` says) and a home of its own (no modules of the user's).
   std::unique_ptr<TPtySession> StartInstalled(const std::vector<std::string>& argv, const std::string& term,
-                                              const fs::path& cwd = {}) {
+                                              const fs::path& cwd = {}, const std::string& tmpdir = {}) {
     TPtyOptions o;
     o.Argv = argv;
     o.Env = {{"SORELT_DRIVES", "C=" + Drive.string()},
-             {"TMPDIR", Temp.string()},
+             {"TMPDIR", tmpdir.empty() ? Temp.string() : tmpdir},
              {"HOME", (Base / "home").string()},
              {"SWORD_PATH", ""},
              {"TERM", term},
@@ -158,6 +158,26 @@ TEST_F(TranslationE2E, ASignalRemovesTheTemporaryFolder) {
   }
 }
 
+TEST_F(TranslationE2E, ARelativeTmpdirIsTakenFromTheCurrentFolderAndNoTemporaryFolderIsNamed) {
+  // TMPDIR "tmp" from Base is Temp; setup then runs with its own folder current.
+  auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "spaRV1909eb"}, "xterm",
+                          {}, "tmp");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+  EXPECT_FALSE(TempIsEmpty());
+  ASSERT_TRUE(s->Send("\r"));
+  ASSERT_TRUE(Gone(*s, "Always Serving The Lord"));
+  ASSERT_TRUE(s->Send("\x1bx"));
+  ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  EXPECT_TRUE(TempIsEmpty());
+  EXPECT_TRUE(fs::is_empty(Drive));
+  // What was said before setup took the screen: no temporary folder, and no rotation
+  // said to start over where no installation is.
+  for (const char* text : {"sorelt30-setup.", "rotation"})
+    EXPECT_EQ(s->Output().find(text), std::string::npos) << text << " in: " << s->Output();
+}
+
 TEST_F(TranslationE2E, TheTranslationsAreListed) {
   auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--list-translations"}, "xterm");
   ASSERT_TRUE(s);
@@ -183,5 +203,29 @@ TEST_F(TranslationE2E, WithoutSwordThePackageThatHasItIsNamed) {
 }
 
 #endif
+
+// An option where the module's name should stand is not taken for that option: the
+// name is missing. Only after a name does --help answer.
+TEST_F(TranslationE2E, AnOptionInPlaceOfTheModuleNameIsAMissingName) {
+  const std::string setup = (Prefix / "bin/sorelt30-setup").string();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--translation", "--help"},
+                                               {"--translation", "--version"},
+                                               {"--translation", "-x", "y"},
+                                               {"--translation", ""},
+                                               {"--translation"}}) {
+    std::vector<std::string> argv = {setup};
+    argv.insert(argv.end(), args.begin(), args.end());
+    THostRun r = RunWithoutTerminal(argv);
+    SCOPED_TRACE(args.size() > 1 ? args[1] : "(none)");
+    EXPECT_EQ(r.Status, 2) << r.Out << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("--translation needs the name of a module"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("usage: sorelt30-setup"), std::string::npos) << r.Err;
+  }
+  THostRun help = RunWithoutTerminal({setup, "--translation", "spaRV1909eb", "--help"});
+  EXPECT_EQ(help.Status, 0) << help.Err;
+  EXPECT_TRUE(help.Out.starts_with("Usage: sorelt30-setup")) << help.Out;
+  EXPECT_TRUE(TempIsEmpty());
+}
 
 }  // namespace

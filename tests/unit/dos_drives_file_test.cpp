@@ -1,5 +1,6 @@
 // The drive table from its file, when SORELT_DRIVES is not set, and the table's
-// warnings kept for the end of a program that takes the screen over.
+// warnings kept for the end of a program that takes the screen over; every root
+// spelled as the host spells its current directory, whichever rule named it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "dos/dir.h"
 #include "dos/drives.h"
+#include "dos/paths.h"
 #include "support/dos_temp_drives.h"
 
 namespace {
@@ -120,6 +126,81 @@ TEST_F(DosDrivesFile, WhereTheTableComesFrom) {
               {"HOME", home.c_str()},
               {"XDG_DATA_HOME", data.c_str()}});
     EXPECT_EQ(dos::DriveRoot('C'), c.C);
+  }
+}
+
+// A folder named through a link, with doubled or trailing slashes, "." or ".." is
+// still found as the drive's own: the host's current directory in it, or a host path
+// to it by another spelling, lies on that drive. The default drive C is named so
+// before its folder exists too.
+TEST_F(DosDrivesFile, EveryRootIsTheFoldersOwnPathWhicheverRuleNamedIt) {
+  const std::string base = Folders.Base().string(), link = base + "/link";
+  fs::create_directory_symlink(Folders.Base(), link);
+  fs::create_directories(Folders.Base() / "plain");  // a home without a drives file
+  Write(File(), "C=" + link + "//c/./\n");
+  Write(Folders.Base() / "home" / ".config" / "sorelt30" / "drives", "D=" + link + "/d/\n");
+  const std::string plain = base + "/plain";
+  const struct {
+    const char* Label;
+    std::vector<std::pair<const char*, std::string>> Env;  // HOME is `plain` unless given
+    char Letter;
+    std::string Root;  // the folder's own path
+  } cases[] = {
+      {"the variable, through a link", {{"SORELT_DRIVES", "C=" + link + "/c/"}}, 'C', Folder("c")},
+      {"the variable, doubled slashes and dots",
+       {{"SORELT_DRIVES", "D=" + base + "//./d//"}},
+       'D',
+       Folder("d")},
+      {"the variable, past a missing level",
+       {{"SORELT_DRIVES", "C=" + link + "/gone/../c"}},
+       'C',
+       Folder("c")},
+      {"the variable naming Z", {{"SORELT_DRIVES", "Z=" + link + "/e"}}, 'Z', Folder("e")},
+      {"the file under XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", link + "/./config/"}}, 'C', Folder("c")},
+      {"the file under ~/.config", {{"HOME", link + "//home/"}}, 'D', Folder("d")},
+      {"the default under XDG_DATA_HOME",
+       {{"XDG_DATA_HOME", link + "/data/"}},
+       'C',
+       Folder("data") + "/sorelt30/drive_c"},
+      {"the default under an XDG_DATA_HOME of dots",
+       {{"XDG_DATA_HOME", base + "//data/./"}},
+       'C',
+       Folder("data") + "/sorelt30/drive_c"},
+      {"the default under ~/.local/share",
+       {{"HOME", link + "/plain/"}},
+       'C',
+       plain + "/.local/share/sorelt30/drive_c"},
+  };
+  const fs::path start = fs::current_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const auto given = [&](const char* name, const char* otherwise) {
+      for (const auto& [n, value] : c.Env)
+        if (std::string_view(n) == name) return value.c_str();
+      return otherwise;
+    };
+    const std::string letter(1, c.Letter);
+    {
+      TEnv env({{"SORELT_DRIVES", given("SORELT_DRIVES", nullptr)},
+                {"XDG_CONFIG_HOME", given("XDG_CONFIG_HOME", nullptr)},
+                {"XDG_DATA_HOME", given("XDG_DATA_HOME", nullptr)},
+                {"HOME", given("HOME", plain.c_str())}});
+      EXPECT_EQ(dos::DriveRoot(c.Letter), c.Root);  // the default drive C made now
+      ASSERT_TRUE(fs::is_directory(c.Root));
+      fs::create_directory(c.Root + "/SORELT30");
+      std::string dosPath;
+      EXPECT_TRUE(dos::HostToDosPath(link + c.Root.substr(base.size()) + "/SORELT30", dosPath));
+      EXPECT_EQ(dosPath, letter + ":\\SORELT30");
+      fs::current_path(c.Root + "/SORELT30");
+      dos::ResetDrives();
+      EXPECT_EQ(dos::GetCurDrive(), c.Letter);
+      EXPECT_EQ(dos::GetDir(0, dosPath), 0);
+      EXPECT_EQ(dosPath, letter + ":\\SORELT30");
+      fs::current_path(start);
+    }
+    fs::remove_all(c.Root + "/SORELT30");
+    fs::remove_all(Folders.Base() / "data" / "sorelt30");
+    fs::remove_all(plain + "/.local");
   }
 }
 

@@ -11,7 +11,9 @@
 // host directory has a drive. A letter not in the table is a drive that does not
 // exist. A bad entry is reported once on stderr, naming the variable or the file
 // and line, and skipped; a file too long to be a table is reported and ignored
-// whole. Warnings show outside text as dos::PrintableText does.
+// whole. Warnings show outside text as dos::PrintableText does. Every root is kept
+// as the host spells its current directory (links, ".", ".." and doubled or trailing
+// slashes resolved; levels not made yet follow by name), whichever rule named it.
 //
 // At start the current drive is the one whose root holds the host's current
 // directory (the longest match), and its current directory is the rest of that
@@ -55,7 +57,7 @@ bool DriveExists(char letter);
 // a drive gets none.
 bool DriveFolderPresent(char letter);
 
-// The host folder of a drive, without a trailing slash except for "/";
+// The host folder of a drive, canonical, without a trailing slash except for "/";
 // empty when the drive does not exist.
 std::string DriveRoot(char letter);
 
