@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/special_files.h"
 #include "support/test_files.h"
 
@@ -353,6 +354,41 @@ TEST_F(ToolOutput, APipeOrADeviceIsWrittenInPlaceAndWhatHoldsNoFileIsRefused) {
       }
     }
   }
+}
+
+// A pipe whose reader goes away in the middle of the write: the tool says so and
+// exits 1, and is not ended by SIGPIPE. The pipe is full before the tool starts, so
+// its write waits until the reader has gone.
+TEST_F(ToolOutput, APipeWhoseReaderGoesAwayIsAFailedWriteWithAMessage) {
+  const fs::path pipe = Dir / "out" / "Sorelt30.dat";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int filler = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 2, (Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string tool = Tool("sorelt-versedata"), verses = (Dir / "verses.txt").string();
+  std::vector<char*> args = {const_cast<char*>(tool.c_str()), const_cast<char*>("--from-text"),
+                             const_cast<char*>(verses.c_str()), const_cast<char*>(pipe.c_str()), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+  // Asleep: in the write to the full pipe, the one call of the tool that can wait here.
+  for (int i = 0; i < 1000 && ProcessState(pid) != 'S' && ProcessState(pid) != 'Z'; ++i) usleep(10000);
+  close(reader);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(filler);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadFile(Dir / "stderr"),
+            "sorelt-versedata: cannot write \"" + pipe.string() + "\": Broken pipe\n");
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 }  // namespace
