@@ -145,6 +145,10 @@ int OpenRegular(const std::string& host, int flags, int openError, int& fd) {
   return deOk;
 }
 
+// A pipe or a character device takes what is written where it stands, as DOS wrote
+// to its devices by their names.
+bool IsStream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
+
 // Checks shared by Rewrite and Replace. `target` is the host file that gets the
 // content: the file a symbolic link leads to, so that the link stays a link.
 int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed,
@@ -157,8 +161,9 @@ int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, b
   existed = r.Exists;
   st = extra.St;
   if (existed && detail::IsReadOnlyMode(st.st_mode)) return deAccessDenied;
-  // Only files: a pipe or a device in a file's place is never written to.
-  if (existed && !S_ISREG(st.st_mode)) return deAccessDenied;
+  // Only files, pipes and character devices: a socket or a block device in a file's
+  // place is never written to.
+  if (existed && !S_ISREG(st.st_mode) && !IsStream(st.st_mode)) return deAccessDenied;
   target = r.HostPath;
   if (extra.IsLink) {
     char real[PATH_MAX];
@@ -166,6 +171,25 @@ int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, b
     target = real;
   }
   return deOk;
+}
+
+// A write to a pipe whose reader has gone fails with EPIPE, without the signal that
+// would end the program: the signal is held back for the write and taken away.
+ssize_t WriteWithoutPipeSignal(int fd, const void* buf, std::size_t count) {
+  sigset_t pipeSignal, saved, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+  const bool wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t n = write(fd, buf, count);
+  const int error = errno;
+  if (n < 0 && error == EPIPE && !wasPending) {
+    const timespec now{};
+    sigtimedwait(&pipeSignal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  errno = error;
+  return n;
 }
 }  // namespace
 
@@ -193,6 +217,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
     Replacing = std::exchange(other.Replacing, false);
     Incomplete = std::exchange(other.Incomplete, false);
     InPlace = std::exchange(other.InPlace, false);
+    Stream = std::exchange(other.Stream, false);
     InPlaceEnd = std::exchange(other.InPlaceEnd, 0);
     TempHost = std::move(other.TempHost);
     TargetHost = std::move(other.TargetHost);
@@ -213,7 +238,7 @@ void RemoveUnfinishedReplacements() noexcept {
 void TFile::Forget() {
   if (Replacing) ForgetUnfinished(TempHost);
   Fd = -1;
-  Replacing = Incomplete = InPlace = false;
+  Replacing = Incomplete = InPlace = Stream = false;
   InPlaceEnd = 0;
   TempHost.clear();
   TargetHost.clear();
@@ -252,6 +277,7 @@ int TFile::Rewrite(std::string_view path) {
   bool existed = false;
   std::string target;
   if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
+  if (existed && IsStream(st.st_mode)) return OpenStream(target, r.DosPath);
   const int fd =
       open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, detail::CreationMode(r.Names.back()));
   if (fd < 0) return ErrnoToDos(errno, deAccessDenied);
@@ -271,6 +297,7 @@ int TFile::Replace(std::string_view path, TClosedFolder closedFolder) {
   bool existed = false;
   std::string target;
   if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
+  if (existed && IsStream(st.st_mode)) return OpenStream(target, r.DosPath);
   // Beside the file it replaces: a rename never crosses file systems.
   std::string temp = ParentOf(target) + "/.sorelt30-XXXXXX";
   TCreationSignalBlock held;
@@ -305,10 +332,30 @@ int TFile::OverwriteInPlace(const std::string& target, const std::string& dosNam
   return deOk;
 }
 
+int TFile::OpenStream(const std::string& target, const std::string& dosName) {
+  // A pipe that nobody reads would hold the program for good: refused as a file that
+  // cannot be created. Once open, the descriptor blocks as usual.
+  const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENXIO ? deAccessDenied : ErrnoToDos(errno, deAccessDenied);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !IsStream(st.st_mode)) {
+    close(fd);
+    return deAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Adopt(fd, fmWrite, dosName);
+  Stream = true;
+  return deOk;
+}
+
 int TFile::Close() {
   if (Fd < 0) return deFileNotOpen;
   int result = deOk;
-  if (InPlace) {
+  if (Stream) {
+    // Nothing to flush, cut or rename: a short write is all that can go wrong.
+    if (Incomplete || Error != 0) result = deDiskWriteError;
+    if (close(Fd) != 0 && result == deOk) result = ErrnoToDos(errno, deDiskWriteError);
+  } else if (InPlace) {
     // The new content is on disk before the old tail goes, so that a stop between
     // the two leaves the new content followed by old bytes, never an empty file.
     if (Incomplete || Error != 0) result = deDiskWriteError;
@@ -411,7 +458,8 @@ std::size_t TFile::BlockWrite(const void* buf, std::size_t count) {
   const auto* p = static_cast<const unsigned char*>(buf);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = write(Fd, p + done, count - done);
+    const ssize_t n =
+        Stream ? WriteWithoutPipeSignal(Fd, p + done, count - done) : write(Fd, p + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // Out of room is a short count; anything else is a fault.

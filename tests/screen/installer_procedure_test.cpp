@@ -32,6 +32,7 @@
 #include "support/dos_temp_drives.h"
 #include "support/memory_screen.h"
 #include "support/setup_fixture.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 #include "tv/app.h"
 #include "tv/memory_terminal.h"
@@ -179,6 +180,36 @@ TEST_F(InstallerCopy, ShortWriteFailsAndKeepsTheOlderFile) {
   }
   EXPECT_EQ(Drives.ReadFile('C', "SORELT30/Sorelt30.dat"), "the earlier data");
   EXPECT_EQ(Entries(Drives.Root('C')), (std::vector<std::string>{"SORELT30", "SORELT30/Sorelt30.dat"}));
+}
+
+// A pipe or a character device at the destination takes the copy where it stands; a
+// device that takes nothing is a short write. A pipe that nobody reads, a socket and
+// a block device are destinations that cannot be created. Each stays what it was.
+TEST_F(InstallerCopy, APipeOrADeviceAtTheDestinationTakesTheCopyWhereItStands) {
+  const std::string content = Pattern(100000);  // more than a pipe holds at once
+  Drives.WriteFile('S', "Help.hlp", content);
+  Drives.MakeDir('C', "SORELT30");
+  auto at = [&](const char* name) { return Drives.HostPath('C', std::string("SORELT30/") + name); };
+  if (!special_files::PlaceDevice(special_files::NullDevice(at("Sorelt30.exe")), at("Sorelt30.exe")) ||
+      !special_files::PlaceDevice(special_files::FullDevice(at("Color.Pal")), at("Color.Pal")) ||
+      !special_files::PlaceDevice(special_files::BlockDevice(at("Sorelt30.ini")), at("Sorelt30.ini")))
+    GTEST_SKIP() << "no device node that the test may use safely";
+  ASSERT_TRUE(special_files::MakeSocket(at("Sorelt30.dat")));
+  ASSERT_EQ(mkfifo(at("Unread.hlp").c_str(), 0600), 0);
+  special_files::TPipeReader reader(at("Help.hlp"));
+  ASSERT_TRUE(reader.Ready());
+  const std::vector<std::string> before = special_files::EntryStates(Drives.HostPath('C', "SORELT30"));
+  const struct {
+    const char* Dest;
+    bool Copied;
+  } cases[] = {
+      {"C:\\SORELT30\\Help.hlp", true},      {"C:\\SORELT30\\Sorelt30.exe", true},
+      {"C:\\SORELT30\\Color.Pal", false},    {"C:\\SORELT30\\Sorelt30.dat", false},
+      {"C:\\SORELT30\\Sorelt30.ini", false}, {"C:\\SORELT30\\Unread.hlp", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CopyFile("Help.hlp", c.Dest), c.Copied) << c.Dest;
+  EXPECT_TRUE(reader.Finish() == content) << "not the whole file";
+  EXPECT_EQ(special_files::EntryStates(Drives.HostPath('C', "SORELT30")), before);
 }
 
 TEST_F(InstallerCopy, FileOntoItselfIsRefusedAndKept) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "support/app_fixture.h"
 #include "support/memory_screen.h"
 #include "support/palette_bytes.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 #include "support/verse_folder.h"
 #include "tv/app.h"
@@ -103,6 +105,20 @@ class ColorDialogScreen : public TVerseFolderTest {
     EXPECT_EQ(Checks, checks);
   }
   bool DialogOpen() const { return Term->Text(DX + 32, DY, 9) == " Colours "; }
+  // The dialog opened, the banner text's foreground moved on to green, and OK.
+  void ChooseGreenBannerTextAndOk() {
+    Term->PushKey(kbAltO);
+    Term->PushKey(kbTab);
+    Term->PushKey(kbTab);
+    Term->PushKey(kbRight);
+    Term->PushKey(kbEnter);
+  }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   bool HadDrives = false;
   std::string SavedDrives;
@@ -353,11 +369,7 @@ TEST_F(ColorDialogScreen, ReadOnlyColorPalGetsTheErrorBoxAndTheColoursStay) {
   WriteFile(Dir / "Color.pal", file);
   fs::permissions(Dir / "Color.pal", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Start();
-  Term->PushKey(kbAltO);
-  Term->PushKey(kbTab);
-  Term->PushKey(kbTab);
-  Term->PushKey(kbRight);
-  Term->PushKey(kbEnter);
+  ChooseGreenBannerTextAndOk();
   Check([&] {
     int x = 0, y = 0;
     ASSERT_TRUE(Term->Find("Error Found In File Color.pal.", &x, &y));
@@ -372,10 +384,50 @@ TEST_F(ColorDialogScreen, ReadOnlyColorPalGetsTheErrorBoxAndTheColoursStay) {
   });
   Run(2);
   EXPECT_EQ(ReadFile(Dir / "Color.pal"), file);
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Color.pal", "Sorelt30.dat", "Sorelt30.ini"}));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Color.pal", "Sorelt30.dat", "Sorelt30.ini"}));
+}
+
+// A pipe or a character device in the palette file's place takes the palette where it
+// stands, and stays what it is; one that takes nothing is a file that cannot be
+// written, with its box.
+TEST_F(ColorDialogScreen, APipeOrADeviceAsColorPalTakesThePaletteWhereItStands) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "a full device" : "a pipe");
+    const fs::path place = Dir / "Color.pal";
+    std::optional<special_files::TPipeReader> reader;
+    if (full) {
+      if (!special_files::PlaceDevice(special_files::FullDevice(place), place))
+        GTEST_SKIP() << "no device node that the test may use safely";
+    } else {
+      reader.emplace(place);
+      ASSERT_TRUE(reader->Ready());
+    }
+    struct stat before {};
+    ASSERT_EQ(lstat(place.c_str(), &before), 0);
+    Checks = 0;
+    Start();
+    ChooseGreenBannerTextAndOk();
+    Check([&] {
+      EXPECT_FALSE(DialogOpen());
+      EXPECT_EQ(Term->Find("Error Found In File Color.pal."), full);
+      EXPECT_EQ(Term->Attr(BannerX, BannerY), 0x72);
+    });
+    if (full) Term->PushKey(kbEnter);
+    Run(1);
+    App->Done();
+    App.reset();
+    if (reader) {
+      EXPECT_EQ(reader->Finish(), PaletteFile({{1, 0x72}}));
+    }
+    struct stat after {};
+    ASSERT_EQ(lstat(place.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Color.pal", "Sorelt30.dat", "Sorelt30.ini"}));
+    reader.reset();
+    fs::remove(place);
+    AppPalettes[0] = Saved[0];
+  }
 }
 
 // A loaded palette of fewer entries leaves the rest without colour; OK puts the
@@ -388,11 +440,7 @@ TEST_F(ColorDialogScreen, AShortLoadedPaletteIsAppliedAndWrittenWhole) {
     EXPECT_EQ(Term->Attr(BannerX, BannerY), 0x1E);
     EXPECT_EQ(Term->Attr(0, 0), ErrorAttr);  // the menu bar: entry 2 is beyond the palette
   });
-  Term->PushKey(kbAltO);
-  Term->PushKey(kbTab);
-  Term->PushKey(kbTab);
-  Term->PushKey(kbRight);
-  Term->PushKey(kbEnter);
+  ChooseGreenBannerTextAndOk();
   Check([&] {
     EXPECT_EQ(Term->Attr(BannerX, BannerY), 0x1F);
     EXPECT_EQ(Term->Attr(0, 0), 0x70);

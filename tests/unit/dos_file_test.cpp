@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,8 +15,10 @@
 #include "dos/errors.h"
 #include "dos/file.h"
 #include "dos/paths.h"
+#include "dos/textfile.h"
 #include "support/dos_temp_drives.h"
 #include "support/shared_folder.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 
 namespace {
@@ -65,7 +70,7 @@ TEST_F(DosFile, CommonFailuresGiveTheirDosNumbers) {
       {Reset, "C:\\pipe.ini", dos::deAccessDenied},
       {Reset, "C:\\zero.dat", dos::deAccessDenied},
       {Rewrite, "C:\\pipe.ini", dos::deAccessDenied},
-      {Rewrite, "C:\\zero.dat", dos::deAccessDenied},
+      {Replace, "C:\\pipe.ini", dos::deAccessDenied},
   };
   for (const auto& c : cases) {
     dos::TFile f;
@@ -77,6 +82,79 @@ TEST_F(DosFile, CommonFailuresGiveTheirDosNumbers) {
     EXPECT_FALSE(f.IsOpen());
   }
   EXPECT_EQ(Drives.ReadFile('C', "locked.ini"), "locked");
+}
+
+// A pipe or a character device where a file should be is written where it stands, as
+// DOS wrote to its devices: nothing is made, renamed or changed beside it, and the
+// DOS name may be a link to it. A pipe that nobody reads, a socket and a block
+// device are refused at once.
+TEST_F(DosFile, APipeOrACharacterDeviceIsWrittenWhereItStands) {
+  const fs::path null = Drives.HostPath('C', "Sorelt30/null.ini"),
+                 full = Drives.HostPath('C', "Sorelt30/full.pal"),
+                 block = Drives.HostPath('C', "Sorelt30/block.dat");
+  if (!special_files::PlaceDevice(special_files::NullDevice(null), null) ||
+      !special_files::PlaceDevice(special_files::FullDevice(full), full) ||
+      !special_files::PlaceDevice(special_files::BlockDevice(block), block))
+    GTEST_SKIP() << "no device node that the test may use safely";
+  ASSERT_TRUE(special_files::MakeSocket(Drives.HostPath('C', "Sorelt30/socket.ini")));
+  special_files::TPipeReader reader(Drives.HostPath('C', "Sorelt30/read.pal"));
+  ASSERT_TRUE(reader.Ready());
+  const std::vector<std::string> before = special_files::EntryStates(Drives.HostPath('C', "Sorelt30"));
+  enum TOp { Rewrite, Replace, ReplaceText };
+  const struct {
+    TOp Operation;
+    const char* Path;
+    std::string Content;
+    int Open;   // the open's result
+    int Close;  // after writing the content
+  } cases[] = {
+      {Rewrite, "C:\\Sorelt30\\READ.PAL", "rewritten ", dos::deOk, dos::deOk},
+      {Replace, "C:\\Sorelt30\\read.pal", "replaced ", dos::deOk, dos::deOk},
+      {ReplaceText, "C:\\Sorelt30\\read.pal", "a line", dos::deOk, dos::deOk},
+      {Rewrite, "C:\\Sorelt30\\NULL.INI", "settings", dos::deOk, dos::deOk},
+      {Replace, "C:\\Sorelt30\\null.ini", "settings", dos::deOk, dos::deOk},
+      {ReplaceText, "C:\\Sorelt30\\null.ini", "verse line = 0000000000", dos::deOk, dos::deOk},
+      // Nothing goes in: a short write, as on a full disk.
+      {Replace, "C:\\Sorelt30\\full.pal", "palette", dos::deOk, dos::deDiskWriteError},
+      {Rewrite, "C:\\Sorelt30\\socket.ini", "", dos::deAccessDenied, 0},
+      {Replace, "C:\\Sorelt30\\socket.ini", "", dos::deAccessDenied, 0},
+      {Rewrite, "C:\\Sorelt30\\block.dat", "", dos::deAccessDenied, 0},
+      {Replace, "C:\\Sorelt30\\block.dat", "", dos::deAccessDenied, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    if (c.Operation == ReplaceText) {
+      dos::TTextFile t;
+      ASSERT_EQ(t.Replace(c.Path, dos::TClosedFolder::WriteInPlace), c.Open);
+      EXPECT_EQ(t.WriteLn(c.Content), dos::deOk);
+      EXPECT_EQ(t.Close(), c.Close);
+      continue;
+    }
+    dos::TFile f;
+    ASSERT_EQ(c.Operation == Rewrite ? f.Rewrite(c.Path) : f.Replace(c.Path), c.Open);
+    if (c.Open != dos::deOk) continue;
+    f.BlockWrite(c.Content.data(), c.Content.size());
+    EXPECT_EQ(f.Close(), c.Close);
+  }
+  EXPECT_EQ(reader.Finish(), "rewritten replaced a line\r\n");
+  EXPECT_EQ(special_files::EntryStates(Drives.HostPath('C', "Sorelt30")), before);
+}
+
+TEST_F(DosFile, APipeWhoseReaderLeavesIsAFailedWriteNotTheProgramsEnd) {
+  const fs::path pipe = Drives.HostPath('C', "Sorelt30/gone.pal");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  dos::TFile f;
+  ASSERT_EQ(f.Replace("C:\\Sorelt30\\Gone.pal"), dos::deOk);
+  close(reader);
+  EXPECT_EQ(f.BlockWrite("palette", 7), 0u);
+  EXPECT_EQ(f.IOResult(), dos::deDiskWriteError);
+  EXPECT_EQ(f.Close(), dos::deDiskWriteError);
+  sigset_t pending;
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(DosFile, TooManyOpenFilesIsError4) {

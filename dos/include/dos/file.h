@@ -48,13 +48,17 @@ class TFile {
   // the folder as "?". Errors as Reset.
   int ResetBesideProgram(std::string_view name);
   // Creates the file, or empties an existing one (keeping its on-disk name),
-  // open for reading and writing.
+  // open for reading and writing. A pipe or a character device in the file's place
+  // (a link to /dev/null) is opened for writing where it stands, as DOS opened its
+  // devices: nothing is emptied, made or renamed; a pipe that nobody reads is
+  // deAccessDenied. A socket or a block device is deAccessDenied.
   int Rewrite(std::string_view path);
   // Like Rewrite, but the content goes to a new file beside the old one, which
   // takes the old one's name in Close, and only when every write was complete.
   // For a symbolic link that is the file the link leads to, so the link stays
   // (deAccessDenied when that file's folder takes no new file). A file with other
   // hard links becomes a file of its own: the other names keep the old content.
+  // A pipe or a device is written where it stands, as by Rewrite.
   int Replace(std::string_view path, TClosedFolder closedFolder = TClosedFolder::Refuse);
   // For a replacement: deDiskWriteError, and the old file stays, when a write was
   // short or failed (written over in place, the file is then left as far as it got).
@@ -80,6 +84,7 @@ class TFile {
   void Forget();
   void Release();  // close, or abandon an unfinished replacement
   int OverwriteInPlace(const std::string& target, const std::string& dosName);
+  int OpenStream(const std::string& target, const std::string& dosName);
   // Takes over an open descriptor as the file opened by dosName in mode.
   void Adopt(int fd, int mode, const std::string& dosName);
 
@@ -97,6 +102,8 @@ class TFile {
   // A replacement written over the old file itself, and how far its content goes.
   bool InPlace = false;
   std::int64_t InPlaceEnd = 0;
+  // A pipe or a device written where it stands.
+  bool Stream = false;
 };
 
 // Removes the temporary files of replacements still being written, so that a

@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string inPath = argv[first], outPath = argv[first + 1];
+  for (const std::string& path : {outPath, headerPath})
+    if (const std::string why = path.empty() ? std::string() : tools::OutputRefusal(path); !why.empty())
+      return Fail("cannot write " + path + ": " + why);
   TFile in(std::fopen(inPath.c_str(), "rb"), std::fclose);
   if (!in) return Fail("cannot open " + inPath);
   std::string source;

@@ -32,6 +32,7 @@
 #include "dos/paths.h"
 #include "dos/textfile.h"
 #include "tool_info/help_version.h"
+#include "tool_output/output_file.h"
 #include "versedata/module_text.h"
 #include "versedata/versedata.h"
 
@@ -90,7 +91,11 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 int WriteData(const std::vector<std::string>& records, const std::string& out, bool resetRotation) {
   std::string file;
   if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
-  if (!resetRotation || !SameNameNoCase(NameOf(out), "Sorelt30.dat")) {
+  const tools::TOutputTarget target = tools::ClassifyOutput(out);
+  if (!target.Refusal.empty()) return Fail("cannot write \"" + out + "\": " + target.Refusal);
+  // A pipe or a device is no installation's data file.
+  if (!resetRotation || target.Kind == tools::TOutputKind::Stream ||
+      !SameNameNoCase(NameOf(out), "Sorelt30.dat")) {
     if (auto s = versedata::WriteFile(out, file); !s.Succeeded) return Fail(s.Error);
     return 0;
   }

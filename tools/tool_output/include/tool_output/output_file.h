@@ -4,6 +4,12 @@
 // (a full disk, a file-size limit) leaves the previous output as it was. A tool ended
 // meanwhile by SIGINT, SIGTERM or SIGHUP removes that file first and then dies by the
 // signal; only a kill that no program can catch leaves a hidden ".NAME.XXXXXX".
+//
+// An output that is a pipe or a character device (a terminal, /dev/null) takes the
+// content where it stands, as a shell's redirection gives it: nothing is made, renamed
+// or changed beside it, and the open waits for a pipe's reader. A name that holds no
+// file's content (a directory, a socket, a block device, a link that leads nowhere) is
+// refused before anything is written.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +23,73 @@
 #include <string_view>
 
 namespace tools {
+
+// How an output is written.
+enum class TOutputKind {
+  File,     // a regular file, or no entry yet: replaced whole
+  Stream,   // a pipe or a character device: written in place
+  Refused,  // no place for a file's content
+};
+
+struct TOutputTarget {
+  TOutputKind Kind = TOutputKind::File;
+  std::string Path;     // what gets the content: for a file, the one a link leads to
+  std::string Refusal;  // why not, for a message: "it is a socket"
+};
+
+// The kind for an entry's type, links followed.
+inline TOutputKind OutputKindOf(mode_t mode) {
+  if (S_ISREG(mode)) return TOutputKind::File;
+  if (S_ISFIFO(mode) || S_ISCHR(mode)) return TOutputKind::Stream;
+  return TOutputKind::Refused;
+}
+
+// An entry's type as a message names it.
+inline std::string EntryTypeName(mode_t mode) {
+  if (S_ISREG(mode)) return "a file";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a link";
+  return "no file";
+}
+
+// What the name given as an output stands for, looked at before anything is written.
+inline TOutputTarget ClassifyOutput(const std::string& given) {
+  TOutputTarget target;
+  target.Path = given;
+  struct stat st {};
+  if (stat(given.c_str(), &st) != 0) {
+    const int error = errno;
+    struct stat link {};
+    if (lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      // Written through, it would make a file wherever the link points.
+      target.Kind = TOutputKind::Refused;
+      target.Refusal = error == ELOOP ? "it is a loop of links" : "it is a link that leads nowhere";
+    } else if (error != ENOENT) {
+      target.Kind = TOutputKind::Refused;
+      target.Refusal = std::strerror(error);
+    }
+    return target;
+  }
+  target.Kind = OutputKindOf(st.st_mode);
+  if (target.Kind == TOutputKind::Refused) {
+    target.Refusal = "it is " + EntryTypeName(st.st_mode);
+  } else if (target.Kind == TOutputKind::File) {
+    // An output that is a link is replaced where it leads, and the link stays.
+    if (char* real = realpath(given.c_str(), nullptr)) {
+      target.Path = real;
+      free(real);
+    }
+  }
+  return target;
+}
+
+// Empty when the output can be written; otherwise why not, for a message. A tool with
+// several outputs asks for each before it writes the first.
+inline std::string OutputRefusal(const std::string& given) { return ClassifyOutput(given).Refusal; }
 
 namespace detail {
 
@@ -98,18 +171,56 @@ class TUnfinishedOutput {
   bool Caught[std::size(EndingSignals)]{};
 };
 
+// 0 once every byte is written, or the error that stopped the write.
+inline int WriteAll(int fd, std::string_view contents) {
+  for (std::size_t done = 0; done < contents.size();) {
+    const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      return ENOSPC;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+// Writes the whole content to a pipe or a device; a reader that goes away is a
+// failed write, not the tool's death.
+inline std::string WriteInPlace(const std::string& path, std::string_view contents) {
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::strerror(errno);
+  // Something else put there since it was looked at would be written over.
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || OutputKindOf(st.st_mode) != TOutputKind::Stream) {
+    close(fd);
+    return "it is no longer a pipe or a device";
+  }
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool ignoring = sigaction(SIGPIPE, &ignore, &old) == 0;
+  int error = WriteAll(fd, contents);
+  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (ignoring) sigaction(SIGPIPE, &old, nullptr);
+  return error == 0 ? std::string() : std::strerror(error);
+}
+
 }  // namespace detail
 
 // Empty when the output is in place; otherwise why not, for a message.
 inline std::string ReplaceOutputFile(const std::string& given, std::string_view contents) {
   // Beyond a file-size limit a write must come back short, not kill the tool.
   signal(SIGXFSZ, SIG_IGN);
-  // An output that is a link is replaced where it leads, and the link stays.
-  std::string path = given;
-  if (char* real = realpath(given.c_str(), nullptr)) {
-    path = real;
-    free(real);
-  }
+  const TOutputTarget target = ClassifyOutput(given);
+  if (target.Kind == TOutputKind::Refused) return target.Refusal;
+  if (target.Kind == TOutputKind::Stream) return detail::WriteInPlace(target.Path, contents);
+  const std::string& path = target.Path;
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -128,17 +239,7 @@ inline std::string ReplaceOutputFile(const std::string& given, std::string_view 
     umask(mask);
     mode = 0666 & ~mask;
   }
-  int error = 0;
-  for (std::size_t done = 0; done < contents.size() && error == 0;) {
-    const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      error = ENOSPC;
-    } else if (errno != EINTR) {
-      error = errno;
-    }
-  }
+  int error = detail::WriteAll(fd, contents);
   if (error == 0 && fchmod(fd, mode) != 0) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
