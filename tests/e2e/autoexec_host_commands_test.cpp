@@ -22,10 +22,15 @@ struct TCommand {
 
 std::vector<TCommand> Commands() {
   const std::string tools = SORELT_BINARY_DIR "/tools/";
-  return {{"autoexec", AUTOEXEC_EXE},
-          {"sorelt-versedata", tools + "sorelt-versedata"},
-          {"sorelt-helpc", tools + "sorelt-helpc"},
-          {"sorelt30-setup", tools + "sorelt30-setup"}};
+  std::vector<TCommand> commands = {{"autoexec", AUTOEXEC_EXE},
+                                    {"sorelt-versedata", tools + "sorelt-versedata"},
+                                    {"sorelt-helpc", tools + "sorelt-helpc"},
+                                    {"sorelt30-setup", tools + "sorelt30-setup"}};
+#ifdef SORELT_VERSEDATA_SWORD_EXE
+  // The data tool's SWORD build, under its own name.
+  commands.push_back({"sorelt-versedata-sword", SORELT_VERSEDATA_SWORD_EXE});
+#endif
+  return commands;
 }
 
 // The version of the top entry of debian/changelog: "sorelt30 (3.0.1) unstable; ...".

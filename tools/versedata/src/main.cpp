@@ -50,13 +50,24 @@ int Fail(const std::string& message) {
 
 void Tell(const std::string& message) { std::fprintf(stderr, "sorelt-versedata: %s\n", message.c_str()); }
 
+// The two builds answer --help, --version and bad arguments each under its own name.
+#ifdef SORELT_VERSEDATA_SWORD
+constexpr const char* ProgramName = "sorelt-versedata-sword";
+#else
+constexpr const char* ProgramName = "sorelt-versedata";
+#endif
+
+// The command lines, each after `first` or the blanks as wide as it.
+std::string Synopsis(const std::string& first) {
+  const std::string name = ProgramName;
+  const std::string indent(first.size(), ' ');
+  return first + name + " [--bible PROGRAM] REFERENCES OUT\n" + indent + name +
+         " --module NAME REFERENCES OUT\n" + indent + name + " --list-modules\n" + indent + name +
+         " --from-text TEXT OUT\n" + indent + name + " --list DATA\n";
+}
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
-               "       sorelt-versedata --module NAME REFERENCES OUT\n"
-               "       sorelt-versedata --list-modules\n"
-               "       sorelt-versedata --from-text TEXT OUT\n"
-               "       sorelt-versedata --list DATA\n");
+  std::fputs(Synopsis("usage: ").c_str(), stderr);
   return 2;
 }
 
@@ -128,13 +139,12 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   return result;
 }
 
-constexpr char Help[] =
-    "Usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
-    "       sorelt-versedata --module NAME REFERENCES OUT\n"
-    "       sorelt-versedata --list-modules\n"
-    "       sorelt-versedata --from-text TEXT OUT\n"
-    "       sorelt-versedata --list DATA\n"
+constexpr char HelpText[] =
+#ifdef SORELT_VERSEDATA_SWORD
+    "sorelt-versedata on the SWORD library: builds Sorelt30.dat, or lists one.\n"
+#else
     "Builds the verse data file of Sorelt30 (Sorelt30.dat), or lists one.\n"
+#endif
     "\n"
     "  REFERENCES         one reference a line (\"John 3:16\", \"Psalms 23:1-3\"); empty\n"
     "                     lines and lines starting with \"#\" are skipped; the texts\n"
@@ -250,7 +260,8 @@ void RunSwordTool(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt-versedata", Help); status >= 0)
+  const std::string help = Synopsis("Usage: ") + HelpText;
+  if (const int status = tools::AnswerHelpOrVersion(argc, argv, ProgramName, help.c_str()); status >= 0)
     return status;
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifndef SORELT_VERSEDATA_SWORD
