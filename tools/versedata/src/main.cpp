@@ -32,6 +32,7 @@
 #include "dos/paths.h"
 #include "dos/textfile.h"
 #include "tool_info/help_version.h"
+#include "tool_info/standard_output.h"
 #include "versedata/module_text.h"
 #include "versedata/versedata.h"
 
@@ -182,11 +183,13 @@ int ListModules() {
     nameWidth = std::max(nameWidth, m.Name.size());
     languageWidth = std::max(languageWidth, m.Language.size());
   }
+  std::string listing;
   for (const auto& m : modules) {
-    std::printf("%-*s  %-*s  %s\n", static_cast<int>(nameWidth), m.Name.c_str(),
-                static_cast<int>(languageWidth), m.Language.c_str(), m.Description.c_str());
+    listing += m.Name + std::string(nameWidth - m.Name.size() + 2, ' ');
+    listing += m.Language + std::string(languageWidth - m.Language.size() + 2, ' ');
+    listing += m.Description + '\n';
   }
-  return 0;
+  return tools::WriteStandardOutput("sorelt-versedata", listing);
 }
 
 // The place of a reference, "3:16" or "23:1-3".
@@ -260,6 +263,7 @@ void RunSwordTool(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::HoldClosedStandardStreams();
   const std::string help = Synopsis("Usage: ") + HelpText;
   if (const int status = tools::AnswerHelpOrVersion(argc, argv, ProgramName, help.c_str()); status >= 0)
     return status;
@@ -273,8 +277,7 @@ int main(int argc, char** argv) {
     if (auto s = versedata::ReadFile(args[1], file); !s.Succeeded) return Fail(s.Error);
     std::vector<std::string> records;
     if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
-    std::fputs(versedata::FormatListing(records).c_str(), stdout);
-    return 0;
+    return tools::WriteStandardOutput("sorelt-versedata", versedata::FormatListing(records));
   }
   if (args.size() == 3 && args[0] == "--from-text") {
     std::string text;
