@@ -29,6 +29,7 @@
 #include "dos/dirlock.h"
 #include "dos/errors.h"
 #include "dos/file.h"
+#include "dos/locale_charset.h"
 #include "dos/paths.h"
 #include "dos/textfile.h"
 #include "tool_info/help_version.h"
@@ -192,6 +193,29 @@ int ListModules() {
   return tools::WriteStandardOutput("sorelt-versedata", listing);
 }
 
+std::string ReplacedCount(std::size_t count, const std::string& charset) {
+  return std::to_string(count) + (count == 1 ? " character" : " characters") +
+         " replaced by the nearest that " + charset + " has";
+}
+
+// The records of a data file as text in the locale's character set; what its codeset
+// lacks is counted once the listing is out.
+int List(const std::string& data) {
+  std::string file;
+  if (auto s = versedata::ReadFile(data, file); !s.Succeeded) return Fail(s.Error);
+  std::vector<std::string> records;
+  if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(data + ": " + s.Error);
+  const dos::TLocaleCharset charset = dos::LocaleCharset("");
+  const versedata::TLocaleText listing =
+      versedata::ListingInLocale(versedata::FormatListing(records), charset);
+  if (const int status = tools::WriteStandardOutput("sorelt-versedata", listing.Text); status != 0)
+    return status;
+  if (listing.Replacements > 0)
+    Tell(ReplacedCount(listing.Replacements, "the locale's " + charset.Codeset) +
+         " (a UTF-8 locale lists them as they are)");
+  return 0;
+}
+
 // The place of a reference, "3:16" or "23:1-3".
 // Built by appending: gcc 12 at -O3 warns wrongly of an overlapping copy in the
 // chain of operator+ on short strings.
@@ -272,18 +296,15 @@ int main(int argc, char** argv) {
   if (!args.empty() && (args[0] == "--module" || args[0] == "--list-modules")) RunSwordTool(argv);
 #endif
   if (args.size() == 1 && args[0] == "--list-modules") return ListModules();
-  if (args.size() == 2 && args[0] == "--list") {
-    std::string file;
-    if (auto s = versedata::ReadFile(args[1], file); !s.Succeeded) return Fail(s.Error);
-    std::vector<std::string> records;
-    if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
-    return tools::WriteStandardOutput("sorelt-versedata", versedata::FormatListing(records));
-  }
+  if (args.size() == 2 && args[0] == "--list") return List(args[1]);
   if (args.size() == 3 && args[0] == "--from-text") {
     std::string text;
     if (auto s = versedata::ReadFile(args[1], text); !s.Succeeded) return Fail(s.Error);
+    const versedata::TCp437Text cp437 = versedata::TextAsCp437(text, dos::LocaleCharset(""));
     std::vector<versedata::TVerse> verses;
-    if (auto s = versedata::ParseVerseText(text, verses); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
+    if (auto s = versedata::ParseVerseText(cp437.Text, verses); !s.Succeeded)
+      return Fail(args[1] + ": " + s.Error);
+    if (cp437.Replacements > 0) Tell(ReplacedCount(cp437.Replacements, "code page 437"));
     return Build(verses, args[2]);
   }
   std::string bible = "bible", module;
