@@ -338,4 +338,62 @@ TEST_F(ListingTool, FromTextCountsWhatCodePage437Lacks) {
   }
 }
 
+// Confs as a user's own modules may have them: a description that would retitle the
+// terminal and clear it, Latin-1 as the conf says or as SWORD reads a conf that names
+// no encoding, and UTF-8 with characters that ISO-8859-1 and ASCII lack, a C1 control
+// and a byte that is no UTF-8.
+TEST_F(ListingTool, AConfsTextsAreListedEscapedInTheLocalesCharacterSet) {
+#if !SORELT_HAVE_SWORD
+  GTEST_SKIP() << "built without SWORD: no module is listed";
+#endif
+  const std::string module =
+      "DataPath=./modules/texts/rawtext/none/\nModDrv=RawText\nCategory=Biblical Texts\n";
+  WriteConf("hacked.conf", "[Hacked]\n" + module +
+                               "Encoding=Latin-1\nLang=es\nDescription=\033]0;HACKED\007\033[2JJes\xFAs\n");
+  WriteConf("noencoding.conf", "[NoEncoding]\n" + module + "Lang=es\nDescription=Jes\xFAs\n");
+  WriteConf("utf8.conf", "[Utf8]\n" + module +
+                             "Encoding=UTF-8\nLang=el\nDescription=\"Reina\" Jes\xC3\xBAs \xE2\x80\x94 "
+                             "\xCE\xB1\xC2\x9B\xFF\n");
+  struct TCase {
+    const TLocale& Locale;
+    std::string Listing, Err;
+  };
+  const TCase cases[] = {
+      {Utf8,
+       "Hacked      es  \\x1B]0;HACKED\\x07\\x1B[2JJes\xC3\xBAs\n"
+       "NoEncoding  es  Jes\xC3\xBAs\n"
+       "Plain       en  A plain Bible\n"
+       "Utf8        el  \"Reina\" Jes\xC3\xBAs \xE2\x80\x94 \xCE\xB1\\xC2\\x9B\\xFF\n",
+       ""},
+      {Latin1,
+       "Hacked      es  \\x1B]0;HACKED\\x07\\x1B[2JJes\xFAs\n"
+       "NoEncoding  es  Jes\xFAs\n"
+       "Plain       en  A plain Bible\n"
+       "Utf8        el  \"Reina\" Jes\xFAs - a\\xC2\\x9B\\xFF\n",
+       "sorelt-versedata: 2 characters replaced by the nearest that the locale's ISO-8859-1 has (a UTF-8 "
+       "locale lists them as they are)\n"},
+      {Ascii,
+       "Hacked      es  \\x1B]0;HACKED\\x07\\x1B[2JJesus\n"
+       "NoEncoding  es  Jesus\n"
+       "Plain       en  A plain Bible\n"
+       "Utf8        el  \"Reina\" Jesus - a\\xC2\\x9B\\xFF\n",
+       "sorelt-versedata: 5 characters replaced by the nearest that the locale's ANSI_X3.4-1968 has (a UTF-8 "
+       "locale lists them as they are)\n"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {Tools + "sorelt-versedata", "--list-modules"},
+      {Tools + "sorelt-versedata-sword", "--list-modules"},
+      {Tools + "sorelt30-setup", "--list-translations"}};
+  for (const std::vector<std::string>& argv : commands) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(Shown(argv) + " in " + c.Locale.Name);
+      const THostRun r = Run(argv, TStandardOutput::Pipe, c.Locale.Name);
+      EXPECT_EQ(r.Status, 0);
+      EXPECT_EQ(r.Out, c.Listing);
+      EXPECT_EQ(r.Err, c.Err);
+      EXPECT_TRUE(OnlyPrintable(r.Out, c.Locale));
+    }
+  }
+}
+
 }  // namespace

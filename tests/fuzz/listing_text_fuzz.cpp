@@ -1,9 +1,10 @@
 // The data tool's text in and out of the locale's character set, on arbitrary bytes in
 // each kind of codeset: the first byte picks UTF-8, an 8-bit codeset (ISO-8859-1,
-// its tables made here as the C library gives them) or ASCII, the rest is the text.
-// Whatever the bytes, a listing holds nothing a terminal would obey and only the
-// codeset's characters; --from-text makes CP437 of anything and counts no more than
-// it read; and in UTF-8 a listing of what a record can hold reads back as it was.
+// its tables made here as the C library gives them) or ASCII, and whether a conf is
+// Latin-1; the rest is the text. Whatever the bytes, a listing of records or of a
+// conf's texts holds nothing a terminal would obey and only the codeset's
+// characters; --from-text makes CP437 of anything and counts no more than it read;
+// and in UTF-8 a listing of what a record can hold reads back as it was.
 #include "fuzz_target.h"
 
 #include <cstddef>
@@ -66,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const versedata::TLocaleText listing = versedata::ListingInLocale(bytes, cs);
   if (!Printable(listing.Text, cs)) std::abort();
   if (listing.Replacements > bytes.size() || (cs.Utf8 && listing.Replacements != 0)) std::abort();
+
+  const versedata::TLocaleText conf = versedata::ConfTextInLocale(bytes, (data[0] / 3) % 2 != 0, cs);
+  if (!Printable(conf.Text, cs) || conf.Text.find('\n') != std::string::npos) std::abort();
+  if (conf.Replacements > bytes.size() || (cs.Utf8 && conf.Replacements != 0)) std::abort();
 
   const versedata::TCp437Text read = versedata::TextAsCp437(bytes, cs);
   if (read.Replacements > bytes.size()) std::abort();

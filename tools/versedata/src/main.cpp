@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -176,21 +177,11 @@ int Build(const std::vector<versedata::TVerse>& verses, const std::string& out, 
   return WriteData(records, out, resetRotation);
 }
 
-int ListModules() {
-  std::vector<versedata::TModuleInfo> modules;
-  if (auto s = versedata::ListBibleModules(modules); !s.Succeeded) return Fail(s.Error);
-  std::size_t nameWidth = 0, languageWidth = 0;
-  for (const auto& m : modules) {
-    nameWidth = std::max(nameWidth, m.Name.size());
-    languageWidth = std::max(languageWidth, m.Language.size());
-  }
-  std::string listing;
-  for (const auto& m : modules) {
-    listing += m.Name + std::string(nameWidth - m.Name.size() + 2, ' ');
-    listing += m.Language + std::string(languageWidth - m.Language.size() + 2, ' ');
-    listing += m.Description + '\n';
-  }
-  return tools::WriteStandardOutput("sorelt-versedata", listing);
+// The characters of text in the locale's character set, as columns are counted.
+std::size_t CharactersOf(const std::string& text, const dos::TLocaleCharset& charset) {
+  if (!charset.Utf8) return text.size();
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string ReplacedCount(std::size_t count, const std::string& charset) {
@@ -198,8 +189,44 @@ std::string ReplacedCount(std::size_t count, const std::string& charset) {
          " replaced by the nearest that " + charset + " has";
 }
 
-// The records of a data file as text in the locale's character set; what its codeset
-// lacks is counted once the listing is out.
+// Once a listing is out: how many of its characters the locale's codeset lacked.
+void TellListed(std::size_t replacements, const dos::TLocaleCharset& charset) {
+  if (replacements > 0) {
+    Tell(ReplacedCount(replacements, "the locale's " + charset.Codeset) +
+         " (a UTF-8 locale lists them as they are)");
+  }
+}
+
+// The modules' names, languages and descriptions in columns, as their confs give
+// them: nothing in a conf reaches the terminal as a control.
+int ListModules() {
+  std::vector<versedata::TModuleInfo> modules;
+  if (auto s = versedata::ListBibleModules(modules); !s.Succeeded) return Fail(s.Error);
+  const dos::TLocaleCharset charset = dos::LocaleCharset("");
+  std::vector<std::array<versedata::TLocaleText, 3>> rows;
+  std::size_t nameWidth = 0, languageWidth = 0, replacements = 0;
+  for (const auto& m : modules) {
+    auto& row = rows.emplace_back();
+    const std::string* fields[] = {&m.Name, &m.Language, &m.Description};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = versedata::ConfTextInLocale(*fields[i], m.Latin1, charset);
+      replacements += row[i].Replacements;
+    }
+    nameWidth = std::max(nameWidth, CharactersOf(row[0].Text, charset));
+    languageWidth = std::max(languageWidth, CharactersOf(row[1].Text, charset));
+  }
+  std::string listing;
+  for (const auto& [name, language, description] : rows) {
+    listing += name.Text + std::string(nameWidth - CharactersOf(name.Text, charset) + 2, ' ');
+    listing += language.Text + std::string(languageWidth - CharactersOf(language.Text, charset) + 2, ' ');
+    listing += description.Text + '\n';
+  }
+  if (const int status = tools::WriteStandardOutput("sorelt-versedata", listing); status != 0) return status;
+  TellListed(replacements, charset);
+  return 0;
+}
+
+// The records of a data file as text in the locale's character set.
 int List(const std::string& data) {
   std::string file;
   if (auto s = versedata::ReadFile(data, file); !s.Succeeded) return Fail(s.Error);
@@ -210,9 +237,7 @@ int List(const std::string& data) {
       versedata::ListingInLocale(versedata::FormatListing(records), charset);
   if (const int status = tools::WriteStandardOutput("sorelt-versedata", listing.Text); status != 0)
     return status;
-  if (listing.Replacements > 0)
-    Tell(ReplacedCount(listing.Replacements, "the locale's " + charset.Codeset) +
-         " (a UTF-8 locale lists them as they are)");
+  TellListed(listing.Replacements, charset);
   return 0;
 }
 

@@ -1,12 +1,15 @@
 #include "versedata/versedata.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <set>
 
 #include "dos/cp437.h"
+#include "dos/printable.h"
 #include "formats/verse_data.h"
 #include "tool_output/output_file.h"
 
@@ -291,6 +294,45 @@ TLocaleText ListingInLocale(std::string_view cp437, const dos::TLocaleCharset& c
       shown.Text += dos::AsciiForm(c);
       ++shown.Replacements;
     }
+  }
+  return shown;
+}
+
+TLocaleText ConfTextInLocale(std::string_view text, bool latin1, const dos::TLocaleCharset& charset) {
+  std::string utf8;
+  if (latin1) {
+    // The C1 codes stay single bytes, which are no UTF-8: they are escaped as the conf
+    // holds them.
+    for (const char b : text) {
+      const auto c = static_cast<unsigned char>(b);
+      if (c <= 0x9F) utf8 += b;
+      else dos::AppendUtf8(utf8, c);
+    }
+    text = utf8;
+  }
+  TLocaleText shown;
+  shown.Text = dos::EscapedControls(text);
+  if (charset.Utf8) return shown;
+  const std::string escaped = std::move(shown.Text);
+  shown.Text.clear();
+  for (std::size_t i = 0; i < escaped.size();) {
+    const std::size_t start = i;
+    char32_t u = 0;
+    dos::DecodeUtf8(escaped, i, u);
+    if (u < 0x80) {
+      shown.Text += static_cast<char>(u);
+      continue;
+    }
+    const auto* own = std::find(std::begin(charset.High), std::end(charset.High), u);
+    if (own != std::end(charset.High)) {
+      shown.Text += static_cast<char>(0x80 + (own - std::begin(charset.High)));
+      continue;
+    }
+    // What the codeset lacks goes by way of code page 437, as a listing's text does.
+    const TCp437Text cp437 = ToCp437(escaped.substr(start, i - start));
+    const TLocaleText nearest = ListingInLocale(cp437.Text, charset);
+    shown.Text += nearest.Text;
+    shown.Replacements += cp437.Replacements + nearest.Replacements;
   }
   return shown;
 }

@@ -79,6 +79,13 @@ struct TLocaleText {
 // control.
 TLocaleText ListingInLocale(std::string_view cp437, const dos::TLocaleCharset& charset);
 
+// A text of a module's conf (its name, language or description) as a listing shows
+// it: read as Latin-1 or UTF-8, as the conf is stored; every control character, and
+// every byte that is no character, written as \xHH as messages write outside text
+// (dos::EscapedControls); then in the locale's character set: as it is in UTF-8, else
+// the codeset's own character, or where it lacks one the nearest form, counted.
+TLocaleText ConfTextInLocale(std::string_view text, bool latin1, const dos::TLocaleCharset& charset);
+
 // Text that --from-text reads, as CP437: UTF-8 when it is well-formed UTF-8 (in any
 // locale; a byte order mark at the start is left out); else, in a locale with an
 // 8-bit codeset that has a character for each of its bytes, in that codeset (what
