@@ -336,6 +336,13 @@ TEST_F(ListingTool, FromTextCountsWhatCodePage437Lacks) {
     EXPECT_EQ(records, std::vector<std::string>{c.Record});
     fs::remove(Path("out.dat"));
   }
+  // A text that builds nothing says why, and counts nothing.
+  WriteText("in.txt", "\xC3\x81" + std::string(80, 'a') + "\nSalmos 23:1\n");
+  const THostRun r = Run({Tools + "sorelt-versedata", "--from-text", Path("in.txt"), Path("out.dat")});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "sorelt-versedata: \"Salmos 23:1\": word \"A" + std::string(80, 'a') +
+                       "\" is longer than 76 characters\n");
+  EXPECT_FALSE(fs::exists(Path("out.dat")));
 }
 
 // Confs as a user's own modules may have them: a description that would retitle the

@@ -329,8 +329,9 @@ int main(int argc, char** argv) {
     std::vector<versedata::TVerse> verses;
     if (auto s = versedata::ParseVerseText(cp437.Text, verses); !s.Succeeded)
       return Fail(args[1] + ": " + s.Error);
-    if (cp437.Replacements > 0) Tell(ReplacedCount(cp437.Replacements, "code page 437"));
-    return Build(verses, args[2]);
+    const int status = Build(verses, args[2]);
+    if (status == 0 && cp437.Replacements > 0) Tell(ReplacedCount(cp437.Replacements, "code page 437"));
+    return status;
   }
   std::string bible = "bible", module;
   bool fromModule = false;
