@@ -23,9 +23,11 @@ namespace fs = std::filesystem;
 
 const std::string Tools = SORELT_BINARY_DIR "/tools/";
 
-class ListingTool : public TLatin1LocaleTest {
+class ListingTool : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { LocaleFolder = Latin1LocaleFolder(&LocaleError); }
   void SetUp() override {
+    ASSERT_FALSE(LocaleFolder.empty()) << LocaleError;
     std::string pattern = (fs::temp_directory_path() / "sorelt-listing-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     Dir = pattern;
@@ -35,6 +37,7 @@ class ListingTool : public TLatin1LocaleTest {
               "[Plain]\nDataPath=./modules/texts/rawtext/plain/\nModDrv=RawText\nEncoding=UTF-8\nLang=en\n"
               "Description=A plain Bible\nCategory=Biblical Texts\n");
     WriteData("plain.dat", {{"Jesus wept.", "John 11:35"}, {"Rejoice evermore.", "1 Thessalonians 5:16"}});
+    WriteText("leaks.supp", "leak:argz_add_sep\n");
   }
   void TearDown() override {
     std::error_code ec;
@@ -65,11 +68,21 @@ class ListingTool : public TLatin1LocaleTest {
     return s;
   }
 
-  // A command in the fixture's SWORD setting and a home without modules.
+  // A command in the fixture's SWORD setting and a home without modules. LOCPATH is
+  // the test's ISO-8859-1 locale's folder for that locale only: glibc's newlocale,
+  // which a library under libsword (p11-kit) calls as it is loaded, loses memory
+  // under LOCPATH, and the sanitizer build is told that this leak is none of the
+  // tools'.
   THostRun Run(const std::vector<std::string>& argv, TStandardOutput output = TStandardOutput::Pipe,
                const std::string& locale = "C.UTF-8") const {
+    const bool latin1 = locale == Latin1Locale;
     THostOptions o;
-    o.Env = {{"SWORD_PATH", Path("sword")}, {"HOME", Path("home")}, {"LC_ALL", locale}, {"LOCPATH", Folder}};
+    o.Env = {{"SWORD_PATH", Path("sword")},
+             {"HOME", Path("home")},
+             {"LC_ALL", locale},
+             {"LOCPATH", latin1 ? LocaleFolder : ""}};
+    if (latin1)
+      o.Env.push_back({"LSAN_OPTIONS", "suppressions=" + Path("leaks.supp") + ":print_suppressions=0"});
     o.Output = output;
     return RunWithoutTerminal(argv, o);
   }
@@ -88,6 +101,7 @@ class ListingTool : public TLatin1LocaleTest {
   }
 
   fs::path Dir;
+  static inline std::string LocaleFolder, LocaleError;
 };
 
 // The locales a listing is checked in, with the codeset each names in its messages.

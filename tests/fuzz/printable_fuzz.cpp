@@ -57,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (limit == std::string_view::npos && IsShown(text, false) && out != text) __builtin_trap();
   const std::string listed = dos::EscapedControls(text);
   if (!IsShown(listed, true, true)) __builtin_trap();
-  if (IsShown(text, true, true) && listed != text) __builtin_trap();
+  if (IsShown(text, false, true) && listed != text) __builtin_trap();
   return 0;
 }
