@@ -18,6 +18,34 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
   }
 }
 
+// The text with the bytes of controls and malformed UTF-8 escaped; the double quote
+// too when `quote`, and every character beyond ASCII unless `keepOthers`.
+std::string Escaped(std::string_view text, std::size_t limit, bool quote, bool keepOthers) {
+  std::string out;
+  while (!text.empty()) {
+    if (out.size() >= limit) {
+      out += "...";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(text[0]);
+    std::size_t n = 0;  // DecodeUtf8 moves it past what it read: one byte when malformed
+    char32_t u = 0;
+    if (c >= 0x20 && c < 0x7F) {
+      n = 1;
+      if (quote && c == '"') AppendEscaped(out, text.substr(0, 1));
+      else out.push_back(static_cast<char>(c));
+    } else if (c >= 0x80 && DecodeUtf8(text, n, u)) {
+      if (keepOthers && u > 0x9F) out.append(text.substr(0, n));
+      else AppendEscaped(out, text.substr(0, n));
+    } else {
+      n = 1;
+      AppendEscaped(out, text.substr(0, 1));
+    }
+    text.remove_prefix(n);
+  }
+  return out;
+}
+
 }  // namespace
 
 const char* CharacterLocaleName() {
@@ -39,30 +67,11 @@ bool LocaleNameSaysUtf8(std::string_view name) {
 }
 
 std::string PrintableText(std::string_view text, std::size_t limit) {
-  const bool utf8 = LocaleNameSaysUtf8(CharacterLocaleName());
-  std::string out;
-  while (!text.empty()) {
-    if (out.size() >= limit) {
-      out += "...";
-      break;
-    }
-    const auto c = static_cast<unsigned char>(text[0]);
-    std::size_t n = 0;  // DecodeUtf8 moves it past what it read: one byte when malformed
-    char32_t u = 0;
-    if (c >= 0x20 && c < 0x7F) {
-      n = 1;
-      if (c == '"') AppendEscaped(out, text.substr(0, 1));
-      else out.push_back(static_cast<char>(c));
-    } else if (c >= 0x80 && DecodeUtf8(text, n, u)) {
-      if (utf8 && u > 0x9F) out.append(text.substr(0, n));
-      else AppendEscaped(out, text.substr(0, n));
-    } else {
-      n = 1;
-      AppendEscaped(out, text.substr(0, 1));
-    }
-    text.remove_prefix(n);
-  }
-  return out;
+  return Escaped(text, limit, true, LocaleNameSaysUtf8(CharacterLocaleName()));
+}
+
+std::string EscapedControls(std::string_view text) {
+  return Escaped(text, std::string_view::npos, false, true);
 }
 
 }  // namespace dos

@@ -1,9 +1,11 @@
-// --help and --version of the four host commands, as GNU programs answer them: on
-// standard output, exit status 0, the version 3.0, with or without a terminal.
+// --help and --version of the host commands, as GNU programs answer them: on
+// standard output, exit status 0, the version of debian/changelog's top entry, with or
+// without a terminal.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,31 @@ struct TCommand {
 
 std::vector<TCommand> Commands() {
   const std::string tools = SORELT_BINARY_DIR "/tools/";
-  return {{"autoexec", AUTOEXEC_EXE},
-          {"sorelt-versedata", tools + "sorelt-versedata"},
-          {"sorelt-helpc", tools + "sorelt-helpc"},
-          {"sorelt30-setup", tools + "sorelt30-setup"}};
+  std::vector<TCommand> commands = {{"autoexec", AUTOEXEC_EXE},
+                                    {"sorelt-versedata", tools + "sorelt-versedata"},
+                                    {"sorelt-helpc", tools + "sorelt-helpc"},
+                                    {"sorelt30-setup", tools + "sorelt30-setup"}};
+#ifdef SORELT_VERSEDATA_SWORD_EXE
+  // The data tool's SWORD build, under its own name.
+  commands.push_back({"sorelt-versedata-sword", SORELT_VERSEDATA_SWORD_EXE});
+#endif
+  return commands;
+}
+
+// The version of the top entry of debian/changelog: "sorelt30 (3.0.1) unstable; ...".
+std::string ChangelogVersion() {
+  std::ifstream changelog(SORELT_SOURCE_DIR "/debian/changelog");
+  std::string top;
+  std::getline(changelog, top);
+  const std::size_t open = top.find(" (");
+  const std::size_t close = top.find(')', open);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return top.substr(open + 2, close - open - 2);
 }
 
 TEST(HostCommands, AnswerHelpAndVersionWithoutATerminal) {
+  const std::string version = ChangelogVersion();
+  ASSERT_FALSE(version.empty());
   for (const TCommand& c : Commands()) {
     // Other arguments before the option change nothing.
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"x"}}) {
@@ -36,7 +56,8 @@ TEST(HostCommands, AnswerHelpAndVersionWithoutATerminal) {
       THostRun v = RunWithoutTerminal(argv);
       EXPECT_EQ(v.Status, 0) << c.Name << v.Err;
       EXPECT_EQ(v.Err, "") << c.Name;
-      EXPECT_TRUE(v.Out.starts_with(std::string(c.Name) + " (Sorelt 3.0) 3.0\n")) << c.Name << ": " << v.Out;
+      EXPECT_TRUE(v.Out.starts_with(std::string(c.Name) + " (Sorelt 3.0) " + version + "\n"))
+          << c.Name << ": " << v.Out;
       EXPECT_NE(v.Out.find("Copyright (c) 2026 Sorelt 3.0 developers"), std::string::npos) << v.Out;
       EXPECT_NE(v.Out.find("Expat"), std::string::npos) << v.Out;
 

@@ -1,7 +1,8 @@
 // Outside text made printable, on arbitrary bytes: whatever the locale, the result
 // holds no control a terminal would obey (C0, DEL, C1 in either form), no quote and
 // no malformed UTF-8, and outside a UTF-8 locale it is ASCII. The first byte picks
-// the locale and the limit.
+// the locale and the limit. Escaped for a listing, the same holds but for the quote,
+// in any locale.
 #include "fuzz_target.h"
 
 #include <stdlib.h>
@@ -15,11 +16,11 @@
 
 namespace {
 
-bool IsShown(std::string_view out, bool utf8) {
+bool IsShown(std::string_view out, bool utf8, bool quote = false) {
   for (std::size_t i = 0; i < out.size();) {
     const auto c = static_cast<unsigned char>(out[i]);
     if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F || c == '"') return false;
+      if (c < 0x20 || c == 0x7F || (c == '"' && !quote)) return false;
       ++i;
       continue;
     }
@@ -54,5 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!IsShown(shown, utf8)) __builtin_trap();
   // Nothing is lost: without a limit, plain printable ASCII comes through as it is.
   if (limit == std::string_view::npos && IsShown(text, false) && out != text) __builtin_trap();
+  const std::string listed = dos::EscapedControls(text);
+  if (!IsShown(listed, true, true)) __builtin_trap();
+  if (IsShown(text, false, true) && listed != text) __builtin_trap();
   return 0;
 }

@@ -2,6 +2,7 @@
 // An ISO-8859-1 locale for the tests, which a build machine seldom has installed: made
 // once per test program with localedef (Debian's locales package holds its sources)
 // into a folder of its own, found through LOCPATH, removed when the program ends.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ inline std::string Latin1LocaleFolder(std::string* error = nullptr) {
       }
       std::error_code ec;
       if (!fs::exists(fs::path(target) / "LC_CTYPE", ec)) {
-        Error = "localedef could not make " + std::string(Latin1Locale) + " (Debian package locales): " + said;
+        Error =
+            "localedef could not make " + std::string(Latin1Locale) + " (Debian package locales): " + said;
         fs::remove_all(pattern, ec);
         return;
       }
@@ -48,3 +50,16 @@ inline std::string Latin1LocaleFolder(std::string* error = nullptr) {
   if (error) *error = folder.Error;
   return folder.Path;
 }
+
+// A test suite in which the ISO-8859-1 locale is there: LOCPATH names its folder while
+// the suite runs.
+class TLatin1LocaleTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    Folder = Latin1LocaleFolder(&error);
+    ASSERT_FALSE(Folder.empty()) << error;
+    setenv("LOCPATH", Folder.c_str(), 1);
+  }
+  static inline std::string Folder;
+};

@@ -83,6 +83,28 @@ TEST(DosPrintableText, EscapesWhatATerminalWouldObeyAndShowsWhatTheLocaleCan) {
   }
 }
 
+// In a listing the same bytes are escaped, in every locale, but the quote and every
+// other character stand: the listing puts them in the locale's character set itself.
+TEST(DosEscapedControls, EscapesWhatATerminalWouldObeyAndKeepsEveryCharacter) {
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Label);
+    // Built by appending: gcc 12 at -O3 warns wrongly of overlapping copies in string::replace.
+    std::string expected;
+    for (std::size_t i = 0; i < c.InUtf8.size(); ++i) {
+      if (c.InUtf8.compare(i, 4, "\\x22") == 0) {
+        expected += '"';
+        i += 3;
+      } else {
+        expected += c.InUtf8[i];
+      }
+    }
+    for (const char* name : {"C.UTF-8", "C"}) {
+      TLocale locale(name);
+      EXPECT_EQ(dos::EscapedControls(c.Text), expected) << name;
+    }
+  }
+}
+
 TEST(DosPrintableText, TheLocaleIsTheFirstOfItsVariablesThatIsSet) {
   using TText = std::optional<std::string>;  // nullopt: not set
   const struct {

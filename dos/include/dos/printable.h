@@ -20,6 +20,14 @@ namespace dos {
 // is shown as "...".
 std::string PrintableText(std::string_view text, std::size_t limit = std::string_view::npos);
 
+// Outside text that stands in a listing rather than in a message (a module's
+// description): as PrintableText, every byte a terminal could obey written as \xHH
+// (the C0 controls, DEL, the C1 controls in either form, and every byte that is not
+// part of well-formed UTF-8), but every other character stands as it is, the double
+// quote too, whatever the locale: the caller puts the text in the locale's
+// character set.
+std::string EscapedControls(std::string_view text);
+
 // The locale name the environment gives for the character type, as setlocale(LC_ALL,
 // "") takes it: the first of LC_ALL, LC_CTYPE and LANG that is set and not empty, or
 // "C".

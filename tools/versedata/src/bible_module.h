@@ -10,10 +10,12 @@
 
 namespace versedata {
 
+// As the module's conf gives them, in its encoding.
 struct TModuleInfo {
   std::string Name;
   std::string Language;
   std::string Description;
+  bool Latin1 = false;  // the conf is Latin-1 (its Encoding, or SWORD's reading of none), else UTF-8
 };
 
 // The installed Bible modules, by name.

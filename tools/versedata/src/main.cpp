@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@
 #include "dos/dirlock.h"
 #include "dos/errors.h"
 #include "dos/file.h"
+#include "dos/locale_charset.h"
 #include "dos/paths.h"
 #include "dos/textfile.h"
 #include "tool_info/help_version.h"
+#include "tool_info/standard_output.h"
 #include "tool_output/output_file.h"
 #include "versedata/module_text.h"
 #include "versedata/versedata.h"
@@ -51,13 +54,24 @@ int Fail(const std::string& message) {
 
 void Tell(const std::string& message) { std::fprintf(stderr, "sorelt-versedata: %s\n", message.c_str()); }
 
+// The two builds answer --help, --version and bad arguments each under its own name.
+#ifdef SORELT_VERSEDATA_SWORD
+constexpr const char* ProgramName = "sorelt-versedata-sword";
+#else
+constexpr const char* ProgramName = "sorelt-versedata";
+#endif
+
+// The command lines, each after `first` or the blanks as wide as it.
+std::string Synopsis(const std::string& first) {
+  const std::string name = ProgramName;
+  const std::string indent(first.size(), ' ');
+  return first + name + " [--bible PROGRAM] REFERENCES OUT\n" + indent + name +
+         " --module NAME REFERENCES OUT\n" + indent + name + " --list-modules\n" + indent + name +
+         " --from-text TEXT OUT\n" + indent + name + " --list DATA\n";
+}
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
-               "       sorelt-versedata --module NAME REFERENCES OUT\n"
-               "       sorelt-versedata --list-modules\n"
-               "       sorelt-versedata --from-text TEXT OUT\n"
-               "       sorelt-versedata --list DATA\n");
+  std::fputs(Synopsis("usage: ").c_str(), stderr);
   return 2;
 }
 
@@ -133,13 +147,12 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   return result;
 }
 
-constexpr char Help[] =
-    "Usage: sorelt-versedata [--bible PROGRAM] REFERENCES OUT\n"
-    "       sorelt-versedata --module NAME REFERENCES OUT\n"
-    "       sorelt-versedata --list-modules\n"
-    "       sorelt-versedata --from-text TEXT OUT\n"
-    "       sorelt-versedata --list DATA\n"
+constexpr char HelpText[] =
+#ifdef SORELT_VERSEDATA_SWORD
+    "sorelt-versedata on the SWORD library: builds Sorelt30.dat, or lists one.\n"
+#else
     "Builds the verse data file of Sorelt30 (Sorelt30.dat), or lists one.\n"
+#endif
     "\n"
     "  REFERENCES         one reference a line (\"John 3:16\", \"Psalms 23:1-3\"); empty\n"
     "                     lines and lines starting with \"#\" are skipped; the texts\n"
@@ -169,18 +182,67 @@ int Build(const std::vector<versedata::TVerse>& verses, const std::string& out, 
   return WriteData(records, out, resetRotation);
 }
 
+// The characters of text in the locale's character set, as columns are counted.
+std::size_t CharactersOf(const std::string& text, const dos::TLocaleCharset& charset) {
+  if (!charset.Utf8) return text.size();
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string ReplacedCount(std::size_t count, const std::string& charset) {
+  return std::to_string(count) + (count == 1 ? " character" : " characters") +
+         " replaced by the nearest that " + charset + " has";
+}
+
+// Once a listing is out: how many of its characters the locale's codeset lacked.
+void TellListed(std::size_t replacements, const dos::TLocaleCharset& charset) {
+  if (replacements > 0) {
+    Tell(ReplacedCount(replacements, "the locale's " + charset.Codeset) +
+         " (a UTF-8 locale lists them as they are)");
+  }
+}
+
+// The modules' names, languages and descriptions in columns, as their confs give
+// them: nothing in a conf reaches the terminal as a control.
 int ListModules() {
   std::vector<versedata::TModuleInfo> modules;
   if (auto s = versedata::ListBibleModules(modules); !s.Succeeded) return Fail(s.Error);
-  std::size_t nameWidth = 0, languageWidth = 0;
+  const dos::TLocaleCharset charset = dos::LocaleCharset("");
+  std::vector<std::array<versedata::TLocaleText, 3>> rows;
+  std::size_t nameWidth = 0, languageWidth = 0, replacements = 0;
   for (const auto& m : modules) {
-    nameWidth = std::max(nameWidth, m.Name.size());
-    languageWidth = std::max(languageWidth, m.Language.size());
+    auto& row = rows.emplace_back();
+    const std::string* fields[] = {&m.Name, &m.Language, &m.Description};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = versedata::ConfTextInLocale(*fields[i], m.Latin1, charset);
+      replacements += row[i].Replacements;
+    }
+    nameWidth = std::max(nameWidth, CharactersOf(row[0].Text, charset));
+    languageWidth = std::max(languageWidth, CharactersOf(row[1].Text, charset));
   }
-  for (const auto& m : modules) {
-    std::printf("%-*s  %-*s  %s\n", static_cast<int>(nameWidth), m.Name.c_str(),
-                static_cast<int>(languageWidth), m.Language.c_str(), m.Description.c_str());
+  std::string listing;
+  for (const auto& [name, language, description] : rows) {
+    listing += name.Text + std::string(nameWidth - CharactersOf(name.Text, charset) + 2, ' ');
+    listing += language.Text + std::string(languageWidth - CharactersOf(language.Text, charset) + 2, ' ');
+    listing += description.Text + '\n';
   }
+  if (const int status = tools::WriteStandardOutput("sorelt-versedata", listing); status != 0) return status;
+  TellListed(replacements, charset);
+  return 0;
+}
+
+// The records of a data file as text in the locale's character set.
+int List(const std::string& data) {
+  std::string file;
+  if (auto s = versedata::ReadFile(data, file); !s.Succeeded) return Fail(s.Error);
+  std::vector<std::string> records;
+  if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(data + ": " + s.Error);
+  const dos::TLocaleCharset charset = dos::LocaleCharset("");
+  const versedata::TLocaleText listing =
+      versedata::ListingInLocale(versedata::FormatListing(records), charset);
+  if (const int status = tools::WriteStandardOutput("sorelt-versedata", listing.Text); status != 0)
+    return status;
+  TellListed(listing.Replacements, charset);
   return 0;
 }
 
@@ -255,27 +317,26 @@ void RunSwordTool(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt-versedata", Help); status >= 0)
+  tools::HoldClosedStandardStreams();
+  const std::string help = Synopsis("Usage: ") + HelpText;
+  if (const int status = tools::AnswerHelpOrVersion(argc, argv, ProgramName, help.c_str()); status >= 0)
     return status;
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifndef SORELT_VERSEDATA_SWORD
   if (!args.empty() && (args[0] == "--module" || args[0] == "--list-modules")) RunSwordTool(argv);
 #endif
   if (args.size() == 1 && args[0] == "--list-modules") return ListModules();
-  if (args.size() == 2 && args[0] == "--list") {
-    std::string file;
-    if (auto s = versedata::ReadFile(args[1], file); !s.Succeeded) return Fail(s.Error);
-    std::vector<std::string> records;
-    if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
-    std::fputs(versedata::FormatListing(records).c_str(), stdout);
-    return 0;
-  }
+  if (args.size() == 2 && args[0] == "--list") return List(args[1]);
   if (args.size() == 3 && args[0] == "--from-text") {
     std::string text;
     if (auto s = versedata::ReadFile(args[1], text); !s.Succeeded) return Fail(s.Error);
+    const versedata::TCp437Text cp437 = versedata::TextAsCp437(text, dos::LocaleCharset(""));
     std::vector<versedata::TVerse> verses;
-    if (auto s = versedata::ParseVerseText(text, verses); !s.Succeeded) return Fail(args[1] + ": " + s.Error);
-    return Build(verses, args[2]);
+    if (auto s = versedata::ParseVerseText(cp437.Text, verses); !s.Succeeded)
+      return Fail(args[1] + ": " + s.Error);
+    const int status = Build(verses, args[2]);
+    if (status == 0 && cp437.Replacements > 0) Tell(ReplacedCount(cp437.Replacements, "code page 437"));
+    return status;
   }
   std::string bible = "bible", module;
   bool fromModule = false;

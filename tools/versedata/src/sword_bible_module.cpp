@@ -51,7 +51,8 @@ TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
   for (const auto& [name, module] : manager.getModules()) {
     if (!IsBible(*module)) continue;
     modules.push_back({name.c_str(), module->getLanguage() ? module->getLanguage() : "",
-                       module->getDescription() ? module->getDescription() : ""});
+                       module->getDescription() ? module->getDescription() : "",
+                       module->getEncoding() == sword::ENC_LATIN1});
   }
   return TStatus::Ok();
 }

@@ -1,11 +1,15 @@
 #include "versedata/versedata.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <set>
 
+#include "dos/cp437.h"
+#include "dos/printable.h"
 #include "formats/verse_data.h"
 #include "tool_output/output_file.h"
 
@@ -81,6 +85,24 @@ bool IsAbbreviationOf(std::string_view abbr, std::string_view name) {
     ++j;
   }
   return !abbr.empty();
+}
+
+bool IsUtf8(std::string_view text) {
+  char32_t u = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!dos::DecodeUtf8(text, i, u)) return false;
+  }
+  return true;
+}
+
+// Whether the locale's codeset is 8-bit and has a character for every byte of `text`.
+bool IsInCodeset(std::string_view text, const dos::TLocaleCharset& charset) {
+  if (charset.Utf8) return false;
+  for (const char b : text) {
+    const auto c = static_cast<unsigned char>(b);
+    if (c >= 0x80 && charset.High[c - 0x80] == 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -256,6 +278,95 @@ TStatus ParseVerseText(std::string_view text, std::vector<TVerse>& verses) {
     block.push_back(line);
   }
   return flush();
+}
+
+TLocaleText ListingInLocale(std::string_view cp437, const dos::TLocaleCharset& charset) {
+  TLocaleText shown;
+  for (const char b : cp437) {
+    const auto c = static_cast<unsigned char>(b);
+    if (c == '\n') {
+      shown.Text += '\n';
+    } else if (charset.Utf8) {
+      dos::AppendUtf8(shown.Text, dos::Cp437ToUnicode(c));
+    } else if (!charset.Text[c].empty()) {
+      shown.Text += charset.Text[c];
+    } else {
+      shown.Text += dos::AsciiForm(c);
+      ++shown.Replacements;
+    }
+  }
+  return shown;
+}
+
+TLocaleText ConfTextInLocale(std::string_view text, bool latin1, const dos::TLocaleCharset& charset) {
+  std::string utf8;
+  if (latin1) {
+    // The C1 codes stay single bytes, which are no UTF-8: they are escaped as the conf
+    // holds them.
+    for (const char b : text) {
+      const auto c = static_cast<unsigned char>(b);
+      if (c <= 0x9F) utf8 += b;
+      else dos::AppendUtf8(utf8, c);
+    }
+    text = utf8;
+  }
+  TLocaleText shown;
+  shown.Text = dos::EscapedControls(text);
+  if (charset.Utf8) return shown;
+  const std::string escaped = std::move(shown.Text);
+  shown.Text.clear();
+  for (std::size_t i = 0; i < escaped.size();) {
+    const std::size_t start = i;
+    char32_t u = 0;
+    dos::DecodeUtf8(escaped, i, u);
+    if (u < 0x80) {
+      shown.Text += static_cast<char>(u);
+      continue;
+    }
+    const auto* own = std::find(std::begin(charset.High), std::end(charset.High), u);
+    if (own != std::end(charset.High)) {
+      shown.Text += static_cast<char>(0x80 + (own - std::begin(charset.High)));
+      continue;
+    }
+    // What the codeset lacks goes by way of code page 437, as a listing's text does.
+    const TCp437Text cp437 = ToCp437(escaped.substr(start, i - start));
+    const TLocaleText nearest = ListingInLocale(cp437.Text, charset);
+    shown.Text += nearest.Text;
+    shown.Replacements += cp437.Replacements + nearest.Replacements;
+  }
+  return shown;
+}
+
+TCp437Text TextAsCp437(std::string_view text, const dos::TLocaleCharset& charset) {
+  const bool utf8 = IsUtf8(text);
+  if (!utf8 && !IsInCodeset(text, charset)) return {std::string(text), 0};
+  TCp437Text result;
+  auto add = [&result](char32_t u) {
+    unsigned char c = 0;
+    // The codes that a listing writes come back as themselves; what CP437 lacks, and
+    // the pictures of its control codes, go the way of a module's text.
+    if (u < 0x80 || (dos::UnicodeToCp437(u, c) && c >= 0x20 && c != 0x7F)) {
+      result.Text += u < 0x80 ? static_cast<char>(u) : static_cast<char>(c);
+      return;
+    }
+    std::string one;
+    dos::AppendUtf8(one, u);
+    const TCp437Text nearest = ToCp437(one);
+    result.Text += nearest.Text;
+    result.Replacements += nearest.Replacements;
+  };
+  if (utf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  for (std::size_t i = 0; i < text.size();) {
+    if (!utf8) {
+      const auto b = static_cast<unsigned char>(text[i++]);
+      add(b < 0x80 ? b : charset.High[b - 0x80]);
+      continue;
+    }
+    char32_t u = 0;
+    dos::DecodeUtf8(text, i, u);
+    add(u);
+  }
+  return result;
 }
 
 TStatus ParseReference(std::string_view line, TReference& ref) {

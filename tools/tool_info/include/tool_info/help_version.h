@@ -5,6 +5,9 @@
 // is an error, exit status 1.
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "tool_info/standard_output.h"
 
 #ifndef SORELT_VERSION
 #error "SORELT_VERSION is defined by the build"
@@ -23,22 +26,14 @@ inline int AnswerHelpOrVersion(int argc, char** argv, const char* program, const
     else if (std::strcmp(argv[i], "--version") == 0) version = true;
   }
   if (text == nullptr && !version) return -1;
-  if (version) {
-    std::printf(
-        "%s (Sorelt 3.0) %s\n"
-        "Copyright (c) 2026 Sorelt 3.0 developers\n"
-        "License Expat (MIT): <https://opensource.org/license/mit>\n"
-        "This is free software: you are free to change and redistribute it.\n"
-        "There is NO WARRANTY, to the extent permitted by law.\n",
-        program, SORELT_VERSION);
-  } else {
-    std::fputs(text, stdout);
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write to standard output\n", program);
-    return 1;
-  }
-  return 0;
+  if (!version) return WriteStandardOutput(program, text);
+  std::string answer = std::string(program) + " (Sorelt 3.0) " + SORELT_VERSION + "\n";
+  answer +=
+      "Copyright (c) 2026 Sorelt 3.0 developers\n"
+      "License Expat (MIT): <https://opensource.org/license/mit>\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  return WriteStandardOutput(program, answer);
 }
 
 }  // namespace tools

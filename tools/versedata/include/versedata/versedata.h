@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/locale_charset.h"
 #include "tool_output/status.h"
+#include "versedata/module_text.h"
 
 namespace versedata {
 
@@ -62,6 +64,35 @@ std::string FormatListing(const std::vector<std::string>& records);
 // Verses from plain text: blocks of non-empty lines separated by empty lines; the last
 // line of a block is the reference, the lines before it the text.
 TStatus ParseVerseText(std::string_view text, std::vector<TVerse>& verses);
+
+// Text in the locale's character set, and how many of its characters the codeset
+// lacked.
+struct TLocaleText {
+  std::string Text;
+  std::size_t Replacements = 0;
+};
+
+// A listing (CP437, lines ending in LF) as the locale's terminal shows it: UTF-8
+// where the codeset is UTF-8; else each character in the codeset, or where it lacks
+// one its nearest ASCII form, counted. Every code but LF goes as its picture (the
+// control codes too), so nothing a damaged data file holds reaches the terminal as a
+// control.
+TLocaleText ListingInLocale(std::string_view cp437, const dos::TLocaleCharset& charset);
+
+// A text of a module's conf (its name, language or description) as a listing shows
+// it: read as Latin-1 or UTF-8, as the conf is stored; every control character, and
+// every byte that is no character, written as \xHH as messages write outside text
+// (dos::EscapedControls); then in the locale's character set: as it is in UTF-8, else
+// the codeset's own character, or where it lacks one the nearest form, counted.
+TLocaleText ConfTextInLocale(std::string_view text, bool latin1, const dos::TLocaleCharset& charset);
+
+// Text that --from-text reads, as CP437: UTF-8 when it is well-formed UTF-8 (in any
+// locale; a byte order mark at the start is left out); else, in a locale with an
+// 8-bit codeset that has a character for each of its bytes, in that codeset (what
+// ListingInLocale writes there); else CP437 bytes as they are, as a data file holds
+// them. A character that code page 437 lacks becomes its nearest one (ToCp437), and
+// is counted.
+TCp437Text TextAsCp437(std::string_view text, const dos::TLocaleCharset& charset);
 
 // A reference from the reference list: "Book C:V" or "Book C:V-W".
 struct TReference {
