@@ -1,7 +1,8 @@
-// The data tool on SWORD Bible modules: the World English Bible (engWEB2015eb, from
-// sword-text-web) and the Reina-Valera 1909 (spaRV1909eb, from sword-text-sparv), as
-// Debian installs them, and a module of the user's own in ~/.sword. Without SWORD the
-// tool says that it was built without it.
+// The data tool on SWORD Bible modules: modules that the tests make in ~/.sword, as a
+// user's own, with entries in the markup real modules carry; and the World English
+// Bible (engWEB2015eb, from sword-text-web) and the Reina-Valera 1909 (spaRV1909eb,
+// from sword-text-sparv) as Debian installs them, where they are installed. Without
+// SWORD the tool says that it was built without it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "versedata/versedata.h"
 
 #if SORELT_HAVE_SWORD
+#include <rawtext.h>
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
@@ -70,10 +72,107 @@ class ModuleTool : public ::testing::Test {
     return records;
   }
 
+#if SORELT_HAVE_SWORD
+  // A Bible module of the user's own, made for the test: its conf's lines (markup,
+  // encoding, language) and its entries, each stored as the bytes given.
+  void MakeModule(const std::string& name, const std::string& conf,
+                  const std::vector<std::pair<std::string, std::string>>& entries) const {
+    std::string folder;
+    for (char c : name) folder += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string data = "home/.sword/modules/texts/rawtext/" + folder + "/";
+    fs::create_directories(Dir / "home/.sword/mods.d");
+    fs::create_directories(Dir / data);
+    ASSERT_EQ(sword::RawText::createModule(Path(data).c_str()), 0);
+    {
+      sword::RawText module(Path(data).c_str());
+      for (const auto& [reference, entry] : entries) {
+        sword::VerseKey key;
+        key.setLocale("en");
+        key.setText(reference.c_str());
+        ASSERT_EQ(key.popError(), 0) << reference;
+        module.setKey(key);
+        module.setEntry(entry.c_str(), static_cast<long>(entry.size()));
+      }
+    }
+    std::string lines = "[" + name + "]\nDataPath=./modules/texts/rawtext/" + folder + "/\n";
+    lines += "ModDrv=RawText\nCategory=Biblical Texts\nDescription=A test module\n" + conf;
+    Write("home/.sword/mods.d/" + folder + ".conf", lines);
+  }
+#endif
+
   fs::path Dir;
 };
 
 #if SORELT_HAVE_SWORD
+
+// The text of an OSIS module's entry as a record holds it, in one module with a verse
+// for each case.
+TEST_F(ModuleTool, AVerseEndsWhereItsBookEndsAndMatterAroundTheTextIsLeftOut) {
+  struct TCase {
+    std::string Reference, Entry, Text;
+  };
+  // The World English Bible's last verse carries the glossary that follows the book,
+  // far longer than a record (shortened here, still too long for one).
+  std::string glossary;
+  for (const char* word : {"Abaddon", "Abba", "adultery", "alpha", "amen", "angel", "Apollyon", "apostle"}) {
+    glossary += " <item subType=\"x-introduction\" type=\"x-indent-1\"><seg type=\"keyword\">" +
+                std::string(word) + "</seg> " + word +
+                " is a word of the Bible that is not very common, either because it refers to ancient "
+                "weights, measures, or money, or because it is in some way unique to the Bible.</item>";
+  }
+  const TCase cases[] = {
+      {"Revelation 22:21",
+       "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv16039\"/><div sID=\"gen35836\" "
+       "type=\"x-p\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv16039\"/><w "
+       "lemma=\"strong:G3956\">The</w> <w lemma=\"strong:G5485\">grace</w> of the Lord Jesus Christ be with "
+       "all the saints. Amen.  <chapter eID=\"Rev.22\"/><div eID=\"gen35836\" type=\"x-p\"/> <div "
+       "canonical=\"true\" eID=\"gen35575\" osisID=\"Rev\" type=\"book\"/> <div sID=\"gen35837\" "
+       "type=\"glossary\"/> <milestone n=\"Glossary\" type=\"x-usfm-h\"/> <title level=\"1\" "
+       "type=\"main\">World English Bible Glossary</title> <div sID=\"gen35838\" type=\"introduction\"/> "
+       "<div sID=\"gen35839\" type=\"x-p\"/> The following words used in the World English Bible (WEB) are "
+       "not very common.<div eID=\"gen35839\" type=\"x-p\"/> <list>" +
+           glossary + "</list>",
+       "The grace of the Lord Jesus Christ be with all the saints. Amen."},
+      // The speaker of a dialogue, kept before the verse.
+      {"Song of Solomon 2:3",
+       "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv8259\"/><speaker>Beloved</speaker> <lg "
+       "sID=\"gen15679\"/> <l level=\"1\" sID=\"gen15680\"/><div type=\"x-milestone\" "
+       "subType=\"x-preverse\" eID=\"pv8259\"/>As the apple tree among the trees of the wood,<l "
+       "eID=\"gen15680\" level=\"1\"/>",
+       "As the apple tree among the trees of the wood,"},
+      // An introduction before the first verse, as milestones and as an element.
+      {"Genesis 1:1",
+       "<div sID=\"gen3\" type=\"introduction\"/> The Holy Bible is a collection of books and letters "
+       "written by many people.<div eID=\"gen3\" type=\"introduction\"/>In the beginning, God created the "
+       "heavens and the earth.",
+       "In the beginning, God created the heavens and the earth."},
+      {"Mark 1:1",
+       "<div type=\"introduction\"><title>Mark</title><div type=\"x-p\">The Gospel according to Mark was "
+       "written by John Mark.</div></div>The beginning of the Good News of Jesus Christ, the Son of God.",
+       "The beginning of the Good News of Jesus Christ, the Son of God."},
+      // Text after the end of a chapter is the verse's own where the module's
+      // versification moved it there (the Greek Esther of the World English Bible).
+      {"Esther 6:14",
+       "Deliver me from my fear.]  <chapter eID=\"EsthGr.4\"/><div eID=\"gen5602\" type=\"x-p\"/> While "
+       "they were still speaking, the chamberlains arrived.  <chapter eID=\"EsthGr.6\"/>",
+       "Deliver me from my fear.] While they were still speaking, the chamberlains arrived."},
+  };
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string refs;
+  std::vector<std::string> records;
+  for (const TCase& c : cases) {
+    entries.emplace_back(c.Reference, c.Entry);
+    refs += c.Reference + "\n";
+    ASSERT_TRUE(LayoutRecord({c.Text, c.Reference}, records.emplace_back()).Succeeded) << c.Reference;
+  }
+  MakeModule("SoreltBookEnd", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n", entries);
+  Write("refs.txt", refs);
+  ASSERT_EQ(Run("--module SoreltBookEnd " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  EXPECT_EQ(Records("out.dat"), records);
+  EXPECT_EQ(Read("stderr"),
+            "sorelt-versedata: 5 verses from SoreltBookEnd; 0 characters replaced by the nearest that code "
+            "page 437 has\n");
+}
 
 TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
   Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");

@@ -12,14 +12,16 @@ using namespace versedata;
 
 namespace {
 
+// An entry, and the words that PlainTextOfEntry makes of it.
+struct TEntryCase {
+  const char* What;
+  std::string Entry;
+  TMarkup Markup;
+  std::string Text;
+};
+
 TEST(ModuleText, MarkupComesOffWithoutJoiningOrSplittingWords) {
-  struct TCase {
-    const char* What;
-    std::string Entry;
-    TMarkup Markup;
-    std::string Text;
-  };
-  const TCase cases[] = {
+  const TEntryCase cases[] = {
       {"a note in the place of a blank (Genesis 1:1, WEB)",
        "<w lemma=\"strong:H0430\">In</w> <w lemma=\"strong:H0853\">the</w> <w "
        "lemma=\"strong:H7225\">beginning</w>, "
@@ -84,7 +86,56 @@ TEST(ModuleText, MarkupComesOffWithoutJoiningOrSplittingWords) {
       {"GBF heading", "<TS>Creation<Ts>In the beginning", TMarkup::Gbf, "In the beginning"},
       {"plain text keeps what looks like markup", "  a <b>  c\n d ", TMarkup::Plain, "a <b> c d"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(PlainTextOfEntry(c.Entry, c.Markup), c.Text) << c.What;
+  for (const TEntryCase& c : cases) EXPECT_EQ(PlainTextOfEntry(c.Entry, c.Markup), c.Text) << c.What;
+}
+
+TEST(ModuleText, TheVerseEndsWithItsBookAndWhatStandsAroundTheTextIsLeftOut) {
+  const TEntryCase cases[] = {
+      {"a glossary after the book's end (Revelation 22:21, WEB)",
+       "saints. Amen.  <chapter eID=\"Rev.22\"/><div eID=\"gen35836\" type=\"x-p\"/> <div canonical=\"true\" "
+       "eID=\"gen35575\" osisID=\"Rev\" type=\"book\"/> <div sID=\"gen35837\" type=\"glossary\"/> "
+       "<title>Glossary</title> <list><item><seg type=\"keyword\">Abba</seg> Abba is father.</item></list>",
+       TMarkup::Osis, "saints. Amen."},
+      {"what follows the end of a group of books", "Amen. <div eID=\"nt\" type=\"bookGroup\"/> Appendix",
+       TMarkup::Osis, "Amen."},
+      {"the end of a book as an element is not told from a paragraph's",
+       "Amen.</div> <div type=\"x-p\">more</div>", TMarkup::Osis, "Amen. more"},
+      {"text after a chapter's end (Greek Esther 6:14, WEB)",
+       "fear.]  <chapter eID=\"EsthGr.4\"/><div eID=\"gen5602\" type=\"x-p\"/> While they were speaking",
+       TMarkup::Osis, "fear.] While they were speaking"},
+      {"a speaker before the verse (Song of Solomon 1:2, WEB)",
+       "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv8242\"/><speaker>Beloved</speaker> <lg "
+       "sID=\"gen15617\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv8242\"/>Let him kiss me",
+       TMarkup::Osis, "Let him kiss me"},
+      {"the next verse's headings, begun at the end of this one (Ezekiel 6:14, WEB)",
+       "I am Yahweh.\xE2\x80\x99\xE2\x80\x9D  <div type=\"x-milestone\" subType=\"x-preverse\" "
+       "sID=\"pv11843\"/><lb type=\"x-p\"/> <chapter eID=\"Ezek.6\"/>",
+       TMarkup::Osis, "I am Yahweh.\xE2\x80\x99\xE2\x80\x9D"},
+      {"the end of a division begun in an earlier entry is a blank",
+       "one<div type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv1\"/>two", TMarkup::Osis, "one two"},
+      {"front matter and an introduction as milestones, nested (Genesis, WEB)",
+       "<div sID=\"gen2\" type=\"front\"/> <title>Preface</title> <div sID=\"gen3\" type=\"introduction\"/> "
+       "<div sID=\"gen4\" type=\"x-p\"/> The Holy Bible is a collection.<div eID=\"gen4\" type=\"x-p\"/> "
+       "<div eID=\"gen3\" type=\"introduction\"/><div eID=\"gen2\" type=\"front\"/>In the beginning",
+       TMarkup::Osis, "In the beginning"},
+      {"an introduction as an element, divisions inside it",
+       "<div type=\"introduction\"><div type=\"x-p\">About <div>the</div> book</div></div>In the beginning",
+       TMarkup::Osis, "In the beginning"},
+      {"a division of the module's own that is no paragraph",
+       "<div type=\"x-cover\" sID=\"c1\"/>Cover<div type=\"x-cover\" eID=\"c1\"/>Text", TMarkup::Osis,
+       "Text"},
+      {"paragraphs and milestones hold the text",
+       "<div type=\"x-p\" sID=\"p1\"/>one<div type=\"x-milestone\" sID=\"m1\"/>two<div type=\"x-milestone\" "
+       "eID=\"m1\"/><div type=\"paragraph\">three</div><div type=\"section\">four</div>",
+       TMarkup::Osis, "one two three four"},
+      {"a left-out division that never ends", "text <div type=\"glossary\" sID=\"g\"/>the glossary",
+       TMarkup::Osis, "text"},
+      {"ThML: an introduction", "<div1 type=\"Introduction\">About the book</div1>In the beginning",
+       TMarkup::Thml, "In the beginning"},
+      {"ThML: a book's division", "<div1 type=\"Book\">In the beginning</div1>", TMarkup::Thml,
+       "In the beginning"},
+  };
+  for (const TEntryCase& c : cases) EXPECT_EQ(PlainTextOfEntry(c.Entry, c.Markup), c.Text) << c.What;
 }
 
 TEST(ModuleText, SourceTypes) {

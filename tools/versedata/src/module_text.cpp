@@ -67,6 +67,10 @@ struct TTag {
   bool SelfClosing = false;  // <name/>, or a milestone (sID / eID)
   bool HasMarker = false;
   std::string Marker;
+  std::string Type, SubType;
+  bool Starts = false;  // the start of a milestoned element (sID), named StartId
+  bool Ends = false;    // the end of one (eID), named EndId
+  std::string StartId, EndId;
 };
 
 // The value of attribute `attr` in a tag's text, if it is there.
@@ -105,10 +109,47 @@ TTag ParseTag(std::string_view inner) {
   }
   while (k < inner.size() && !IsSpace(inner[k]) && inner[k] != '/') t.Name += inner[k++];
   t.SelfClosing = !inner.empty() && inner.back() == '/';
-  std::string ignored;
-  if (Attribute(inner, "sID", ignored) || Attribute(inner, "eID", ignored)) t.SelfClosing = true;
+  t.Starts = Attribute(inner, "sID", t.StartId);
+  t.Ends = Attribute(inner, "eID", t.EndId);
+  if (t.Starts || t.Ends) t.SelfClosing = true;
   t.HasMarker = Attribute(inner, "marker", t.Marker);
+  Attribute(inner, "type", t.Type);
+  Attribute(inner, "subType", t.SubType);
   return t;
+}
+
+bool IsDivision(const TTag& t, TMarkup markup) {
+  if (markup == TMarkup::Osis) return t.Name == "div";
+  // ThML's divisions are div and div1 to div6.
+  if (markup != TMarkup::Thml || t.Name.size() < 3 ||
+      !EqualNoCase(std::string_view(t.Name).substr(0, 3), "div"))
+    return false;
+  return t.Name.size() == 3 || (t.Name.size() == 4 && t.Name[3] >= '1' && t.Name[3] <= '6');
+}
+
+// Divisions that stand around the text rather than being part of it: front and back
+// matter, introductions, glossaries and the like, and what SWORD keeps before a verse
+// (its headings, the speakers of a dialogue).
+bool IsApartFromText(const TTag& t, TMarkup markup) {
+  if (!IsDivision(t, markup)) return false;
+  if (t.SubType == "x-preverse") return true;
+  static constexpr std::string_view Apart =
+      " acknowledgement afterword annotant appendix back bibliography colophon commentary concordance"
+      " coverpage dedication devotional front gazetteer glossary imprimatur index introduction map"
+      " outline preface publicationdata summary tableofcontents titlepage ";
+  std::string type = " ";
+  for (const char c : t.Type) type += IsSpace(c) ? '_' : LowerAscii(c);
+  type += ' ';
+  if (Apart.find(type) != std::string_view::npos) return true;
+  // The types a module makes up itself ("x-..."): its paragraphs and milestones hold
+  // the text; the rest are peripherals of its own.
+  return t.Type.starts_with("x-") && t.Type != "x-p" && t.Type != "x-milestone";
+}
+
+// The end of the book, or of its group: anything after it in a verse's entry is
+// matter that follows the book (a glossary, the next part's front matter).
+bool EndsBook(const TTag& t, TMarkup markup) {
+  return markup == TMarkup::Osis && t.Name == "div" && t.Ends && (t.Type == "book" || t.Type == "bookGroup");
 }
 
 // Elements whose content is not part of the verse's words.
@@ -298,6 +339,8 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
   int depth = 0;                               // nesting of that element in itself
   std::size_t addedStart = std::string::npos;  // where added words began, touching the text before
   bool addedOpen = false;
+  bool apart = false;   // inside a division apart from the text that is marked by milestones,
+  std::string apartId;  // until the end that carries this id
   std::size_t i = 0;
   while (i < entry.size()) {
     const char c = entry[i];
@@ -306,17 +349,35 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
       if (end != std::string_view::npos) {
         const TTag t = ParseTag(entry.substr(i + 1, end - i - 1));
         i = end + 1;
+        if (EndsBook(t, markup)) break;
+        if (apart) {
+          if (t.Ends && t.EndId == apartId) {
+            apart = false;
+            out += ' ';
+          }
+          continue;
+        }
         if (depth > 0) {
           if (EndsLeftOut(t, leftOut, markup)) {
-            if (--depth == 0) out += leftOut == "title" || leftOut == "TS" ? ' ' : SoftBreak;
+            if (--depth == 0) {
+              const bool heading = leftOut == "title" || leftOut == "TS" || IsDivision(t, markup);
+              out += heading ? ' ' : SoftBreak;
+            }
           } else if (!t.Closing && !t.SelfClosing && t.Name == leftOut && markup != TMarkup::Gbf) {
             ++depth;
           }
           continue;
         }
-        if (!t.Closing && !t.SelfClosing && IsLeftOut(t, markup)) {
+        if (!t.Closing && !t.SelfClosing && (IsLeftOut(t, markup) || IsApartFromText(t, markup))) {
           leftOut = t.Name;
           depth = 1;
+          continue;
+        }
+        // A division's start as a milestone; its end, alone, is only a blank (its start
+        // lay in an earlier entry).
+        if (t.Starts && IsApartFromText(t, markup)) {
+          apart = true;
+          apartId = t.StartId;
           continue;
         }
         if (SeparatesWords(t, markup)) out += ' ';
@@ -346,7 +407,7 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
         continue;
       }
     }
-    if (depth > 0) {
+    if (depth > 0 || apart) {
       ++i;
       continue;
     }

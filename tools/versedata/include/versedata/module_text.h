@@ -23,6 +23,12 @@ TMarkup MarkupOfSourceType(std::string_view sourceType);
 // words counts as a blank, but not before punctuation. Character references
 // (&amp;, &#233;, &#x2019;) are decoded. Inline elements (words, quotations,
 // added words) join their neighbours as they stand.
+//
+// The entry of a book's last verse can carry what follows the book (a glossary, the
+// next part's front matter), and any entry what stands before the verse: the verse
+// ends where its book ends, and divisions that are not the text itself
+// (introductions, glossaries, prefaces and the like, the pre-verse headings) are left
+// out wherever they stand.
 std::string PlainTextOfEntry(std::string_view entry, TMarkup markup);
 
 // UTF-8 text as code page 437, and how many characters had to be replaced.
