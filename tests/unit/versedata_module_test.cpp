@@ -174,6 +174,71 @@ TEST_F(ModuleTool, AVerseEndsWhereItsBookEndsAndMatterAroundTheTextIsLeftOut) {
             "page 437 has\n");
 }
 
+// Words enough for `rows` rows of the verse window.
+std::string LongText(std::size_t rows) {
+  std::string text;
+  while (text.size() < rows * 70) text += "and the Jews had light and gladness and joy and honour ";
+  return text;
+}
+
+TEST_F(ModuleTool, AVerseThatDoesNotFitTheWindowIsSkippedByName) {
+  MakeModule("SoreltLong", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n",
+             {{"John 11:35", "Jesus wept."},
+              {"Esther 8:13", "<w>" + LongText(60) + "</w>"},
+              {"Esther 8:9", LongText(7)},  // with the empty line and the reference: 9 rows
+              {"Job 39:30", "<w>" + std::string(90, 'a') + "</w>"}});
+  Write("refs.txt", "Esther 8:13\nJohn 11:35\nEsther 8:9\nJob 39:30\n");
+  ASSERT_EQ(Run("--module SoreltLong " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Jesus wept.\r\n\r\nJohn 11:35"});
+  const std::string err = Read("stderr");
+  for (const std::string& warning : std::vector<std::string>{
+           "sorelt-versedata: warning: skipped \"Esther 8:13\": record too long: ",
+           "sorelt-versedata: warning: skipped \"Esther 8:9\": record too long: 9 rows (at most 8)\n",
+           "sorelt-versedata: warning: skipped \"Job 39:30\": word \"" + std::string(90, 'a') +
+               "\" is longer than 76 characters\n"}) {
+    EXPECT_NE(err.find(warning), std::string::npos) << warning << "\n" << err;
+  }
+  EXPECT_TRUE(
+      err.ends_with("sorelt-versedata: 1 verses from SoreltLong, 3 skipped; 0 characters replaced by "
+                    "the nearest that code page 437 has\n"))
+      << err;
+
+  // When no verse is left, nothing is written.
+  Write("long.txt", "Esther 8:13\n");
+  EXPECT_EQ(Run("--module SoreltLong " + Path("long.txt") + " " + Path("none.dat")), 1);
+  EXPECT_TRUE(Read("stderr").ends_with(
+      "sorelt-versedata: SoreltLong has none of the listed verses that fit the verse window\n"))
+      << Read("stderr");
+  EXPECT_FALSE(fs::exists(Path("none.dat")));
+}
+
+TEST_F(ModuleTool, TheCountsAreToldOnlyOnceTheFileIsWritten) {
+  // Enough verses of 450 bytes to pass the data file's 32,767.
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string many;
+  for (int verse = 1; verse <= 80; ++verse) {
+    entries.emplace_back("Psalms 119:" + std::to_string(verse), LongText(6).substr(0, 420));
+    many += "Psalms 119:" + std::to_string(verse) + "\n";
+  }
+  MakeModule("SoreltMany", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n", entries);
+  Write("one.txt", "Psalms 119:1\n");
+  Write("many.txt", many);
+  struct TCase {
+    std::string List, Out, Error;
+  };
+  const TCase cases[] = {
+      {"one.txt", "no/such/folder/out.dat", "cannot write"},
+      {"many.txt", "out.dat", "data file too large"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Run("--module SoreltMany " + Path(c.List) + " " + Path(c.Out)), 1) << c.List;
+    const std::string err = Read("stderr");
+    EXPECT_NE(err.find(c.Error), std::string::npos) << err;
+    EXPECT_EQ(err.find("verses from"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(Path(c.Out)));
+  }
+}
+
 TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
   Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");
   struct TCase {
