@@ -239,6 +239,41 @@ TEST_F(ModuleTool, TheCountsAreToldOnlyOnceTheFileIsWritten) {
   }
 }
 
+TEST_F(ModuleTool, TheTextIsReadInTheEncodingTheConfNames) {
+  struct TCase {
+    std::string Name, Encoding, Entry, Text;
+    std::size_t Replacements;
+  };
+  const TCase cases[] = {
+      {"SoreltUtf8", "Encoding=UTF-8\n", "Y llor\xC3\xB3 Jes\xC3\xBAs.", "Y llor\xA2 Jes\xA3s.", 0},
+      {"SoreltLatin1", "Encoding=Latin-1\n", "Y llor\xF3 Jes\xFAs.", "Y llor\xA2 Jes\xA3s.", 0},
+      // SWORD reads a conf without an Encoding as Latin-1.
+      {"SoreltNoEncoding", "", "Y llor\xF3 Jes\xFAs.", "Y llor\xA2 Jes\xA3s.", 0},
+      // Quotation marks and a dash where Latin-1 has control codes, as Windows writes them.
+      {"SoreltWindows", "Encoding=Latin-1\n", "\x93Y llor\xF3\x97 Jes\xFAs.\x94", "\"Y llor\xA2- Jes\xA3s.\"",
+       3},
+  };
+  Write("refs.txt", "John 11:35\n");
+  for (const TCase& c : cases) {
+    MakeModule(c.Name, "SourceType=OSIS\nLang=en\n" + c.Encoding, {{"John 11:35", c.Entry}});
+    ASSERT_EQ(Run("--module " + c.Name + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
+        << Read("stderr");
+    EXPECT_EQ(Records("out.dat"), std::vector<std::string>{c.Text + "\r\n\r\nJohn 11:35"}) << c.Name;
+    EXPECT_NE(Read("stderr").find("; " + std::to_string(c.Replacements) + " character"), std::string::npos)
+        << c.Name << ": " << Read("stderr");
+  }
+
+  // An encoding that is not read here is named, and nothing is written.
+  for (const std::string encoding : {"SCSU", "UTF-16"}) {
+    MakeModule("SoreltOther", "SourceType=OSIS\nLang=en\nEncoding=" + encoding + "\n",
+               {{"John 11:35", "Jesus wept."}});
+    EXPECT_EQ(Run("--module SoreltOther " + Path("refs.txt") + " " + Path("other.dat")), 1);
+    EXPECT_EQ(Read("stderr"), "sorelt-versedata: \"SoreltOther\" is stored in " + encoding +
+                                  ", which this tool does not read (it reads UTF-8 and Latin-1)\n");
+    EXPECT_FALSE(fs::exists(Path("other.dat")));
+  }
+}
+
 TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
   Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");
   struct TCase {

@@ -138,6 +138,24 @@ TEST(ModuleText, TheVerseEndsWithItsBookAndWhatStandsAroundTheTextIsLeftOut) {
   for (const TEntryCase& c : cases) EXPECT_EQ(PlainTextOfEntry(c.Entry, c.Markup), c.Text) << c.What;
 }
 
+TEST(ModuleText, Latin1ComesAsUtf8WithWindowsCharactersForTheControlCodes) {
+  struct TCase {
+    std::string Latin1, Utf8;
+  };
+  const TCase cases[] = {
+      {"Jes\xFAs", "Jes\xC3\xBAs"},
+      {"\xA0\xC0\xFF", "\xC2\xA0\xC3\x80\xC3\xBF"},
+      // Quotation marks, dashes, the euro, and S with caron: Windows-1252's.
+      {"\x93q\x94 \x91\x92 \x96\x97 \x80 \x8A\x9F",
+       "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x98\xE2\x80\x99 \xE2\x80\x93\xE2\x80\x94 \xE2\x82\xAC "
+       "\xC5\xA0\xC5\xB8"},
+      // Where Windows-1252 has nothing, the control code stays.
+      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+      {"plain <w>ASCII</w>", "plain <w>ASCII</w>"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Latin1ToUtf8(c.Latin1), c.Utf8) << c.Latin1;
+}
+
 TEST(ModuleText, SourceTypes) {
   EXPECT_EQ(MarkupOfSourceType("OSIS"), TMarkup::Osis);
   EXPECT_EQ(MarkupOfSourceType("osis"), TMarkup::Osis);
@@ -183,6 +201,9 @@ TEST(ModuleText, CharactersCodePage437LacksAreReplacedAndCounted) {
       {"\xE0\x80\x80", "???", 3},  // an overlong form
       {"tab\there", "tab here", 0},
       {"\xC2\xAB\xC2\xBB \xC3\x84\xC3\x85\xC3\x86", "\xAE\xAF \x8E\x8F\x92", 0},
+      {"a\xC2\x85"
+       "b\xC2\x9F",
+       "a b ", 0},  // C1 control codes are control codes too
   };
   for (const TCase& c : cases) {
     const TCp437Text t = ToCp437(c.Utf8);

@@ -421,6 +421,27 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
   return Collapse(out);
 }
 
+std::string Latin1ToUtf8(std::string_view latin1) {
+  // Windows-1252 at 0x80 to 0x9F; 0 where it has nothing, and the control code stays.
+  static constexpr std::array<char16_t, 32> Windows1252 = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(latin1.size());
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else if (c < 0xA0 && Windows1252[c - 0x80] != 0) {
+      dos::AppendUtf8(out, Windows1252[c - 0x80]);
+    } else {
+      dos::AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
 TCp437Text ToCp437(std::string_view utf8) {
   TCp437Text result;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -430,7 +451,7 @@ TCp437Text ToCp437(std::string_view utf8) {
       ++result.Replacements;
       continue;
     }
-    if (u < 0x20 || u == 0x7F) {
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
       result.Text += ' ';
       continue;
     }
