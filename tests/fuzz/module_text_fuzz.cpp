@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F) std::abort();
   }
-  if (text.Replacements > words.size()) std::abort();
+  if (text.Replacements > words.size() || text.LettersWithoutForm > text.Letters) std::abort();
   return 0;
 }

@@ -274,6 +274,50 @@ TEST_F(ModuleTool, TheTextIsReadInTheEncodingTheConfNames) {
   }
 }
 
+TEST_F(ModuleTool, AModuleInLettersCodePage437LacksIsRefusedWithTheirShare) {
+  struct TCase {
+    std::string Name, Entry;
+    std::string Share;  // of the letters without a form, in the refusal; empty: the module is taken
+  };
+  const TCase cases[] = {
+      // Genesis 1:1 of a Hebrew Bible, with its points and accents, which are no
+      // letters of their own: 6 + 3 + 5 letters.
+      {"SoreltHebrew",
+       "<w>\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD7\x99"
+       "\xD7\xAA</w> <w>\xD7\x91\xD6\xBC\xD6\xB8\xD7\xA8\xD6\xB8\xD7\x90</w> "
+       "<w>\xD7\x90\xD6\xB1\xD7\x9C\xD6\xB9\xD7\x94\xD6\xB4\xD7\x99\xD7\x9D</w>",
+       "100% of the letters of its verses (14 of 14)"},
+      // Greek, of whose capitals code page 437 has only Gamma, Theta, Sigma, Phi and
+      // Omega: 12 of the 14 letters of "EN ARCHE EN HO LOGOS" have no form.
+      {"SoreltGreek",
+       "\xCE\x95\xCE\x9D \xCE\x91\xCE\xA1\xCE\xA7\xCE\x97 \xCE\x97\xCE\x9D \xCE\x9F "
+       "\xCE\x9B\xCE\x9F\xCE\x93\xCE\x9F\xCE\xA3",
+       "86% of the letters of its verses (12 of 14)"},
+      // One letter of three with a form; its punctuation counts for nothing.
+      {"SoreltThird", "a \xD7\x90\xD7\x91 ... !", "67% of the letters of its verses (2 of 3)"},
+      // Half of them is not more than half.
+      {"SoreltHalf", "ab \xD7\x90\xD7\x91", ""},
+      // A Hebrew word in an English verse.
+      {"SoreltAleph", "ALEPH (\xD7\x90) is the first letter.", ""},
+  };
+  Write("refs.txt", "Genesis 1:1\n");
+  for (const TCase& c : cases) {
+    MakeModule(c.Name, "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n", {{"Genesis 1:1", c.Entry}});
+    fs::remove(Path("out.dat"));
+    const int status = Run("--module " + c.Name + " " + Path("refs.txt") + " " + Path("out.dat"));
+    if (c.Share.empty()) {
+      EXPECT_EQ(status, 0) << c.Name << ": " << Read("stderr");
+      EXPECT_EQ(Records("out.dat").size(), 1u) << c.Name;
+    } else {
+      EXPECT_EQ(status, 1) << c.Name;
+      EXPECT_EQ(Read("stderr"), "sorelt-versedata: " + c.Name +
+                                    " is written in letters that code page 437 lacks: " + c.Share +
+                                    " have no form there and would show as \"?\"\n");
+      EXPECT_FALSE(fs::exists(Path("out.dat"))) << c.Name;
+    }
+  }
+}
+
 TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
   Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");
   struct TCase {

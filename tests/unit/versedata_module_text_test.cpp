@@ -156,6 +156,32 @@ TEST(ModuleText, Latin1ComesAsUtf8WithWindowsCharactersForTheControlCodes) {
   for (const TCase& c : cases) EXPECT_EQ(Latin1ToUtf8(c.Latin1), c.Utf8) << c.Latin1;
 }
 
+TEST(ModuleText, LettersWithoutAFormInCodePage437AreCounted) {
+  struct TCase {
+    std::string Utf8;
+    std::size_t Letters, WithoutForm;
+  };
+  const TCase cases[] = {
+      {"In the beginning, God created 2 things.", 30, 0},
+      {"JEHOV\xC3\x81 \xC3\xB1 \xC5\x82", 8, 0},  // nearest forms are forms
+      // Hebrew letters without their points and accents (Genesis 1:1, first word).
+      {"\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD7\x99\xD7\xAA", 6, 6},
+      {"\xD7\x90\xD6\xBE\xD7\x91\xD7\x83", 2, 2},          // maqaf and sof pasuq are punctuation
+      {"\xCE\x93\xCE\x9B\xCE\xB1\xCE\xBB", 4, 2},          // Gamma and alpha are there, Lambda not
+      {"\xD0\x98\xD0\xB8\xD1\x81\xD1\x83\xD1\x81", 5, 5},  // Cyrillic
+      {"\xE4\xB8\x8A\xE5\xB8\x9D", 2, 2},                  // Chinese
+      {"\xE2\x80\x9C\xE2\x80\x94\xE2\x82\xAC\xE2\x84\xA2 \xC2\xA7 \xC3\x97", 0, 0},  // punctuation, symbols
+      {"\xC2\xAA\xC2\xB5\xC2\xBA", 3, 0},
+      {"a\xFF", 2, 1},  // malformed UTF-8: a letter that was lost
+      {"e\xCC\x81", 1, 0},
+  };
+  for (const TCase& c : cases) {
+    const TCp437Text t = ToCp437(c.Utf8);
+    EXPECT_EQ(t.Letters, c.Letters) << c.Utf8;
+    EXPECT_EQ(t.LettersWithoutForm, c.WithoutForm) << c.Utf8;
+  }
+}
+
 TEST(ModuleText, SourceTypes) {
   EXPECT_EQ(MarkupOfSourceType("OSIS"), TMarkup::Osis);
   EXPECT_EQ(MarkupOfSourceType("osis"), TMarkup::Osis);

@@ -202,14 +202,15 @@ std::string ReasonOf(const std::string& layoutError, const std::string& referenc
 
 // The data file from a module's verses. A verse that the module lacks, that has no
 // words of its own, or that does not fit the verse window is skipped with a warning
-// that names it; only a list of which no verse is left fails. The counts are told once
-// the file is written.
+// that names it; only a list of which no verse is left fails. So does a module whose
+// letters code page 437 mostly lacks (Hebrew, Greek): its verses would show as rows of
+// "?". The counts are told once the file is written.
 int BuildFromModule(const std::string& module, const std::vector<versedata::TReference>& refs,
                     const std::string& out) {
   std::vector<versedata::TModuleVerse> found;
   if (auto s = versedata::ReadModuleVerses(module, refs, found); !s.Succeeded) return Fail(s.Error);
   std::vector<std::string> records;
-  std::size_t replacements = 0, skipped = 0, unfit = 0;
+  std::size_t replacements = 0, skipped = 0, unfit = 0, letters = 0, lettersWithoutForm = 0;
   auto skip = [&skipped](const versedata::TReference& ref, const std::string& why) {
     Tell("warning: skipped \"" + ref.Text + "\": " + why);
     ++skipped;
@@ -246,9 +247,17 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
     }
     records.push_back(std::move(record));
     replacements += body.Replacements + book.Replacements;
+    letters += body.Letters;
+    lettersWithoutForm += body.LettersWithoutForm;
   }
   if (records.empty()) {
     return Fail(module + " has none of the listed verses" + (unfit ? " that fit the verse window" : ""));
+  }
+  if (lettersWithoutForm * 2 > letters) {
+    const std::size_t percent = (lettersWithoutForm * 100 + letters / 2) / letters;
+    return Fail(module + " is written in letters that code page 437 lacks: " + std::to_string(percent) +
+                "% of the letters of its verses (" + std::to_string(lettersWithoutForm) + " of " +
+                std::to_string(letters) + ") have no form there and would show as \"?\"");
   }
   if (const int status = WriteData(records, out, true); status != 0) return status;
   Tell(std::to_string(records.size()) + " verses from " + module +

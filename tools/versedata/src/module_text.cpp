@@ -323,6 +323,31 @@ std::string NearestForm(char32_t u) {
   return "?";
 }
 
+// Whether a character is a letter of its script, or a sign that such a script writes
+// as part of its letters: anything but blanks, digits, punctuation and symbols, and
+// the combining marks that go with a letter before them.
+bool IsLetter(char32_t u) {
+  if (u < 0x80) return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+  // Latin-1's signs (all but ª µ º), × and ÷; accents standing alone and combining
+  // ones; the punctuation of Greek, Cyrillic, Armenian; Hebrew's points, accents and
+  // punctuation; Arabic's signs, points, digits and punctuation; Devanagari's stops
+  // and digits; combining marks; general punctuation and symbols; private use;
+  // variation selectors and presentation forms of punctuation; the byte order mark;
+  // full-width punctuation; specials; pictographs and tags.
+  static constexpr std::pair<char32_t, char32_t> NotLetters[] = {
+      {0x80, 0xA9},     {0xAB, 0xB4},     {0xB6, 0xB9},       {0xBB, 0xBF},       {0xD7, 0xD7},
+      {0xF7, 0xF7},     {0x2B9, 0x36F},   {0x37E, 0x37E},     {0x384, 0x385},     {0x387, 0x387},
+      {0x482, 0x489},   {0x55A, 0x55F},   {0x589, 0x58A},     {0x591, 0x5C7},     {0x5F3, 0x5F4},
+      {0x600, 0x61F},   {0x64B, 0x66D},   {0x670, 0x670},     {0x6D4, 0x6D4},     {0x6D6, 0x6ED},
+      {0x6F0, 0x6F9},   {0x964, 0x970},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x2000, 0x2BFF},
+      {0x2E00, 0x2E7F}, {0x3000, 0x303F}, {0xE000, 0xF8FF},   {0xFE00, 0xFE6F},   {0xFEFF, 0xFEFF},
+      {0xFF01, 0xFF20}, {0xFFF0, 0xFFFF}, {0x1F000, 0x1FBFF}, {0xE0000, 0x10FFFF}};
+  for (const auto& [first, last] : NotLetters) {
+    if (u >= first && u <= last) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TMarkup MarkupOfSourceType(std::string_view sourceType) {
@@ -449,12 +474,16 @@ TCp437Text ToCp437(std::string_view utf8) {
     if (!dos::DecodeUtf8(utf8, i, u)) {
       result.Text += '?';
       ++result.Replacements;
+      ++result.Letters;
+      ++result.LettersWithoutForm;
       continue;
     }
     if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
       result.Text += ' ';
       continue;
     }
+    const bool letter = IsLetter(u);
+    if (letter) ++result.Letters;
     unsigned char c = 0;
     // A character whose CP437 code lies among the control codes (•, ¶, §, ...) cannot
     // stand in a record: it is replaced like one that CP437 lacks.
@@ -462,7 +491,9 @@ TCp437Text ToCp437(std::string_view utf8) {
       result.Text += static_cast<char>(c);
       continue;
     }
-    result.Text += NearestForm(u);
+    const std::string nearest = NearestForm(u);
+    if (letter && nearest == "?") ++result.LettersWithoutForm;
+    result.Text += nearest;
     ++result.Replacements;
   }
   return result;

@@ -37,10 +37,15 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup);
 // SWORD reads them: such modules were made on systems that wrote them so.
 std::string Latin1ToUtf8(std::string_view latin1);
 
-// UTF-8 text as code page 437, and how many characters had to be replaced.
+// UTF-8 text as code page 437, and how many characters had to be replaced. Letters
+// counts the letters of the text, of any script, and LettersWithoutForm those of them
+// that came out as "?" (a byte of malformed UTF-8 counts as one): a text written
+// in a script that code page 437 lacks has most of its letters there.
 struct TCp437Text {
   std::string Text;
   std::size_t Replacements = 0;
+  std::size_t Letters = 0;
+  std::size_t LettersWithoutForm = 0;
 };
 
 // Every character that code page 437 holds is kept (control characters, C1's
