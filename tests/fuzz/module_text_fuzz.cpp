@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entry.size() < size - 1 || entry.size() > 3 * (size - 1)) std::abort();
   }
   const std::string words = versedata::PlainTextOfEntry(entry, markup);
+  // Words come from text outside the markup, or from a quotation's marker.
+  if (!words.empty() && !versedata::HoldsText(entry, markup) && entry.find("marker") == std::string::npos)
+    std::abort();
   if (!words.empty() && (words.front() == ' ' || words.back() == ' ')) std::abort();
   if (words.find("  ") != std::string::npos || words.find_first_of("\t\r\n\x01") != std::string::npos)
     std::abort();

@@ -318,6 +318,28 @@ TEST_F(ModuleTool, AModuleInLettersCodePage437LacksIsRefusedWithTheirShare) {
   }
 }
 
+TEST_F(ModuleTool, AVerseOfNotesAloneIsToldAsSuch) {
+  MakeModule("SoreltNotes", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n",
+             {{"John 11:35", "Jesus wept."},
+              {"Acts 8:37",
+               "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv15188\"/><div sID=\"gen34342\" "
+               "type=\"x-p\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv15188\"/><note "
+               "placement=\"foot\"><reference type=\"annotateRef\">8:37 </reference>TR adds Philip said, "
+               "\xE2\x80\x9CIf you believe with all your heart, you may.\xE2\x80\x9D</note>"},
+              // Markup alone: where the module numbers this verse as the next chapter's first.
+              {"Hosea 11:12", "<chapter eID=\"Hos.11\"/><div eID=\"gen902\" type=\"x-p\"/>"}});
+  Write("refs.txt", "Acts 8:37\nJohn 11:35\nHosea 11:12\n");
+  ASSERT_EQ(Run("--module SoreltNotes " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Jesus wept.\r\n\r\nJohn 11:35"});
+  EXPECT_EQ(
+      Read("stderr"),
+      "sorelt-versedata: warning: skipped \"Acts 8:37\": SoreltNotes has only notes and headings for Acts "
+      "8:37, no words of the verse\n"
+      "sorelt-versedata: warning: skipped \"Hosea 11:12\": SoreltNotes has no verse Hosea 11:12\n"
+      "sorelt-versedata: 1 verses from SoreltNotes, 2 skipped; 0 characters replaced by the nearest that "
+      "code page 437 has\n");
+}
+
 TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
   Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");
   struct TCase {

@@ -138,6 +138,25 @@ TEST(ModuleText, TheVerseEndsWithItsBookAndWhatStandsAroundTheTextIsLeftOut) {
   for (const TEntryCase& c : cases) EXPECT_EQ(PlainTextOfEntry(c.Entry, c.Markup), c.Text) << c.What;
 }
 
+TEST(ModuleText, AnEntryOfMarkupAloneHoldsNoText) {
+  struct TCase {
+    std::string Entry;
+    TMarkup Markup;
+    bool Text;
+  };
+  const TCase cases[] = {
+      {"<chapter eID=\"Hos.11\"/><div eID=\"gen902\" type=\"x-p\"/>", TMarkup::Osis, false},
+      {" \r\n<l eID=\"x\"/> ", TMarkup::Osis, false},
+      {"<note>Verse 5 is omitted by the best authorities.</note>", TMarkup::Osis, true},
+      {"<title>A Psalm</title>", TMarkup::Osis, true},
+      {"<RF>a note<Rf>", TMarkup::Gbf, true},
+      {"<b>", TMarkup::Plain, true},
+      {"a < b", TMarkup::Osis, true},
+      {"", TMarkup::Plain, false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(HoldsText(c.Entry, c.Markup), c.Text) << c.Entry;
+}
+
 TEST(ModuleText, Latin1ComesAsUtf8WithWindowsCharactersForTheControlCodes) {
   struct TCase {
     std::string Latin1, Utf8;

@@ -228,7 +228,12 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
       text += words;
     }
     if (text.empty()) {
-      skip(refs[i], module + " has no verse " + refs[i].Text);
+      const bool notes = std::any_of(m.Entries.begin(), m.Entries.end(), [&m](const std::string& entry) {
+        return versedata::HoldsText(entry, m.Markup);
+      });
+      skip(refs[i],
+           module + (notes ? " has only notes and headings for " + refs[i].Text + ", no words of the verse"
+                           : " has no verse " + refs[i].Text));
       continue;
     }
     const versedata::TCp437Text body = versedata::ToCp437(text);

@@ -446,6 +446,20 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
   return Collapse(out);
 }
 
+bool HoldsText(std::string_view entry, TMarkup markup) {
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (entry[i] == '<' && markup != TMarkup::Plain) {
+      const std::size_t end = entry.find('>', i + 1);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    if (!IsSpace(entry[i])) return true;
+  }
+  return false;
+}
+
 std::string Latin1ToUtf8(std::string_view latin1) {
   // Windows-1252 at 0x80 to 0x9F; 0 where it has nothing, and the control code stays.
   static constexpr std::array<char16_t, 32> Windows1252 = {

@@ -31,6 +31,12 @@ TMarkup MarkupOfSourceType(std::string_view sourceType);
 // out wherever they stand.
 std::string PlainTextOfEntry(std::string_view entry, TMarkup markup);
 
+// Whether an entry holds any text besides its markup. One that does and has no words
+// holds only notes and headings (a verse the translators left out and say so); one
+// that does not is markup alone, as where a module's versification has a verse that
+// its text numbers elsewhere.
+bool HoldsText(std::string_view entry, TMarkup markup);
+
 // A module's entry stored as Latin-1 (a conf's Encoding=Latin-1, and SWORD's reading
 // of a conf that names none) as UTF-8. The codes 0x80 to 0x9F, control codes in
 // Latin-1 proper, are read as Windows-1252 has them (quotation marks, dashes), as
