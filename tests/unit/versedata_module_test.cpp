@@ -174,6 +174,12 @@ TEST_F(ModuleTool, AVerseEndsWhereItsBookEndsAndMatterAroundTheTextIsLeftOut) {
             "page 437 has\n");
 }
 
+std::string Repeated(const std::string& s, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += s;
+  return out;
+}
+
 // Words enough for `rows` rows of the verse window.
 std::string LongText(std::size_t rows) {
   std::string text;
@@ -186,22 +192,28 @@ TEST_F(ModuleTool, AVerseThatDoesNotFitTheWindowIsSkippedByName) {
              {{"John 11:35", "Jesus wept."},
               {"Esther 8:13", "<w>" + LongText(60) + "</w>"},
               {"Esther 8:9", LongText(7)},  // with the empty line and the reference: 9 rows
-              {"Job 39:30", "<w>" + std::string(90, 'a') + "</w>"}});
-  Write("refs.txt", "Esther 8:13\nJohn 11:35\nEsther 8:9\nJob 39:30\n");
+              {"Job 39:30", "<w>" + std::string(90, 'a') + "</w>"},
+              // Code page 437's cent sign is 0x9B, a terminal's CSI when its character
+              // set has 8 bits.
+              {"Job 39:29", Repeated("\xC2\xA2", 80) + "2J"}});
+  Write("refs.txt", "Esther 8:13\nJohn 11:35\nEsther 8:9\nJob 39:30\nJob 39:29\n");
   ASSERT_EQ(Run("--module SoreltLong " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
   EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Jesus wept.\r\n\r\nJohn 11:35"});
   const std::string err = Read("stderr");
   for (const std::string& warning : std::vector<std::string>{
            "sorelt-versedata: warning: skipped \"Esther 8:13\": record too long: ",
            "sorelt-versedata: warning: skipped \"Esther 8:9\": record too long: 9 rows (at most 8)\n",
-           "sorelt-versedata: warning: skipped \"Job 39:30\": word \"" + std::string(90, 'a') +
-               "\" is longer than 76 characters\n"}) {
+           "sorelt-versedata: warning: skipped \"Job 39:30\": word \"" + std::string(40, 'a') +
+               "...\" is longer than 76 characters\n",
+           "sorelt-versedata: warning: skipped \"Job 39:29\": word \"" + Repeated("\xC2\xA2", 20) +
+               "...\" is longer than 76 characters\n"}) {
     EXPECT_NE(err.find(warning), std::string::npos) << warning << "\n" << err;
   }
   EXPECT_TRUE(
-      err.ends_with("sorelt-versedata: 1 verses from SoreltLong, 3 skipped; 0 characters replaced by "
+      err.ends_with("sorelt-versedata: 1 verses from SoreltLong, 4 skipped; 0 characters replaced by "
                     "the nearest that code page 437 has\n"))
       << err;
+  EXPECT_EQ(err.find('\x9B'), std::string::npos) << err;
 
   // When no verse is left, nothing is written.
   Write("long.txt", "Esther 8:13\n");

@@ -26,10 +26,12 @@
 
 #include "bible_lookup.h"
 #include "bible_module.h"
+#include "dos/cp437.h"
 #include "dos/dirlock.h"
 #include "dos/errors.h"
 #include "dos/file.h"
 #include "dos/paths.h"
+#include "dos/printable.h"
 #include "dos/textfile.h"
 #include "tool_info/help_version.h"
 #include "versedata/module_text.h"
@@ -194,10 +196,18 @@ std::string PlaceOf(const versedata::TReference& ref) {
 }
 
 // Why a verse could not be laid out: LayoutRecord's message without the reference
-// it starts with.
+// it starts with. A word too long for a line is the module's text, in code page 437:
+// it is shown as outside text is, and no more than the start of it.
 std::string ReasonOf(const std::string& layoutError, const std::string& reference) {
   const std::string prefix = "\"" + reference + "\": ";
-  return layoutError.starts_with(prefix) ? layoutError.substr(prefix.size()) : layoutError;
+  std::string reason = layoutError.starts_with(prefix) ? layoutError.substr(prefix.size()) : layoutError;
+  const std::string wordStart = "word \"", wordEnd = "\" is longer than ";
+  const std::size_t end = reason.rfind(wordEnd);
+  if (reason.starts_with(wordStart) && end != std::string::npos && end >= wordStart.size()) {
+    const std::string word = reason.substr(wordStart.size(), end - wordStart.size());
+    reason = wordStart + dos::PrintableText(dos::Cp437ToUtf8(word), 40) + reason.substr(end);
+  }
+  return reason;
 }
 
 // The data file from a module's verses. A verse that the module lacks, that has no

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "bible_module.h"
+#include "dos/printable.h"
 
 namespace versedata {
 namespace {
@@ -82,7 +83,8 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
   const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
   const char encoding = module->getEncoding();
   if (!IsReadableEncoding(encoding)) {
-    return TStatus::Fail("\"" + name + "\" is stored in " + Conf(*module, "Encoding") +
+    return TStatus::Fail("\"" + name + "\" is stored in " +
+                         dos::PrintableText(Conf(*module, "Encoding"), 40) +
                          ", which this tool does not read (it reads UTF-8 and Latin-1)");
   }
   const std::string locale = LocaleOfLanguage(module->getLanguage() ? module->getLanguage() : "");
