@@ -1,7 +1,8 @@
-// The data tool on SWORD Bible modules: the World English Bible (engWEB2015eb, from
-// sword-text-web) and the Reina-Valera 1909 (spaRV1909eb, from sword-text-sparv), as
-// Debian installs them, and a module of the user's own in ~/.sword. Without SWORD the
-// tool says that it was built without it.
+// The data tool on SWORD Bible modules: modules that the tests make in ~/.sword, as a
+// user's own, with entries in the markup real modules carry; and the World English
+// Bible (engWEB2015eb, from sword-text-web) and the Reina-Valera 1909 (spaRV1909eb,
+// from sword-text-sparv) as Debian installs them, where they are installed. Without
+// SWORD the tool says that it was built without it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "versedata/versedata.h"
 
 #if SORELT_HAVE_SWORD
+#include <rawtext.h>
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
@@ -70,10 +72,285 @@ class ModuleTool : public ::testing::Test {
     return records;
   }
 
+#if SORELT_HAVE_SWORD
+  // A Bible module of the user's own, made for the test: its conf's lines (markup,
+  // encoding, language) and its entries, each stored as the bytes given.
+  void MakeModule(const std::string& name, const std::string& conf,
+                  const std::vector<std::pair<std::string, std::string>>& entries) const {
+    std::string folder;
+    for (char c : name) folder += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string data = "home/.sword/modules/texts/rawtext/" + folder + "/";
+    fs::create_directories(Dir / "home/.sword/mods.d");
+    fs::create_directories(Dir / data);
+    ASSERT_EQ(sword::RawText::createModule(Path(data).c_str()), 0);
+    {
+      sword::RawText module(Path(data).c_str());
+      for (const auto& [reference, entry] : entries) {
+        sword::VerseKey key;
+        key.setLocale("en");
+        key.setText(reference.c_str());
+        ASSERT_EQ(key.popError(), 0) << reference;
+        module.setKey(key);
+        module.setEntry(entry.c_str(), static_cast<long>(entry.size()));
+      }
+    }
+    std::string lines = "[" + name + "]\nDataPath=./modules/texts/rawtext/" + folder + "/\n";
+    lines += "ModDrv=RawText\nCategory=Biblical Texts\nDescription=A test module\n" + conf;
+    Write("home/.sword/mods.d/" + folder + ".conf", lines);
+  }
+#endif
+
   fs::path Dir;
 };
 
 #if SORELT_HAVE_SWORD
+
+// The text of an OSIS module's entry as a record holds it, in one module with a verse
+// for each case.
+TEST_F(ModuleTool, AVerseEndsWhereItsBookEndsAndMatterAroundTheTextIsLeftOut) {
+  struct TCase {
+    std::string Reference, Entry, Text;
+  };
+  // The World English Bible's last verse carries the glossary that follows the book,
+  // far longer than a record (shortened here, still too long for one).
+  std::string glossary;
+  for (const char* word : {"Abaddon", "Abba", "adultery", "alpha", "amen", "angel", "Apollyon", "apostle"}) {
+    glossary += " <item subType=\"x-introduction\" type=\"x-indent-1\"><seg type=\"keyword\">" +
+                std::string(word) + "</seg> " + word +
+                " is a word of the Bible that is not very common, either because it refers to ancient "
+                "weights, measures, or money, or because it is in some way unique to the Bible.</item>";
+  }
+  const TCase cases[] = {
+      {"Revelation 22:21",
+       "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv16039\"/><div sID=\"gen35836\" "
+       "type=\"x-p\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv16039\"/><w "
+       "lemma=\"strong:G3956\">The</w> <w lemma=\"strong:G5485\">grace</w> of the Lord Jesus Christ be with "
+       "all the saints. Amen.  <chapter eID=\"Rev.22\"/><div eID=\"gen35836\" type=\"x-p\"/> <div "
+       "canonical=\"true\" eID=\"gen35575\" osisID=\"Rev\" type=\"book\"/> <div sID=\"gen35837\" "
+       "type=\"glossary\"/> <milestone n=\"Glossary\" type=\"x-usfm-h\"/> <title level=\"1\" "
+       "type=\"main\">World English Bible Glossary</title> <div sID=\"gen35838\" type=\"introduction\"/> "
+       "<div sID=\"gen35839\" type=\"x-p\"/> The following words used in the World English Bible (WEB) are "
+       "not very common.<div eID=\"gen35839\" type=\"x-p\"/> <list>" +
+           glossary + "</list>",
+       "The grace of the Lord Jesus Christ be with all the saints. Amen."},
+      // The speaker of a dialogue, kept before the verse.
+      {"Song of Solomon 2:3",
+       "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv8259\"/><speaker>Beloved</speaker> <lg "
+       "sID=\"gen15679\"/> <l level=\"1\" sID=\"gen15680\"/><div type=\"x-milestone\" "
+       "subType=\"x-preverse\" eID=\"pv8259\"/>As the apple tree among the trees of the wood,<l "
+       "eID=\"gen15680\" level=\"1\"/>",
+       "As the apple tree among the trees of the wood,"},
+      // An introduction before the first verse, as milestones and as an element.
+      {"Genesis 1:1",
+       "<div sID=\"gen3\" type=\"introduction\"/> The Holy Bible is a collection of books and letters "
+       "written by many people.<div eID=\"gen3\" type=\"introduction\"/>In the beginning, God created the "
+       "heavens and the earth.",
+       "In the beginning, God created the heavens and the earth."},
+      {"Mark 1:1",
+       "<div type=\"introduction\"><title>Mark</title><div type=\"x-p\">The Gospel according to Mark was "
+       "written by John Mark.</div></div>The beginning of the Good News of Jesus Christ, the Son of God.",
+       "The beginning of the Good News of Jesus Christ, the Son of God."},
+      // Text after the end of a chapter is the verse's own where the module's
+      // versification moved it there (the Greek Esther of the World English Bible).
+      {"Esther 6:14",
+       "Deliver me from my fear.]  <chapter eID=\"EsthGr.4\"/><div eID=\"gen5602\" type=\"x-p\"/> While "
+       "they were still speaking, the chamberlains arrived.  <chapter eID=\"EsthGr.6\"/>",
+       "Deliver me from my fear.] While they were still speaking, the chamberlains arrived."},
+  };
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string refs;
+  std::vector<std::string> records;
+  for (const TCase& c : cases) {
+    entries.emplace_back(c.Reference, c.Entry);
+    refs += c.Reference + "\n";
+    ASSERT_TRUE(LayoutRecord({c.Text, c.Reference}, records.emplace_back()).Succeeded) << c.Reference;
+  }
+  MakeModule("SoreltBookEnd", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n", entries);
+  Write("refs.txt", refs);
+  ASSERT_EQ(Run("--module SoreltBookEnd " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  EXPECT_EQ(Records("out.dat"), records);
+  EXPECT_EQ(Read("stderr"),
+            "sorelt-versedata: 5 verses from SoreltBookEnd; 0 characters replaced by the nearest that code "
+            "page 437 has\n");
+}
+
+std::string Repeated(const std::string& s, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+// Words enough for `rows` rows of the verse window.
+std::string LongText(std::size_t rows) {
+  std::string text;
+  while (text.size() < rows * 70) text += "and the Jews had light and gladness and joy and honour ";
+  return text;
+}
+
+TEST_F(ModuleTool, AVerseThatDoesNotFitTheWindowIsSkippedByName) {
+  MakeModule("SoreltLong", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n",
+             {{"John 11:35", "Jesus wept."},
+              {"Esther 8:13", "<w>" + LongText(60) + "</w>"},
+              {"Esther 8:9", LongText(7)},  // with the empty line and the reference: 9 rows
+              {"Job 39:30", "<w>" + std::string(90, 'a') + "</w>"},
+              // Code page 437's cent sign is 0x9B, a terminal's CSI when its character
+              // set has 8 bits.
+              {"Job 39:29", Repeated("\xC2\xA2", 80) + "2J"}});
+  Write("refs.txt", "Esther 8:13\nJohn 11:35\nEsther 8:9\nJob 39:30\nJob 39:29\n");
+  ASSERT_EQ(Run("--module SoreltLong " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Jesus wept.\r\n\r\nJohn 11:35"});
+  const std::string err = Read("stderr");
+  for (const std::string& warning : std::vector<std::string>{
+           "sorelt-versedata: warning: skipped \"Esther 8:13\": record too long: ",
+           "sorelt-versedata: warning: skipped \"Esther 8:9\": record too long: 9 rows (at most 8)\n",
+           "sorelt-versedata: warning: skipped \"Job 39:30\": word \"" + std::string(40, 'a') +
+               "...\" is longer than 76 characters\n",
+           "sorelt-versedata: warning: skipped \"Job 39:29\": word \"" + Repeated("\xC2\xA2", 20) +
+               "...\" is longer than 76 characters\n"}) {
+    EXPECT_NE(err.find(warning), std::string::npos) << warning << "\n" << err;
+  }
+  EXPECT_TRUE(
+      err.ends_with("sorelt-versedata: 1 verses from SoreltLong, 4 skipped; 0 characters replaced by "
+                    "the nearest that code page 437 has\n"))
+      << err;
+  EXPECT_EQ(err.find('\x9B'), std::string::npos) << err;
+
+  // When no verse is left, nothing is written.
+  Write("long.txt", "Esther 8:13\n");
+  EXPECT_EQ(Run("--module SoreltLong " + Path("long.txt") + " " + Path("none.dat")), 1);
+  EXPECT_TRUE(Read("stderr").ends_with(
+      "sorelt-versedata: SoreltLong has none of the listed verses that fit the verse window\n"))
+      << Read("stderr");
+  EXPECT_FALSE(fs::exists(Path("none.dat")));
+}
+
+TEST_F(ModuleTool, TheCountsAreToldOnlyOnceTheFileIsWritten) {
+  // Enough verses of 450 bytes to pass the data file's 32,767.
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string many;
+  for (int verse = 1; verse <= 80; ++verse) {
+    entries.emplace_back("Psalms 119:" + std::to_string(verse), LongText(6).substr(0, 420));
+    many += "Psalms 119:" + std::to_string(verse) + "\n";
+  }
+  MakeModule("SoreltMany", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n", entries);
+  Write("one.txt", "Psalms 119:1\n");
+  Write("many.txt", many);
+  struct TCase {
+    std::string List, Out, Error;
+  };
+  const TCase cases[] = {
+      {"one.txt", "no/such/folder/out.dat", "cannot write"},
+      {"many.txt", "out.dat", "data file too large"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Run("--module SoreltMany " + Path(c.List) + " " + Path(c.Out)), 1) << c.List;
+    const std::string err = Read("stderr");
+    EXPECT_NE(err.find(c.Error), std::string::npos) << err;
+    EXPECT_EQ(err.find("verses from"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(Path(c.Out)));
+  }
+}
+
+TEST_F(ModuleTool, TheTextIsReadInTheEncodingTheConfNames) {
+  struct TCase {
+    std::string Name, Encoding, Entry, Text;
+    std::size_t Replacements;
+  };
+  const TCase cases[] = {
+      {"SoreltUtf8", "Encoding=UTF-8\n", "Y llor\xC3\xB3 Jes\xC3\xBAs.", "Y llor\xA2 Jes\xA3s.", 0},
+      {"SoreltLatin1", "Encoding=Latin-1\n", "Y llor\xF3 Jes\xFAs.", "Y llor\xA2 Jes\xA3s.", 0},
+      // SWORD reads a conf without an Encoding as Latin-1.
+      {"SoreltNoEncoding", "", "Y llor\xF3 Jes\xFAs.", "Y llor\xA2 Jes\xA3s.", 0},
+      // Quotation marks and a dash where Latin-1 has control codes, as Windows writes them.
+      {"SoreltWindows", "Encoding=Latin-1\n", "\x93Y llor\xF3\x97 Jes\xFAs.\x94", "\"Y llor\xA2- Jes\xA3s.\"",
+       3},
+  };
+  Write("refs.txt", "John 11:35\n");
+  for (const TCase& c : cases) {
+    MakeModule(c.Name, "SourceType=OSIS\nLang=en\n" + c.Encoding, {{"John 11:35", c.Entry}});
+    ASSERT_EQ(Run("--module " + c.Name + " " + Path("refs.txt") + " " + Path("out.dat")), 0)
+        << Read("stderr");
+    EXPECT_EQ(Records("out.dat"), std::vector<std::string>{c.Text + "\r\n\r\nJohn 11:35"}) << c.Name;
+    EXPECT_NE(Read("stderr").find("; " + std::to_string(c.Replacements) + " character"), std::string::npos)
+        << c.Name << ": " << Read("stderr");
+  }
+
+  // An encoding that is not read here is named, and nothing is written.
+  for (const std::string encoding : {"SCSU", "UTF-16"}) {
+    MakeModule("SoreltOther", "SourceType=OSIS\nLang=en\nEncoding=" + encoding + "\n",
+               {{"John 11:35", "Jesus wept."}});
+    EXPECT_EQ(Run("--module SoreltOther " + Path("refs.txt") + " " + Path("other.dat")), 1);
+    EXPECT_EQ(Read("stderr"), "sorelt-versedata: \"SoreltOther\" is stored in " + encoding +
+                                  ", which this tool does not read (it reads UTF-8 and Latin-1)\n");
+    EXPECT_FALSE(fs::exists(Path("other.dat")));
+  }
+}
+
+TEST_F(ModuleTool, AModuleInLettersCodePage437LacksIsRefusedWithTheirShare) {
+  struct TCase {
+    std::string Name, Entry;
+    std::string Share;  // of the letters without a form, in the refusal; empty: the module is taken
+  };
+  const TCase cases[] = {
+      // Genesis 1:1 of a Hebrew Bible, with its points and accents, which are no
+      // letters of their own: 6 + 3 + 5 letters.
+      {"SoreltHebrew",
+       "<w>\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD7\x99"
+       "\xD7\xAA</w> <w>\xD7\x91\xD6\xBC\xD6\xB8\xD7\xA8\xD6\xB8\xD7\x90</w> "
+       "<w>\xD7\x90\xD6\xB1\xD7\x9C\xD6\xB9\xD7\x94\xD6\xB4\xD7\x99\xD7\x9D</w>",
+       "100% of the letters of its verses (14 of 14)"},
+      // Greek, of whose capitals code page 437 has only Gamma, Theta, Sigma, Phi and
+      // Omega: 12 of the 14 letters of "EN ARCHE EN HO LOGOS" have no form.
+      {"SoreltGreek",
+       "\xCE\x95\xCE\x9D \xCE\x91\xCE\xA1\xCE\xA7\xCE\x97 \xCE\x97\xCE\x9D \xCE\x9F "
+       "\xCE\x9B\xCE\x9F\xCE\x93\xCE\x9F\xCE\xA3",
+       "86% of the letters of its verses (12 of 14)"},
+      // One letter of three with a form; its punctuation counts for nothing.
+      {"SoreltThird", "a \xD7\x90\xD7\x91 ... !", "67% of the letters of its verses (2 of 3)"},
+      // Half of them is not more than half.
+      {"SoreltHalf", "ab \xD7\x90\xD7\x91", ""},
+      // A Hebrew word in an English verse.
+      {"SoreltAleph", "ALEPH (\xD7\x90) is the first letter.", ""},
+  };
+  Write("refs.txt", "Genesis 1:1\n");
+  for (const TCase& c : cases) {
+    MakeModule(c.Name, "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n", {{"Genesis 1:1", c.Entry}});
+    fs::remove(Path("out.dat"));
+    const int status = Run("--module " + c.Name + " " + Path("refs.txt") + " " + Path("out.dat"));
+    if (c.Share.empty()) {
+      EXPECT_EQ(status, 0) << c.Name << ": " << Read("stderr");
+      EXPECT_EQ(Records("out.dat").size(), 1u) << c.Name;
+    } else {
+      EXPECT_EQ(status, 1) << c.Name;
+      EXPECT_EQ(Read("stderr"), "sorelt-versedata: " + c.Name +
+                                    " is written in letters that code page 437 lacks: " + c.Share +
+                                    " have no form there and would show as \"?\"\n");
+      EXPECT_FALSE(fs::exists(Path("out.dat"))) << c.Name;
+    }
+  }
+}
+
+TEST_F(ModuleTool, AVerseOfNotesAloneIsToldAsSuch) {
+  MakeModule("SoreltNotes", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n",
+             {{"John 11:35", "Jesus wept."},
+              {"Acts 8:37",
+               "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv15188\"/><div sID=\"gen34342\" "
+               "type=\"x-p\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv15188\"/><note "
+               "placement=\"foot\"><reference type=\"annotateRef\">8:37 </reference>TR adds Philip said, "
+               "\xE2\x80\x9CIf you believe with all your heart, you may.\xE2\x80\x9D</note>"},
+              // Markup alone: where the module numbers this verse as the next chapter's first.
+              {"Hosea 11:12", "<chapter eID=\"Hos.11\"/><div eID=\"gen902\" type=\"x-p\"/>"}});
+  Write("refs.txt", "Acts 8:37\nJohn 11:35\nHosea 11:12\n");
+  ASSERT_EQ(Run("--module SoreltNotes " + Path("refs.txt") + " " + Path("out.dat")), 0) << Read("stderr");
+  EXPECT_EQ(Records("out.dat"), std::vector<std::string>{"Jesus wept.\r\n\r\nJohn 11:35"});
+  EXPECT_EQ(
+      Read("stderr"),
+      "sorelt-versedata: warning: skipped \"Acts 8:37\": SoreltNotes has only notes and headings for Acts "
+      "8:37, no words of the verse\n"
+      "sorelt-versedata: warning: skipped \"Hosea 11:12\": SoreltNotes has no verse Hosea 11:12\n"
+      "sorelt-versedata: 1 verses from SoreltNotes, 2 skipped; 0 characters replaced by the nearest that "
+      "code page 437 has\n");
+}
 
 TEST_F(ModuleTool, KnownVersesComeInTheModulesWordsUnderItsBookNames) {
   Write("refs.txt", "# a few\nGenesis 1:1\nJohn 3:16\nMatthew 28:19\nPsalms 23:1\nJude 1:1\n");

@@ -23,15 +23,16 @@ TStatus ListBibleModules(std::vector<TModuleInfo>& modules);
 
 // One reference of the list as the module holds it.
 struct TModuleVerse {
-  std::vector<std::string> Entries;  // each verse's entry as stored, in order
+  std::vector<std::string> Entries;  // each verse's entry as stored, in UTF-8, in order
   TMarkup Markup = TMarkup::Plain;
   std::string Book;     // the book's name in the module's language (UTF-8); empty: the list's
   std::string Missing;  // a verse the module does not have ("3 John 1:15"); empty when all are there
 };
 
 // Looks every reference up in the module `name`; fails when there is no such Bible
-// module. A verse that the module's versification lacks, or whose entry is empty,
-// is named in Missing.
+// module, or when its text is in an encoding not read here. Entries in Latin-1 come
+// as UTF-8. A verse that the module's versification lacks, or whose entry
+// is empty, is named in Missing.
 TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>& refs,
                          std::vector<TModuleVerse>& verses);
 

@@ -27,11 +27,13 @@
 
 #include "bible_lookup.h"
 #include "bible_module.h"
+#include "dos/cp437.h"
 #include "dos/dirlock.h"
 #include "dos/errors.h"
 #include "dos/file.h"
 #include "dos/locale_charset.h"
 #include "dos/paths.h"
+#include "dos/printable.h"
 #include "dos/textfile.h"
 #include "tool_info/help_version.h"
 #include "tool_info/standard_output.h"
@@ -260,24 +262,55 @@ std::string PlaceOf(const versedata::TReference& ref) {
   return place;
 }
 
+// Why a verse could not be laid out: LayoutRecord's message without the reference
+// it starts with. A word too long for a line is the module's text, in code page 437:
+// it is shown as outside text is, and no more than the start of it.
+std::string ReasonOf(const std::string& layoutError, const std::string& reference) {
+  const std::string prefix = "\"" + reference + "\": ";
+  std::string reason = layoutError.starts_with(prefix) ? layoutError.substr(prefix.size()) : layoutError;
+  const std::string wordStart = "word \"", wordEnd = "\" is longer than ";
+  const std::size_t end = reason.rfind(wordEnd);
+  if (reason.starts_with(wordStart) && end != std::string::npos && end >= wordStart.size()) {
+    const std::string word = reason.substr(wordStart.size(), end - wordStart.size());
+    reason = wordStart + dos::PrintableText(dos::Cp437ToUtf8(word), 40) + reason.substr(end);
+  }
+  return reason;
+}
+
+// The data file from a module's verses. A verse that the module lacks, that has no
+// words of its own, or that does not fit the verse window is skipped with a warning
+// that names it; only a list of which no verse is left fails. So does a module whose
+// letters code page 437 mostly lacks (Hebrew, Greek): its verses would show as rows of
+// "?". The counts are told once the file is written.
 int BuildFromModule(const std::string& module, const std::vector<versedata::TReference>& refs,
                     const std::string& out) {
   std::vector<versedata::TModuleVerse> found;
   if (auto s = versedata::ReadModuleVerses(module, refs, found); !s.Succeeded) return Fail(s.Error);
-  std::vector<versedata::TVerse> verses;
-  std::size_t replacements = 0, skipped = 0;
+  std::vector<std::string> records;
+  std::size_t replacements = 0, skipped = 0, unfit = 0, letters = 0, lettersWithoutForm = 0;
+  auto skip = [&skipped](const versedata::TReference& ref, const std::string& why) {
+    Tell("warning: skipped \"" + ref.Text + "\": " + why);
+    ++skipped;
+  };
   for (std::size_t i = 0; i < refs.size(); ++i) {
     const versedata::TModuleVerse& m = found[i];
+    if (!m.Missing.empty()) {
+      skip(refs[i], module + " has no verse " + m.Missing);
+      continue;
+    }
     std::string text;
     for (const std::string& entry : m.Entries) {
       const std::string words = versedata::PlainTextOfEntry(entry, m.Markup);
       if (!words.empty() && !text.empty()) text += ' ';
       text += words;
     }
-    if (!m.Missing.empty() || text.empty()) {
-      const std::string which = m.Missing.empty() ? refs[i].Text : m.Missing;
-      Tell("warning: skipped \"" + refs[i].Text + "\": " + module + " has no verse " + which);
-      ++skipped;
+    if (text.empty()) {
+      const bool notes = std::any_of(m.Entries.begin(), m.Entries.end(), [&m](const std::string& entry) {
+        return versedata::HoldsText(entry, m.Markup);
+      });
+      skip(refs[i],
+           module + (notes ? " has only notes and headings for " + refs[i].Text + ", no words of the verse"
+                           : " has no verse " + refs[i].Text));
       continue;
     }
     const versedata::TCp437Text body = versedata::ToCp437(text);
@@ -285,18 +318,35 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
     // list's English one.
     versedata::TCp437Text book = versedata::ToCp437(m.Book);
     if (m.Book.empty() || book.Text.find('?') != std::string::npos) book = {refs[i].Book, 0};
-    replacements += body.Replacements + book.Replacements;
     std::string reference = book.Text;
     reference += ' ';
     reference += PlaceOf(refs[i]);
-    verses.push_back({body.Text, std::move(reference)});
+    std::string record;
+    if (auto s = versedata::LayoutRecord({body.Text, reference}, record); !s.Succeeded) {
+      skip(refs[i], ReasonOf(s.Error, reference));
+      ++unfit;
+      continue;
+    }
+    records.push_back(std::move(record));
+    replacements += body.Replacements + book.Replacements;
+    letters += body.Letters;
+    lettersWithoutForm += body.LettersWithoutForm;
   }
-  if (verses.empty()) return Fail(module + " has none of the listed verses");
-  Tell(std::to_string(verses.size()) + " verses from " + module +
+  if (records.empty()) {
+    return Fail(module + " has none of the listed verses" + (unfit ? " that fit the verse window" : ""));
+  }
+  if (lettersWithoutForm * 2 > letters) {
+    const std::size_t percent = (lettersWithoutForm * 100 + letters / 2) / letters;
+    return Fail(module + " is written in letters that code page 437 lacks: " + std::to_string(percent) +
+                "% of the letters of its verses (" + std::to_string(lettersWithoutForm) + " of " +
+                std::to_string(letters) + ") have no form there and would show as \"?\"");
+  }
+  if (const int status = WriteData(records, out, true); status != 0) return status;
+  Tell(std::to_string(records.size()) + " verses from " + module +
        (skipped ? ", " + std::to_string(skipped) + " skipped" : std::string()) + "; " +
        std::to_string(replacements) + (replacements == 1 ? " character" : " characters") +
        " replaced by the nearest that code page 437 has");
-  return Build(verses, out, true);
+  return 0;
 }
 
 #ifndef SORELT_VERSEDATA_SWORD

@@ -67,6 +67,10 @@ struct TTag {
   bool SelfClosing = false;  // <name/>, or a milestone (sID / eID)
   bool HasMarker = false;
   std::string Marker;
+  std::string Type, SubType;
+  bool Starts = false;  // the start of a milestoned element (sID), named StartId
+  bool Ends = false;    // the end of one (eID), named EndId
+  std::string StartId, EndId;
 };
 
 // The value of attribute `attr` in a tag's text, if it is there.
@@ -105,10 +109,47 @@ TTag ParseTag(std::string_view inner) {
   }
   while (k < inner.size() && !IsSpace(inner[k]) && inner[k] != '/') t.Name += inner[k++];
   t.SelfClosing = !inner.empty() && inner.back() == '/';
-  std::string ignored;
-  if (Attribute(inner, "sID", ignored) || Attribute(inner, "eID", ignored)) t.SelfClosing = true;
+  t.Starts = Attribute(inner, "sID", t.StartId);
+  t.Ends = Attribute(inner, "eID", t.EndId);
+  if (t.Starts || t.Ends) t.SelfClosing = true;
   t.HasMarker = Attribute(inner, "marker", t.Marker);
+  Attribute(inner, "type", t.Type);
+  Attribute(inner, "subType", t.SubType);
   return t;
+}
+
+bool IsDivision(const TTag& t, TMarkup markup) {
+  if (markup == TMarkup::Osis) return t.Name == "div";
+  // ThML's divisions are div and div1 to div6.
+  if (markup != TMarkup::Thml || t.Name.size() < 3 ||
+      !EqualNoCase(std::string_view(t.Name).substr(0, 3), "div"))
+    return false;
+  return t.Name.size() == 3 || (t.Name.size() == 4 && t.Name[3] >= '1' && t.Name[3] <= '6');
+}
+
+// Divisions that stand around the text rather than being part of it: front and back
+// matter, introductions, glossaries and the like, and what SWORD keeps before a verse
+// (its headings, the speakers of a dialogue).
+bool IsApartFromText(const TTag& t, TMarkup markup) {
+  if (!IsDivision(t, markup)) return false;
+  if (t.SubType == "x-preverse") return true;
+  static constexpr std::string_view Apart =
+      " acknowledgement afterword annotant appendix back bibliography colophon commentary concordance"
+      " coverpage dedication devotional front gazetteer glossary imprimatur index introduction map"
+      " outline preface publicationdata summary tableofcontents titlepage ";
+  std::string type = " ";
+  for (const char c : t.Type) type += IsSpace(c) ? '_' : LowerAscii(c);
+  type += ' ';
+  if (Apart.find(type) != std::string_view::npos) return true;
+  // The types a module makes up itself ("x-..."): its paragraphs and milestones hold
+  // the text; the rest are peripherals of its own.
+  return t.Type.starts_with("x-") && t.Type != "x-p" && t.Type != "x-milestone";
+}
+
+// The end of the book, or of its group: anything after it in a verse's entry is
+// matter that follows the book (a glossary, the next part's front matter).
+bool EndsBook(const TTag& t, TMarkup markup) {
+  return markup == TMarkup::Osis && t.Name == "div" && t.Ends && (t.Type == "book" || t.Type == "bookGroup");
 }
 
 // Elements whose content is not part of the verse's words.
@@ -282,6 +323,31 @@ std::string NearestForm(char32_t u) {
   return "?";
 }
 
+// Whether a character is a letter of its script, or a sign that such a script writes
+// as part of its letters: anything but blanks, digits, punctuation and symbols, and
+// the combining marks that go with a letter before them.
+bool IsLetter(char32_t u) {
+  if (u < 0x80) return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+  // Latin-1's signs (all but ª µ º), × and ÷; accents standing alone and combining
+  // ones; the punctuation of Greek, Cyrillic, Armenian; Hebrew's points, accents and
+  // punctuation; Arabic's signs, points, digits and punctuation; Devanagari's stops
+  // and digits; combining marks; general punctuation and symbols; private use;
+  // variation selectors and presentation forms of punctuation; the byte order mark;
+  // full-width punctuation; specials; pictographs and tags.
+  static constexpr std::pair<char32_t, char32_t> NotLetters[] = {
+      {0x80, 0xA9},     {0xAB, 0xB4},     {0xB6, 0xB9},       {0xBB, 0xBF},       {0xD7, 0xD7},
+      {0xF7, 0xF7},     {0x2B9, 0x36F},   {0x37E, 0x37E},     {0x384, 0x385},     {0x387, 0x387},
+      {0x482, 0x489},   {0x55A, 0x55F},   {0x589, 0x58A},     {0x591, 0x5C7},     {0x5F3, 0x5F4},
+      {0x600, 0x61F},   {0x64B, 0x66D},   {0x670, 0x670},     {0x6D4, 0x6D4},     {0x6D6, 0x6ED},
+      {0x6F0, 0x6F9},   {0x964, 0x970},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x2000, 0x2BFF},
+      {0x2E00, 0x2E7F}, {0x3000, 0x303F}, {0xE000, 0xF8FF},   {0xFE00, 0xFE6F},   {0xFEFF, 0xFEFF},
+      {0xFF01, 0xFF20}, {0xFFF0, 0xFFFF}, {0x1F000, 0x1FBFF}, {0xE0000, 0x10FFFF}};
+  for (const auto& [first, last] : NotLetters) {
+    if (u >= first && u <= last) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TMarkup MarkupOfSourceType(std::string_view sourceType) {
@@ -298,6 +364,8 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
   int depth = 0;                               // nesting of that element in itself
   std::size_t addedStart = std::string::npos;  // where added words began, touching the text before
   bool addedOpen = false;
+  bool apart = false;   // inside a division apart from the text that is marked by milestones,
+  std::string apartId;  // until the end that carries this id
   std::size_t i = 0;
   while (i < entry.size()) {
     const char c = entry[i];
@@ -306,17 +374,35 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
       if (end != std::string_view::npos) {
         const TTag t = ParseTag(entry.substr(i + 1, end - i - 1));
         i = end + 1;
+        if (EndsBook(t, markup)) break;
+        if (apart) {
+          if (t.Ends && t.EndId == apartId) {
+            apart = false;
+            out += ' ';
+          }
+          continue;
+        }
         if (depth > 0) {
           if (EndsLeftOut(t, leftOut, markup)) {
-            if (--depth == 0) out += leftOut == "title" || leftOut == "TS" ? ' ' : SoftBreak;
+            if (--depth == 0) {
+              const bool heading = leftOut == "title" || leftOut == "TS" || IsDivision(t, markup);
+              out += heading ? ' ' : SoftBreak;
+            }
           } else if (!t.Closing && !t.SelfClosing && t.Name == leftOut && markup != TMarkup::Gbf) {
             ++depth;
           }
           continue;
         }
-        if (!t.Closing && !t.SelfClosing && IsLeftOut(t, markup)) {
+        if (!t.Closing && !t.SelfClosing && (IsLeftOut(t, markup) || IsApartFromText(t, markup))) {
           leftOut = t.Name;
           depth = 1;
+          continue;
+        }
+        // A division's start as a milestone; its end, alone, is only a blank (its start
+        // lay in an earlier entry).
+        if (t.Starts && IsApartFromText(t, markup)) {
+          apart = true;
+          apartId = t.StartId;
           continue;
         }
         if (SeparatesWords(t, markup)) out += ' ';
@@ -346,7 +432,7 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
         continue;
       }
     }
-    if (depth > 0) {
+    if (depth > 0 || apart) {
       ++i;
       continue;
     }
@@ -360,6 +446,41 @@ std::string PlainTextOfEntry(std::string_view entry, TMarkup markup) {
   return Collapse(out);
 }
 
+bool HoldsText(std::string_view entry, TMarkup markup) {
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (entry[i] == '<' && markup != TMarkup::Plain) {
+      const std::size_t end = entry.find('>', i + 1);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    if (!IsSpace(entry[i])) return true;
+  }
+  return false;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+  // Windows-1252 at 0x80 to 0x9F; 0 where it has nothing, and the control code stays.
+  static constexpr std::array<char16_t, 32> Windows1252 = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(latin1.size());
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else if (c < 0xA0 && Windows1252[c - 0x80] != 0) {
+      dos::AppendUtf8(out, Windows1252[c - 0x80]);
+    } else {
+      dos::AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
 TCp437Text ToCp437(std::string_view utf8) {
   TCp437Text result;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -367,12 +488,16 @@ TCp437Text ToCp437(std::string_view utf8) {
     if (!dos::DecodeUtf8(utf8, i, u)) {
       result.Text += '?';
       ++result.Replacements;
+      ++result.Letters;
+      ++result.LettersWithoutForm;
       continue;
     }
-    if (u < 0x20 || u == 0x7F) {
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
       result.Text += ' ';
       continue;
     }
+    const bool letter = IsLetter(u);
+    if (letter) ++result.Letters;
     unsigned char c = 0;
     // A character whose CP437 code lies among the control codes (•, ¶, §, ...) cannot
     // stand in a record: it is replaced like one that CP437 lacks.
@@ -380,7 +505,9 @@ TCp437Text ToCp437(std::string_view utf8) {
       result.Text += static_cast<char>(c);
       continue;
     }
-    result.Text += NearestForm(u);
+    const std::string nearest = NearestForm(u);
+    if (letter && nearest == "?") ++result.LettersWithoutForm;
+    result.Text += nearest;
     ++result.Replacements;
   }
   return result;

@@ -1,5 +1,6 @@
 // Bible modules through the SWORD library.
 #include <localemgr.h>
+#include <swbuf.h>
 #include <swlog.h>
 #include <swmgr.h>
 #include <swmodule.h>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "bible_module.h"
+#include "dos/printable.h"
 
 namespace versedata {
 namespace {
@@ -42,6 +44,19 @@ bool IsBible(sword::SWModule& m) {
   return type && std::string_view(type) == BibleCategory;
 }
 
+// Whether the module's text is in an encoding read here: the one its conf names, and
+// Latin-1 where it names none, as SWORD reads it. SCSU and UTF-16 are not: no module
+// of SWORD's own repositories uses them, and SWORD's own SCSU filter loses text.
+bool IsReadableEncoding(char encoding) {
+  return encoding == sword::ENC_UTF8 || encoding == sword::ENC_LATIN1;
+}
+
+// An entry in UTF-8, from the module's encoding.
+std::string EntryAsUtf8(const sword::SWBuf& raw, char encoding) {
+  const std::string_view entry(raw.c_str(), raw.length());
+  return encoding == sword::ENC_LATIN1 ? Latin1ToUtf8(entry) : std::string(entry);
+}
+
 }  // namespace
 
 TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
@@ -67,6 +82,12 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
   }
   if (!IsBible(*module)) return TStatus::Fail("\"" + name + "\" is not a Bible module");
   const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
+  const char encoding = module->getEncoding();
+  if (!IsReadableEncoding(encoding)) {
+    return TStatus::Fail("\"" + name + "\" is stored in " +
+                         dos::PrintableText(Conf(*module, "Encoding"), 40) +
+                         ", which this tool does not read (it reads UTF-8 and Latin-1)");
+  }
   const std::string locale = LocaleOfLanguage(module->getLanguage() ? module->getLanguage() : "");
 
   // The module's own key, so that its versification decides which verses exist; the
@@ -96,8 +117,7 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
         v.Book = local.getBookName();
       }
       module->setKey(*verseKey);
-      const char* raw = module->getRawEntry();
-      std::string entry = raw ? raw : "";
+      std::string entry = EntryAsUtf8(module->getRawEntryBuf(), encoding);
       if (module->popError() || entry.find_first_not_of(" \t\r\n") == std::string::npos) {
         v.Missing = wanted;
         break;
