@@ -12,6 +12,7 @@
 #include "dos/printable.h"
 #include "formats/verse_data.h"
 #include "tool_output/output_file.h"
+#include "versedata/module_text.h"
 
 namespace versedata {
 namespace {
@@ -299,15 +300,10 @@ TLocaleText ListingInLocale(std::string_view cp437, const dos::TLocaleCharset& c
 }
 
 TLocaleText ConfTextInLocale(std::string_view text, bool latin1, const dos::TLocaleCharset& charset) {
+  // Read as SWORD reads a Latin-1 conf; a control code among it is escaped below.
   std::string utf8;
   if (latin1) {
-    // The C1 codes stay single bytes, which are no UTF-8: they are escaped as the conf
-    // holds them.
-    for (const char b : text) {
-      const auto c = static_cast<unsigned char>(b);
-      if (c <= 0x9F) utf8 += b;
-      else dos::AppendUtf8(utf8, c);
-    }
+    utf8 = Latin1ToUtf8(text);
     text = utf8;
   }
   TLocaleText shown;
