@@ -15,9 +15,10 @@ login shells run the hook from ROOT; PATH is ROOT's usr/bin and a folder of link
 the few tools the logins and the package's programs start by name; bash reads no
 profile of the machine's (--noprofile, the home's ~/.profile as its start-up file);
 dash and sh, which read /etc/profile at every login, read an empty one of the check's
-own, put in its place in a mount namespace of the check's (as root; otherwise in a
-user namespace too, where the kernel allows one, or those cases are skipped, and
-the check says so).
+own, put in its place in a mount namespace of the check's, as is an empty
+/etc/bash.bashrc, which bash reads before its start-up file. The namespace is made
+as root, otherwise in a user namespace too where the kernel allows one; where
+neither can be, the dash and sh cases are skipped, and the check says so.
 
 Shells run on pseudo-terminals (or without one) with a clean environment. The cases:
 nothing before setup, setup driven with the README's keys, then one verse per login
@@ -78,15 +79,16 @@ MS_PRIVATE = 0x40000
 
 
 def private_profile():
-    """Puts an empty profile of the check's own in the place of /etc/profile for this
-    process and all it starts, in a mount namespace of their own: as root, only that;
-    otherwise in a new user namespace as well, where this user keeps their own ids.
-    Returns None when done, else why it could not be done."""
-    if not os.path.exists("/etc/profile"):
+    """Puts empty files of the check's own in the place of the shells' start-up files
+    in /etc for this process and all it starts, in a mount namespace of their own: as
+    root, only that; otherwise in a new user namespace as well, where this user keeps
+    their own ids. Returns None when done, else why it could not be done."""
+    files = [f for f in ("/etc/profile", "/etc/bash.bashrc") if os.path.exists(f)]
+    if not files:
         return None
-    profile = os.path.join(WORK, "etc-profile")
-    with open(profile, "w") as f:
-        f.write("# /etc/profile of the login check: each home's ~/.profile runs the package's hook.\n")
+    empty = os.path.join(WORK, "etc-empty")
+    with open(empty, "w") as f:
+        f.write("# The login check's: each home's ~/.profile runs the package's hook.\n")
     libc = ctypes.CDLL(None, use_errno=True)
     uid, gid = os.geteuid(), os.getegid()
 
@@ -105,11 +107,12 @@ def private_profile():
                            ("gid_map", "%d %d 1" % (gid, gid))):
             with open("/proc/self/" + name, "w") as f:
                 f.write(line)
-    # Private first, so that the bind mount stays in this namespace.
+    # Private first, so that the bind mounts stay in this namespace.
     if libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
         return failed("mount --make-rprivate /")
-    if libc.mount(os.fsencode(profile), b"/etc/profile", None, MS_BIND, None) != 0:
-        return failed("mount --bind over /etc/profile")
+    for f in files:
+        if libc.mount(os.fsencode(empty), os.fsencode(f), None, MS_BIND, None) != 0:
+            return failed("mount --bind over " + f)
     return None
 
 
@@ -410,9 +413,9 @@ def main():
     if not INSTALLED:
         NO_PRIVATE_PROFILE = private_profile()
         if NO_PRIVATE_PROFILE:
-            print("check-login: the dash and sh logins are skipped: /etc/profile could not be made the "
-                  "check's own (%s); they run as root, or where the kernel lets a user make a user namespace"
-                  % NO_PRIVATE_PROFILE, file=sys.stderr)
+            print("check-login: the dash and sh logins are skipped, and bash reads the machine's "
+                  "/etc/bash.bashrc: /etc/profile could not be made the check's own (%s); they run as root, "
+                  "or where the kernel lets a user make a user namespace" % NO_PRIVATE_PROFILE, file=sys.stderr)
         link_tools()
     drive = ".local/share/sorelt30/drive_c"
     cases = 0
