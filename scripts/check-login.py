@@ -5,20 +5,33 @@ or installed.
     check-login.py ROOT WORK
 
 ROOT is the unpacked package (dpkg -x), or / for the installed package (what the
-autopkgtest runs); WORK an empty folder for the homes. With an unpacked package each
-home's ~/.profile does what /etc/profile does once the package is installed (the
-package's PATH, then its hook in etc/profile.d), so the login shells run the hook
-from ROOT; with the installed package /etc/profile runs the system's hook itself.
+autopkgtest runs); WORK an empty folder for the homes. With the installed package
+/etc/profile runs the system's hook itself, and PATH is the system's.
+
+With an unpacked package nothing of the machine's takes part, whether the package is
+installed on it or not: each home's ~/.profile does what /etc/profile does once the
+package is installed (the package's PATH, then its hook in etc/profile.d), so the
+login shells run the hook from ROOT; PATH is ROOT's usr/bin and a folder of links to
+the few tools the logins and the package's programs start by name; bash reads no
+profile of the machine's (--noprofile, the home's ~/.profile as its start-up file);
+dash and sh, which read /etc/profile at every login, read an empty one of the check's
+own, put in its place in a mount namespace of the check's, as is an empty
+/etc/bash.bashrc, which bash reads before its start-up file. The namespace is made
+as root, otherwise in a user namespace too where the kernel allows one; where
+neither can be, the dash and sh cases are skipped, and the check says so.
+
 Shells run on pseudo-terminals (or without one) with a clean environment. The cases:
 nothing before setup, setup driven with the README's keys, then one verse per login
 session. Exits non-zero, naming the case, on the first failure.
 """
+import ctypes
 import fcntl
 import hashlib
 import os
 import pty
 import re
 import select
+import shlex
 import shutil
 import signal
 import struct
@@ -32,6 +45,13 @@ WORK = os.path.abspath(sys.argv[2])
 # The package is installed: /etc/profile runs its hook at every login.
 INSTALLED = ROOT == "/"
 HOOK = os.path.join(ROOT, "etc/profile.d/sorelt30.sh")
+BASH = "/bin/bash"
+# The tools the logins start by name (tmux where it is there), and those the
+# package's sorelt30-setup script starts.
+TOOLS = ("sh", "bash", "dash", "tmux", "dirname", "readlink")
+# PATH with the unpacked package before ~/.profile adds the package's usr/bin: the
+# folder of links to TOOLS.
+BASE_PATH = "/usr/bin:/bin" if INSTALLED else os.path.join(WORK, "bin")
 PROMPT = b"READY> "
 ESCAPES = re.compile(rb"\x1b\[[0-9;?<=>]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b[=>78]")
 
@@ -40,10 +60,107 @@ class Failure(Exception):
     pass
 
 
+def link_tools():
+    """The folder of BASE_PATH: a link to each of TOOLS found on this machine."""
+    os.makedirs(BASE_PATH)
+    for name in TOOLS:
+        tool = shutil.which(name, path=os.environ.get("PATH", "") + ":/usr/bin:/bin")
+        if tool:
+            os.symlink(tool, os.path.join(BASE_PATH, name))
+        elif name != "tmux":
+            raise Failure("no %s on this machine" % name)
+
+
+CLONE_NEWNS = 0x00020000
+CLONE_NEWUSER = 0x10000000
+MS_BIND = 0x1000
+MS_REC = 0x4000
+MS_PRIVATE = 0x40000
+
+
+def private_profile():
+    """Puts empty files of the check's own in the place of the shells' start-up files
+    in /etc for this process and all it starts, in a mount namespace of their own: as
+    root, only that; otherwise in a new user namespace as well, where this user keeps
+    their own ids. Returns None when done, else why it could not be done."""
+    files = [f for f in ("/etc/profile", "/etc/bash.bashrc") if os.path.exists(f)]
+    if not files:
+        return None
+    empty = os.path.join(WORK, "etc-empty")
+    with open(empty, "w") as f:
+        f.write("# The login check's: each home's ~/.profile runs the package's hook.\n")
+    libc = ctypes.CDLL(None, use_errno=True)
+    uid, gid = os.geteuid(), os.getegid()
+
+    def failed(what):
+        return "%s: %s" % (what, os.strerror(ctypes.get_errno()))
+
+    if uid == 0:
+        if libc.unshare(CLONE_NEWNS) != 0:
+            return failed("unshare")
+    else:
+        if libc.unshare(CLONE_NEWNS | CLONE_NEWUSER) != 0:
+            return failed("unshare of a user namespace")
+        # This process is in the new user namespace from here on: the maps must
+        # be written for it to be this user still.
+        for name, line in (("uid_map", "%d %d 1" % (uid, uid)), ("setgroups", "deny"),
+                           ("gid_map", "%d %d 1" % (gid, gid))):
+            with open("/proc/self/" + name, "w") as f:
+                f.write(line)
+    # Private first, so that the bind mounts stay in this namespace.
+    if libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+        return failed("mount --make-rprivate /")
+    for f in files:
+        if libc.mount(os.fsencode(empty), os.fsencode(f), None, MS_BIND, None) != 0:
+            return failed("mount --bind over " + f)
+    return None
+
+
+# Why the check could not have an /etc/profile of its own; None when it has one, or
+# needs none (the installed package).
+NO_PRIVATE_PROFILE = None
+skipped = 0
+
+
+def can_run(shell):
+    """Whether `shell` can run here as a login shell: with the unpacked package, a
+    shell other than bash reads /etc/profile, so only where that is the check's own."""
+    return INSTALLED or shell == BASH or NO_PRIVATE_PROFILE is None
+
+
+def runs(shell):
+    """can_run, counting a case skipped when not."""
+    global skipped
+    if can_run(shell):
+        return True
+    skipped += 1
+    return False
+
+
+def login_shells():
+    """bash and dash, those of them that can run here."""
+    return [shell for shell in (BASH, "/bin/dash") if runs(shell)]
+
+
+def login_argv(shell, home):
+    """An interactive login shell, `shell -l`, as the check starts it."""
+    if shell == BASH and not INSTALLED:
+        return [BASH, "--noprofile", "--rcfile", os.path.join(home, ".profile"), "-i"]
+    return [shell, "-l"]
+
+
+def bash_lc(home, command):
+    """A non-interactive login bash, `bash -lc COMMAND`, as the check starts it, and
+    the variables it needs for that."""
+    if INSTALLED:
+        return [BASH, "-lc", command], {}
+    return [BASH, "--noprofile", "-lc", command], {"BASH_ENV": os.path.join(home, ".profile")}
+
+
 def env_for(home, **extra):
     env = {
         "HOME": home,
-        "PATH": "/usr/bin:/bin",
+        "PATH": BASE_PATH,
         "TERM": "xterm-256color",
         "LANG": "C.UTF-8",
         "USER": "sorelt",
@@ -175,7 +292,7 @@ def login(home, shell, verses, **extra):
     """An interactive login on a pseudo-terminal: `shell -l`, Alt+C for each verse
     program that comes up, then `exit`. Checks that exactly `verses` came up, that
     the shell printed nothing else of ours, and that it ended with status 0."""
-    term = Pty([shell, "-l"], env_for(home, **extra), home)
+    term = Pty(login_argv(shell, home), env_for(home, **extra), home)
     for n in range(verses):
         term.expect(b"Holy Verse")
         term.pause(0.5)
@@ -201,24 +318,26 @@ def login(home, shell, verses, **extra):
 
 def nested_logins(home, shell, nested):
     """A login that shows its verse, then login shells started inside the session
-    (`bash -l`, `sh -l`, ...): each comes to its prompt without a verse."""
-    term = Pty([shell, "-l"], env_for(home), home)
+    (`bash -l`, `sh -l`, ...), each given as its argv: each comes to its prompt
+    without a verse."""
+    term = Pty(login_argv(shell, home), env_for(home), home)
     term.expect(b"Holy Verse")
     term.pause(0.5)
     term.send(b"\x1bc")
     term.expect(PROMPT, timeout=20)
     for argv in nested:
+        command = shlex.join(argv)
         shown = len(term.out)
-        term.send(argv.encode() + b"\r")
+        term.send(command.encode() + b"\r")
         # The nested shell's own prompt.
         deadline = time.monotonic() + 30
         while PROMPT not in term.out[shown:]:
             if time.monotonic() > deadline:
-                raise Failure("%s inside a session: no prompt; the terminal got:\n%r" % (argv, term.out[-3000:]))
+                raise Failure("%s inside a session: no prompt; the terminal got:\n%r" % (command, term.out[-3000:]))
             term.pause(0.2)
         term.pause(1)
         if b"Holy Verse" in term.out[shown:]:
-            raise Failure("%s inside a session showed a verse:\n%r" % (argv, term.out[-3000:]))
+            raise Failure("%s inside a session showed a verse:\n%r" % (command, term.out[-3000:]))
     for _ in nested:
         term.send(b"exit\r")
         term.pause(0.3)
@@ -253,7 +372,8 @@ def unchanged(home, before, what):
 
 def run_setup(home):
     """The README's keys for the installer with its defaults."""
-    term = Pty([os.path.join(ROOT, "usr/bin/sorelt30-setup")], env_for(home, PATH="%s/usr/bin:/usr/bin:/bin" % ROOT), home)
+    term = Pty([os.path.join(ROOT, "usr/bin/sorelt30-setup")],
+               env_for(home, PATH="%s:%s" % (os.path.join(ROOT, "usr/bin"), BASE_PATH)), home)
     term.expect(b"Always Serving The Lord")
     term.pause(0.5)
     term.send(b"\r")
@@ -276,22 +396,37 @@ def run_setup(home):
         raise Failure("setup ended with %d" % code)
 
 
+def quiet_logins(home):
+    """The logins without a terminal or not interactive: `bash -lc true` on a
+    terminal and without one, `sh -l` without one. Returns how many ran."""
+    argv, extra = bash_lc(home, "true")
+    quiet_on_terminal(home, argv, **extra)
+    quiet_without_terminal(home, argv, **extra)
+    if not runs("/bin/sh"):
+        return 2
+    quiet_without_terminal(home, ["/bin/sh", "-l"])
+    return 3
+
+
 def main():
-    if not INSTALLED and os.path.exists("/etc/profile.d/sorelt30.sh"):
-        raise Failure("this machine has the package installed; its own hook would run too")
+    global NO_PRIVATE_PROFILE
+    if not INSTALLED:
+        NO_PRIVATE_PROFILE = private_profile()
+        if NO_PRIVATE_PROFILE:
+            print("check-login: the dash and sh logins are skipped, and bash reads the machine's "
+                  "/etc/bash.bashrc: /etc/profile could not be made the check's own (%s); they run as root, "
+                  "or where the kernel lets a user make a user namespace" % NO_PRIVATE_PROFILE, file=sys.stderr)
+        link_tools()
     drive = ".local/share/sorelt30/drive_c"
     cases = 0
 
     # A user who never ran setup: nothing, and nothing made in the home.
     fresh = make_home("fresh")
     before = start = snapshot(fresh)
-    for shell in ("/bin/bash", "/bin/dash"):
+    for shell in login_shells():
         login(fresh, shell, 0)
         cases += 1
-    quiet_on_terminal(fresh, ["/bin/bash", "-lc", "true"])
-    quiet_without_terminal(fresh, ["/bin/bash", "-lc", "true"])
-    quiet_without_terminal(fresh, ["/bin/sh", "-l"])
-    cases += 3
+    cases += quiet_logins(fresh)
     # Relative XDG folders are ignored, as the programs ignore them: a drives file or
     # a drive C folder under such a name is not the user's, and nothing is made.
     os.makedirs(os.path.join(fresh, "cfg/sorelt30"))
@@ -299,9 +434,11 @@ def main():
         f.write("C=%s\n" % fresh)
     os.makedirs(os.path.join(fresh, "data/sorelt30/drive_c"))
     before = snapshot(fresh)
-    login(fresh, "/bin/bash", 0, XDG_CONFIG_HOME="cfg")
-    login(fresh, "/bin/dash", 0, XDG_DATA_HOME="data")
-    cases += 2
+    login(fresh, BASH, 0, XDG_CONFIG_HOME="cfg")
+    cases += 1
+    if runs("/bin/dash"):
+        login(fresh, "/bin/dash", 0, XDG_DATA_HOME="data")
+        cases += 1
     unchanged(fresh, before, "a login with relative XDG folders")
     shutil.rmtree(os.path.join(fresh, "cfg"))
     shutil.rmtree(os.path.join(fresh, "data"))
@@ -314,7 +451,7 @@ def main():
             raise Failure("setup wrote an unexpected AutoExec.bat")
     ini = os.path.join(fresh, drive, "SORELT30/Sorelt30.ini")
     positions = [open(ini, "rb").read()]
-    for shell in ("/bin/bash", "/bin/dash"):
+    for shell in login_shells():
         login(fresh, shell, 1)
         positions.append(open(ini, "rb").read())
         if positions[-1] == positions[-2]:
@@ -322,18 +459,22 @@ def main():
         cases += 1
     # One verse per login session: login shells started inside it show none and
     # leave the rotation where it is.
-    nested = ["/bin/bash -l", "/bin/sh -l"]
-    if shutil.which("tmux"):
-        # A tmux window: its shell is a login shell in a session of its own.
-        nested.append("tmux -L sorelt-check -f /dev/null new-session '/bin/bash -l'")
-    nested_logins(fresh, "/bin/bash", nested)
+    nested = [login_argv(BASH, fresh)]
+    if can_run("/bin/sh"):
+        nested.append(login_argv("/bin/sh", fresh))
+    if shutil.which("tmux", path=BASE_PATH):
+        # A tmux window: its shell is a login shell in a session of its own. A server
+        # of this run's own, so that a run beside this one is never its client.
+        nested.append(["tmux", "-L", "sorelt-check-%d" % os.getpid(), "-f", "/dev/null", "new-session",
+                       shlex.join(login_argv(BASH, fresh))])
+    nested_logins(fresh, BASH, nested)
     positions.append(open(ini, "rb").read())
     if positions[-1] == positions[-2]:
         raise Failure("the session's own login did not move the rotation on")
     cases += 1
     # The next login is a new session: one verse again (as after a new console,
     # ssh or su -l login), and a relative XDG_DATA_HOME does not hide the drive.
-    login(fresh, "/bin/dash", 1, XDG_DATA_HOME="data")
+    login(fresh, "/bin/dash" if can_run("/bin/dash") else BASH, 1, XDG_DATA_HOME="data")
     positions.append(open(ini, "rb").read())
     if positions[-1] == positions[-2]:
         raise Failure("a new login session did not move the rotation on")
@@ -342,19 +483,16 @@ def main():
     # Where no full-screen program can show, a login prints nothing and changes
     # nothing; the rotation stays.
     for term in (None, "", "dumb", "no-such-terminal-type"):
-        login(fresh, "/bin/bash", 0, TERM=term)
+        login(fresh, BASH, 0, TERM=term)
         cases += 1
     unchanged(fresh, before, "a login where TERM cannot show a full screen")
-    quiet_on_terminal(fresh, ["/bin/bash", "-lc", "true"])
-    quiet_without_terminal(fresh, ["/bin/bash", "-lc", "true"])
-    quiet_without_terminal(fresh, ["/bin/sh", "-l"])
-    cases += 3
+    cases += quiet_logins(fresh)
     unchanged(fresh, before, "a login without a terminal or not interactive")
 
     # A user who also keeps the README's profile line sees one verse, not two.
     both = make_home("both", readme_line=True)
     shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(both, ".local/share"))
-    for shell in ("/bin/bash", "/bin/dash"):
+    for shell in login_shells():
         login(both, shell, 1)
         cases += 1
 
@@ -364,7 +502,7 @@ def main():
         gone = make_home("no-autoexec", package_path=False)
         shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(gone, ".local/share"))
         before = snapshot(gone)
-        login(gone, "/bin/bash", 0)
+        login(gone, BASH, 0)
         unchanged(gone, before, "a login without autoexec")
         cases += 1
 
@@ -374,7 +512,7 @@ def main():
     with open(os.path.join(missing, drive, "AutoExec.bat"), "wb") as f:
         f.write(b"C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n")
     before = snapshot(missing)
-    for shell in ("/bin/bash", "/bin/dash"):
+    for shell in login_shells():
         login(missing, shell, 0)
         cases += 1
     unchanged(missing, before, "a start line whose program is missing")
@@ -383,7 +521,7 @@ def main():
     absent = os.path.join(WORK, "absent-drive")
     nodrive = make_home("missing-drive")
     before = snapshot(nodrive)
-    login(nodrive, "/bin/bash", 0, SORELT_DRIVES="C=" + absent)
+    login(nodrive, BASH, 0, SORELT_DRIVES="C=" + absent)
     cases += 1
     unchanged(nodrive, before, "a missing drive folder")
     if os.path.exists(absent):
@@ -392,12 +530,16 @@ def main():
     # Under set -eu, with autoexec failing (drive C not in the table): the login goes on.
     strict = make_home("strict", strict=True)
     before = snapshot(strict)
-    for shell in ("/bin/bash", "/bin/dash"):
+    for shell in login_shells():
         login(strict, shell, 0, SORELT_DRIVES="D=" + strict)
         cases += 1
     unchanged(strict, before, "a failing autoexec under set -eu")
 
-    print("check-login: %d login cases passed" % cases)
+    if skipped:
+        print("check-login: %d login cases passed, %d skipped (dash and sh: %s)"
+              % (cases, skipped, NO_PRIVATE_PROFILE))
+    else:
+        print("check-login: %d login cases passed" % cases)
 
 
 if __name__ == "__main__":

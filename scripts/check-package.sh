@@ -7,7 +7,9 @@
 # programs, that Built-Using is there, that lintian reports on the .dsc and the
 # .changes no error and no warning but initial-upload-closes-no-bugs, and the
 # autopkgtest (debian/tests/logins, the logins of scripts/check-login.py) run on the
-# package unpacked into a scratch root. Exits non-zero on any failure.
+# package unpacked into a scratch root, with a PATH and a profile of the check's own,
+# so that a sorelt30 installed on this machine takes no part. Exits non-zero on any
+# failure.
 #
 #   bash scripts/check-package.sh [OUT]
 #

@@ -3,6 +3,8 @@
 // second run from that same shell do nothing. Then the hook itself, sourced by an
 // interactive shell on a pseudo-terminal: one verse per login session, silence
 // where no full screen can show, and the programs' own rules for the XDG folders.
+// The shells read only what the test gives them (PATH, the hook), never the
+// machine's: an autoexec or a login hook installed there takes no part.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,23 @@ TEST_F(AutoexecHook, TheLoginShellsMarkStopsASecondRunFromThatShellOnly) {
   EXPECT_EQ(Run({"--quiet"}, ""), "SAID one\n");
 }
 
+// An interactive shell as the tests start it, and the command line that starts
+// it again from a script: bash without its rc files (the machine's
+// /etc/bash.bashrc), dash reading none as ENV is unset.
+struct TShell {
+  const char* Path;
+  std::vector<std::string> Options;
+
+  std::string Command() const {
+    std::string command = Path;
+    for (const std::string& o : Options) command += " " + o;
+    return command;
+  }
+};
+
+const TShell Shells[] = {{"/bin/sh", {}}, {"/bin/bash", {"--norc"}}};
+const TShell& Sh = Shells[0];
+
 // A home of its own, and the login hook sourced by an interactive shell in it.
 class LoginHook : public AutoexecHook {
  protected:
@@ -94,18 +113,29 @@ class LoginHook : public AutoexecHook {
     if (HasFatalFailure()) return;
     Home = Base / "home";
     fs::create_directories(Home);
+    Path = Base / "path";
+    PathWithoutAutoexec = Base / "path-without-autoexec";
+    // The PATH folders: links to what the scripts start by name, with and without
+    // the build's autoexec.
+    for (const fs::path& folder : {Path, PathWithoutAutoexec}) {
+      fs::create_directories(folder);
+      fs::create_symlink("/bin/sh", folder / "sh");
+    }
+    fs::create_symlink(AUTOEXEC_EXE, Path / "autoexec");
   }
 
   // `shell -ic SCRIPT` in the home, with autoexec on PATH and only the variables
   // given (empty: removed) on top of a login's usual ones.
-  std::string Login(const std::string& shell, const std::string& script,
+  std::string Login(const TShell& shell, const std::string& script,
                     std::vector<std::pair<std::string, std::string>> env = {},
                     std::vector<std::string> prefix = {}) {
     TPtyOptions o;
     o.Argv = prefix;
-    o.Argv.insert(o.Argv.end(), {shell, "-ic", script});
+    o.Argv.push_back(shell.Path);
+    o.Argv.insert(o.Argv.end(), shell.Options.begin(), shell.Options.end());
+    o.Argv.insert(o.Argv.end(), {"-ic", script});
     o.Env = {{"HOME", Home.string()},
-             {"PATH", fs::path(AUTOEXEC_EXE).parent_path().string() + ":/usr/bin:/bin"},
+             {"PATH", Path.string()},
              {"HOOK", Hook},
              {"SORELT_DRIVES", ""},
              {"XDG_CONFIG_HOME", ""},
@@ -131,16 +161,14 @@ class LoginHook : public AutoexecHook {
   }
 
   const std::string Hook = SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh";
-  fs::path Home;
+  fs::path Home, Path, PathWithoutAutoexec;
 };
-
-constexpr const char* Shells[] = {"/bin/sh", "/bin/bash"};
 
 TEST_F(LoginHook, ARelativeXdgConfigHomeIsIgnoredAsTheProgramsIgnoreIt) {
   // The drives file where the programs look: a relative value does not move it.
   WriteDrivesFile(Home / ".config");
-  for (const char* shell : Shells)
-    EXPECT_EQ(Said(Login(shell, ". \"$HOOK\"", {{"XDG_CONFIG_HOME", "cfg"}})), 1) << shell;
+  for (const TShell& shell : Shells)
+    EXPECT_EQ(Said(Login(shell, ". \"$HOOK\"", {{"XDG_CONFIG_HOME", "cfg"}})), 1) << shell.Path;
 }
 
 TEST_F(LoginHook, ARelativeXdgFolderMakesNothingInAHomeThatNeverRanSetup) {
@@ -150,35 +178,37 @@ TEST_F(LoginHook, ARelativeXdgFolderMakesNothingInAHomeThatNeverRanSetup) {
   fs::create_directories(Home / "data" / "sorelt30" / "drive_c");
   std::ofstream(Home / "data" / "sorelt30" / "drive_c" / "AUTOEXEC.BAT", std::ios::binary)
       << "C:\\NOWHERE.EXE\r\n";
-  for (const char* shell : Shells) {
+  for (const TShell& shell : Shells) {
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
       const std::string value = variable[4] == 'C' ? "cfg" : "data";
       EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {{variable, value}}), "END\n")
-          << shell << " " << variable;
-      EXPECT_FALSE(fs::exists(Home / ".local")) << shell << " " << variable;
+          << shell.Path << " " << variable;
+      EXPECT_FALSE(fs::exists(Home / ".local")) << shell.Path << " " << variable;
     }
   }
   // Given as absolute paths, the same folders are the user's.
-  EXPECT_EQ(Said(Login("/bin/sh", ". \"$HOOK\"", {{"XDG_CONFIG_HOME", (Home / "cfg").string()}})), 1);
+  EXPECT_EQ(Said(Login(Sh, ". \"$HOOK\"", {{"XDG_CONFIG_HOME", (Home / "cfg").string()}})), 1);
 }
 
 TEST_F(LoginHook, OneVersePerLoginSession) {
   WriteDrivesFile(Home / ".config");
-  for (const char* shell : Shells) {
+  for (const TShell& shell : Shells) {
     // A login shell started inside the session (a tmux window, `bash -l`) runs
     // the hook again and shows nothing; nor does a profile line run after the hook.
     // (": " last, so that no shell runs its last command in its own place.)
     const std::string nested =
-        std::string(". \"$HOOK\"; autoexec --once; autoexec; ") + shell + " -ic '. \"$HOOK\"; autoexec; :'";
-    EXPECT_EQ(Said(Login(shell, nested)), 1) << shell;
+        ". \"$HOOK\"; autoexec --once; autoexec; " + shell.Command() + " -ic '. \"$HOOK\"; autoexec; :'";
+    EXPECT_EQ(Said(Login(shell, nested)), 1) << shell.Path;
     // The session's mark, inherited.
-    EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {{"SORELT30_SESSION", "1"}}), "END\n") << shell;
+    EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {{"SORELT30_SESSION", "1"}}), "END\n") << shell.Path;
   }
   // The README's profile line marks the session itself.
   const std::string line = "command -v autoexec >/dev/null && autoexec --once; export SORELT30_SESSION=1; ";
-  EXPECT_EQ(Said(Login("/bin/sh", line + line + "sh -ic '" + line + "'")), 1);
-  // Without autoexec on PATH the line fails nothing.
-  EXPECT_EQ(Login("/bin/sh", line + "echo END $?", {{"PATH", "/usr/bin:/bin"}}), "END 0\n");
+  EXPECT_EQ(Said(Login(Sh, line + line + "sh -ic '" + line + "'")), 1);
+  // Without autoexec on PATH the line fails nothing, and so does the hook.
+  for (const std::string& script : {line, std::string(". \"$HOOK\"; ")})
+    EXPECT_EQ(Login(Sh, script + "echo END $?", {{"PATH", PathWithoutAutoexec.string()}}), "END 0\n")
+        << script;
 }
 
 TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
@@ -187,12 +217,12 @@ TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
                                                        {"/usr/bin/env", "TERM="},
                                                        {"/usr/bin/env", "TERM=dumb"},
                                                        {"/usr/bin/env", "TERM=no-such-terminal-type"}};
-  for (const char* shell : Shells) {
+  for (const TShell& shell : Shells) {
     for (const auto& term : terms) {
       EXPECT_EQ(Login(shell, ". \"$HOOK\"; autoexec --once; echo END", {}, term), "END\n")
-          << shell << " " << term.back();
+          << shell.Path << " " << term.back();
       // Typed by hand, autoexec runs the file whatever the terminal.
-      EXPECT_EQ(Said(Login(shell, "autoexec", {}, term)), 1) << shell << " " << term.back();
+      EXPECT_EQ(Said(Login(shell, "autoexec", {}, term)), 1) << shell.Path << " " << term.back();
     }
   }
 }
