@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -472,13 +473,23 @@ TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {
               c.Language + "\nDescription=" + c.Description + "\nCategory=Biblical Texts\n");
   }
   ASSERT_EQ(Run("--list-modules"), 0) << Read("stderr");
-  EXPECT_EQ(Read("stdout"),
-            "UserDe        de  Meine Bibel\n"
-            "UserRV        es  Mi Biblia\n"
-            "UserRu        ru  Bible\n"
-            "UserXx        xx  No locale\n"
-            "engWEB2015eb  en  World English Bible with Deuterocanon\n"
-            "spaRV1909eb   es  Reina Valera 1909\n");
+  // The machine may hold more modules than the two the tests install, and a longer
+  // name among them widens the columns: the lines of these six are compared with
+  // their blanks collapsed, in the listing's order.
+  std::vector<std::string> shown;
+  std::istringstream listing(Read("stdout"));
+  for (std::string line; std::getline(listing, line);) {
+    std::string collapsed;
+    for (char ch : line)
+      if (ch != ' ' || (!collapsed.empty() && collapsed.back() != ' ')) collapsed += ch;
+    if (collapsed.starts_with("User") || collapsed.starts_with("engWEB2015eb ") ||
+        collapsed.starts_with("spaRV1909eb "))
+      shown.push_back(collapsed);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"UserDe de Meine Bibel", "UserRV es Mi Biblia",
+                                             "UserRu ru Bible", "UserXx xx No locale",
+                                             "engWEB2015eb en World English Bible with Deuterocanon",
+                                             "spaRV1909eb es Reina Valera 1909"}));
 
   Write("refs.txt", "John 11:35\n");
   for (const TCase& c : cases) {
