@@ -308,6 +308,52 @@ TEST(CursesOutput, BottomRightCellWithoutLateWrap) {
   EXPECT_EQ(u.Frame(), "") << "without a way to switch margins off it is left";
 }
 
+// A frame that did not all go out: the rows whose bytes were cut off come again whole
+// with the next frame, after a CAN that ends the sequence cut in the middle, from a
+// cursor and attributes taken as unknown; the rows that went out whole do not.
+TEST(CursesOutput, RowsNotSentGoOutWithTheNextFrame) {
+  const std::vector<TChange> changes = {{0, 0, 'a', 0x1E}, {0, 1, 'b', 0x07}, {0, 2, 'c', 0x07}};
+  TTerm all(XtermCaps(true), TColorDepth::Sixteen);
+  const std::string frame = all.Change(changes);
+  const std::string row0 = "\x1b[H\x1b[93m\x1b[44ma";
+  const std::string row1 = "\r\n\x1b[37m\x1b[40mb";
+  ASSERT_EQ(frame, row0 + row1 + "\r\nc");
+  const std::string again0 = "\x1b[H\x1b(B\x1b[m\x1b[93m\x1b[44ma\x1b[37m\x1b[40m \x1b[8b";
+  const std::string again1 = "\x1b[2;1H\x1b(B\x1b[m\x1b[37m\x1b[40mb \x1b[8b";
+  const std::string again2 = "\x1b[3;1Hc \x1b[8b";
+  const std::string can = "\x18";
+  const struct {
+    std::size_t Sent;
+    std::string Next;
+  } cuts[] = {
+      {0, again0 + again2.substr(0, 0) + "\x1b[2;1Hb \x1b[8b" + again2 + "\x1b[?25l"},
+      {row0.size() - 1, can + again0 + "\x1b[2;1Hb \x1b[8b" + again2 + "\x1b[?25l"},
+      {row0.size(), can + again1 + again2 + "\x1b[?25l"},
+      {row0.size() + 3, can + again1 + again2 + "\x1b[?25l"},
+      {frame.size() - 1, can + "\x1b[3;1H\x1b(B\x1b[m\x1b[37m\x1b[40mc \x1b[8b\x1b[?25l"},
+  };
+  for (const auto& cut : cuts) {
+    TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+    ASSERT_EQ(t.Change(changes), frame);
+    t.Encoder.Undelivered(cut.Sent);
+    // The library clears the damage after each flush.
+    t.Screen.ClearDamage();
+    EXPECT_EQ(t.Frame(), cut.Next) << "cut after " << cut.Sent;
+    EXPECT_EQ(t.Shown.Cells, t.Screen.Cells);
+    EXPECT_EQ(t.Frame(), "") << "cut after " << cut.Sent;
+  }
+}
+
+// The cursor's bytes cut off: they come again, and no row does.
+TEST(CursesOutput, CursorNotSentIsPlacedAgain) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  const std::string first = t.Frame(3, 1, true);
+  ASSERT_EQ(first, "\x1b[2;4H\x1b[?12l\x1b[?25h");
+  t.Encoder.Undelivered(first.size() - 2);
+  EXPECT_EQ(t.Frame(3, 1, true), "\x18\x1b[2;4H\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(t.Frame(3, 1, true), "");
+}
+
 TEST(CursesOutput, ScreenSmallerThanTheTerminalLeavesTheRest) {
   TTerm t(XtermCaps(true), TColorDepth::Sixteen);
   TScreenBuffer small;

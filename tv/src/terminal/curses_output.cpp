@@ -188,6 +188,20 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
       }
 }
 
+void TFrameEncoder::Undelivered(std::size_t sent) {
+  for (const TRowEnd& r : RowEnds)
+    if (r.End > sent) {
+      Stale[static_cast<std::size_t>(r.Y)] = 1;
+      AnyStale = true;
+    }
+  RowEnds.clear();
+  Cut = sent > 0;
+  AtX = AtY = -1;
+  CurrentKey = -1;
+  AcsOn = -1;
+  CursorOn = -1;
+}
+
 void TFrameEncoder::Invalidate() {
   FullRedraw = true;
   AtX = AtY = -1;
@@ -298,14 +312,15 @@ void TFrameEncoder::MoveTo(int x, int y, const TCell* shownRow, std::string& out
   AtY = y;
 }
 
-void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, std::string& out) {
+void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole,
+                              std::string& out) {
   // Without late wrapping, the bottom right cell scrolls the screen unless the margins
   // can be switched off for it.
   const bool scrollingCorner = Caps.AutoMargins && !Caps.LateWrap;
   const bool cornerWritable = !Caps.Rmam.empty() && !Caps.Smam.empty();
   for (int x = 0; x < w; ++x) {
     const TCell c = want[x];
-    if (!FullRedraw && c == have[x]) continue;
+    if (!whole && c == have[x]) continue;
     const bool corner = scrollingCorner && lastRow && x == w - 1;
     if (corner && !cornerWritable) {
       have[x] = c;
@@ -322,7 +337,7 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
       const int limit = scrollingCorner && lastRow ? w - 1 : w;
       int last = x + 1;
       for (int e = x + 1; e < limit && want[e] == c; ++e)
-        if (FullRedraw || have[e] != c) last = e + 1;
+        if (whole || have[e] != c) last = e + 1;
       // Some emulators (libvterm) take a repeat that stops just before the last
       // column for one that filled it, and wrap at the next character.
       if (last == w - 1) --last;
@@ -350,7 +365,7 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
       int e = x + 1;
       for (; e < stop; ++e) {
         const TCell d = want[e];
-        if (!FullRedraw && d == have[e]) break;
+        if (!whole && d == have[e]) break;
         const uchar attr = CellAttr(d);
         if (KeyOf[attr] != CurrentKey) break;
         const uchar code = Hidden[attr] ? ' ' : CellChar(d);
@@ -382,24 +397,36 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   const int w = shown.Width;
   const int h = shown.Height;
   const bool sameSize = screen.Width == w && screen.Height == h;
+  RowEnds.clear();
+  if (FullRedraw || Stale.size() != static_cast<std::size_t>(h)) {
+    Stale.assign(static_cast<std::size_t>(h), 0);
+    AnyStale = false;
+  }
+  if (Cut) out += '\x18';  // CAN
+  Cut = false;
   // Only rows written since the last frame can differ from what the terminal shows,
-  // and of those only the ones whose cells differ are looked at cell by cell.
-  if (FullRedraw || !sameSize || screen.AnyDamage) {
+  // and of those only the ones whose cells differ are looked at cell by cell; rows
+  // that did not all go out are drawn whole.
+  if (FullRedraw || !sameSize || screen.AnyDamage || AnyStale) {
     std::vector<TCell> mixed;  // a row of a screen of another size, over what is shown
     for (int y = 0; y < h; ++y) {
       TCell* have = shown.Cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       const TCell* want = have;
+      const bool whole = FullRedraw || Stale[static_cast<std::size_t>(y)] != 0;
       if (sameSize) {
-        if (!FullRedraw && !screen.RowDamaged(y)) continue;
+        if (!whole && !screen.RowDamaged(y)) continue;
         want = screen.Row(y);
       } else if (y < screen.Height) {
         mixed.assign(have, have + w);
         std::copy_n(screen.Row(y), std::min(w, screen.Width), mixed.begin());
         want = mixed.data();
       }
-      if (!FullRedraw && std::memcmp(want, have, static_cast<std::size_t>(w) * sizeof(TCell)) == 0) continue;
-      EncodeRow(want, have, y, w, y == h - 1, out);
+      if (!whole && std::memcmp(want, have, static_cast<std::size_t>(w) * sizeof(TCell)) == 0) continue;
+      EncodeRow(want, have, y, w, y == h - 1, whole, out);
+      Stale[static_cast<std::size_t>(y)] = 0;
+      RowEnds.push_back({y, out.size()});
     }
+    AnyStale = false;
   }
   FullRedraw = false;
 
