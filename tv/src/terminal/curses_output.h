@@ -23,6 +23,9 @@ struct TTermCaps {
   std::string Blink;  // for attribute bit 7; without it the bit is dropped
   std::string Civis, Cnorm;
   std::string Smam, Rmam;
+  // Inserting a character, to draw the bottom right cell where writing it would
+  // scroll: ich (n blanks), ich1 (one), or insert mode (smir, rmir).
+  std::string Ich, Ich1, Smir, Rmir;
   // The alternate character set, for lines and blocks outside UTF-8: acsc's pairs
   // (VT100 code, the terminal's character) and the strings that switch it.
   std::string Acsc, Smacs, Rmacs;
@@ -95,6 +98,7 @@ class TFrameEncoder {
   };
   TLook Look(TCell cell) const;
   void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole, std::string& out);
+  void PushCorner(const TCell* want, TCell* have, int y, int w, std::string& out);
   void MoveTo(int x, int y, const TCell* shownRow, std::string& out);
   void SetLook(int key, std::string& out);
   void SetAlternate(bool on, std::string& out);
@@ -107,7 +111,8 @@ class TFrameEncoder {
   bool Repeatable[256] = {};  // one plain ASCII byte, which rep can repeat
   bool UseAcs = false;
   bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
-  TParamString Cup, Cuf, Rep;
+  TParamString Cup, Cuf, Rep, Ich;
+  bool CanInsert = false;  // ich, ich1 or insert mode
   // The look of each attribute, whether it hides its character, and each glyph's
   // bytes when they are few (Size 0 otherwise), for the cells sent in a row.
   int KeyOf[256] = {};
