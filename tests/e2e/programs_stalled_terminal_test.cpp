@@ -1,5 +1,7 @@
 // Both programs on a terminal that no longer takes their output: its reader stopped
-// reading and the buffers filled, or its output is held, as by XOFF. A hangup, an
+// reading and the buffers filled, or its output is held, as by XOFF; its file
+// description blocking, or not (O_NONBLOCK, as another program on the terminal may
+// leave it), where the programs wait in poll(2) instead of write(2). A hangup, an
 // interrupt or a termination still ends the program by that signal, with the
 // terminal's modes the shell's again; a stop still stops it and a continue does not
 // hang it. Every wait below is a deadline, not a measurement.
@@ -7,6 +9,7 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/banner.h"
 #include "support/process_state.h"
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
@@ -28,14 +32,25 @@ struct TStallCase {
   bool Setup;  // the installer, else the verse program
   TStall Stall;
   int Sig;
+  bool NonBlocking = false;
 };
 
-// The process sleeps in a write(2), as it does on a terminal that takes nothing more
-// (one that still takes output keeps it running).
-bool BlockedInWrite(int pid) {
+// The process sleeps waiting to write, as it does on a terminal that takes nothing
+// more (one that still takes output keeps it running): in write(2), or on a
+// non-blocking terminal in poll(2) on the one descriptor (the wait for input polls
+// two).
+bool WaitingToWrite(int pid, bool nonBlocking) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
-  return (in >> number) && number == SYS_write && ProcessState(pid) == 'S';
+  std::string fds, count;
+  if (!(in >> number)) return false;
+  if (nonBlocking) {
+    if (!(in >> fds >> count) || count != "0x1") return false;
+    if (number != SYS_ppoll && number != SYS_poll) return false;
+  } else if (number != SYS_write) {
+    return false;
+  }
+  return ProcessState(pid) == 'S';
 }
 
 // The signal waits to be delivered to the process.
@@ -70,8 +85,13 @@ class TStalledTerminalTest : public TProgramFolderTest {
   }
 
   // The program, its first screen drawn.
-  std::unique_ptr<TPtySession> StartDrawn(bool setup) {
-    auto s = setup ? StartSetup() : StartVerse();
+  std::unique_ptr<TPtySession> StartDrawn(bool setup, bool nonBlocking = false) {
+    TPtyOptions o;
+    o.Argv = {setup ? std::string(SETUP_EXE) : (Program / "Sorelt30.exe").string()};
+    if (!setup) o.Argv.push_back("\\SORELT30");
+    o.Cwd = (setup ? Source : Drive).string();
+    o.NonBlocking = nonBlocking;
+    auto s = Start(o);
     if (!s) return s;
     const bool drawn =
         setup ? s->WaitForText("Always Serving The Lord") : s->WaitForText("Continue", 10000, 24);
@@ -81,7 +101,7 @@ class TStalledTerminalTest : public TProgramFolderTest {
 
   // Makes the terminal stop taking output while the program sends a whole new frame
   // (a resize draws every cell), until it waits in the write.
-  static void Stall(TPtySession& s, TStall stall) {
+  static void Stall(TPtySession& s, TStall stall, bool nonBlocking) {
     if (stall == TStall::Held) {
       s.HoldOutput(true);
       s.Resize(100, 30);
@@ -90,24 +110,27 @@ class TStalledTerminalTest : public TProgramFolderTest {
       // between the program and the reader hold.
       s.Resize(1000, 300);
     }
-    ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(s.Pid()); })) << "the output never stalled";
+    ASSERT_TRUE(WaitUnread([&] { return WaitingToWrite(s.Pid(), nonBlocking); }))
+        << "the output never stalled";
     if (stall == TStall::Unread) {
       // The kernel may free room after the write went to sleep without waking it; a
       // harmless signal wakes it, and it fills that room before it sleeps again.
       ASSERT_TRUE(s.Signal(SIGWINCH));
-      ASSERT_TRUE(WaitUnread([&] { return !Pending(s.Pid(), SIGWINCH) && BlockedInWrite(s.Pid()); }));
+      ASSERT_TRUE(
+          WaitUnread([&] { return !Pending(s.Pid(), SIGWINCH) && WaitingToWrite(s.Pid(), nonBlocking); }));
     }
   }
 };
 
 class StalledTerminal : public TStalledTerminalTest, public ::testing::WithParamInterface<TStallCase> {};
-class StalledTerminalEnd : public TStalledTerminalTest {};
+class StalledTerminalEnd : public TStalledTerminalTest, public ::testing::WithParamInterface<bool> {};
+class StalledTerminalRelease : public TStalledTerminalTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(StalledTerminal, AFatalSignalEndsTheProgramByItself) {
   const TStallCase c = GetParam();
-  auto s = StartDrawn(c.Setup);
+  auto s = StartDrawn(c.Setup, c.NonBlocking);
   ASSERT_TRUE(s);
-  Stall(*s, c.Stall);
+  Stall(*s, c.Stall, c.NonBlocking);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(s->Signal(c.Sig));
   ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
@@ -117,17 +140,19 @@ TEST_P(StalledTerminal, AFatalSignalEndsTheProgramByItself) {
 
 TEST_P(StalledTerminal, AStopStopsItAndAContinueLeavesItAbleToEnd) {
   const TStallCase c = GetParam();
-  auto s = StartDrawn(c.Setup);
+  auto s = StartDrawn(c.Setup, c.NonBlocking);
   ASSERT_TRUE(s);
-  Stall(*s, c.Stall);
+  Stall(*s, c.Stall, c.NonBlocking);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(s->Signal(SIGTSTP));
   ASSERT_TRUE(WaitUnread([&] { return ProcessState(s->Pid()) == 'T'; })) << "not stopped";
   EXPECT_TRUE(s->TermiosRestored());
   ASSERT_TRUE(s->Signal(SIGCONT));
   // Once the continue is taken, the program sends its frames again, and waits.
-  ASSERT_TRUE(WaitUnread([&] { return !Pending(s->Pid(), SIGCONT) && BlockedInWrite(s->Pid()); }))
-      << "not continued, in state " << ProcessState(s->Pid());
+  ASSERT_TRUE(WaitUnread([&] {
+    return !Pending(s->Pid(), SIGCONT) && WaitingToWrite(s->Pid(), c.NonBlocking);
+  })) << "not continued, in state "
+      << ProcessState(s->Pid());
   // Taking the terminal again must not have left it where no signal reaches.
   ASSERT_TRUE(s->Signal(c.Sig));
   ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
@@ -137,8 +162,9 @@ TEST_P(StalledTerminal, AStopStopsItAndAContinueLeavesItAbleToEnd) {
 
 // The normal end waits for the terminal to take the bytes that give it back, as long
 // as that takes; a fatal signal meanwhile still ends the program.
-TEST_F(StalledTerminalEnd, AFatalSignalEndsTheInstallerWhileItsEndWaitsForTheTerminal) {
-  auto s = StartDrawn(true);
+TEST_P(StalledTerminalEnd, AFatalSignalEndsTheInstallerWhileItsEndWaitsForTheTerminal) {
+  const bool nonBlocking = GetParam();
+  auto s = StartDrawn(true, nonBlocking);
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->Send("\x1b"));
   ASSERT_TRUE(s->WaitUntil([&] {
@@ -148,17 +174,56 @@ TEST_F(StalledTerminalEnd, AFatalSignalEndsTheInstallerWhileItsEndWaitsForTheTer
   ASSERT_TRUE(
       s->Send("\x1b"
               "x"));
-  ASSERT_TRUE(WaitUnread([&] { return BlockedInWrite(s->Pid()); })) << "the output never stalled";
+  ASSERT_TRUE(WaitUnread([&] { return WaitingToWrite(s->Pid(), nonBlocking); }))
+      << "the output never stalled";
   ASSERT_TRUE(s->Signal(SIGTERM));
   ASSERT_TRUE(s->WaitForExitUnread(10000)) << "still running, in state " << ProcessState(s->Pid());
   EXPECT_EQ(s->TermSignal(), SIGTERM);
   EXPECT_TRUE(s->TermiosRestored());
 }
 
+// A stop while a frame waits for the terminal, then a continue: the frame cut short is
+// drawn again whole once the terminal takes output, so no row of it is lost.
+TEST_P(StalledTerminalRelease, AFrameCutShortByAStopIsDrawnWholeAfterTheContinue) {
+  const bool nonBlocking = GetParam();
+  auto s = StartDrawn(false, nonBlocking);
+  ASSERT_TRUE(s);
+  Stall(*s, TStall::Held, nonBlocking);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(s->Signal(SIGTSTP));
+  ASSERT_TRUE(WaitUnread([&] { return ProcessState(s->Pid()) == 'T'; })) << "not stopped";
+  ASSERT_TRUE(s->Signal(SIGCONT));
+  ASSERT_TRUE(WaitUnread([&] {
+    return !Pending(s->Pid(), SIGCONT) && WaitingToWrite(s->Pid(), nonBlocking);
+  })) << "not continued, in state "
+      << ProcessState(s->Pid());
+  s->HoldOutput(false);
+  const int w = 100, h = 30;
+  auto banner = [&](int y) {
+    for (int x = 0; x < w; ++x)
+      if (s->Cell(x, y).Cp437 !=
+          static_cast<unsigned char>(BannerText[static_cast<std::size_t>(x + y) % BannerText.size()]))
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(s->WaitUntil([&] {
+    return s->RowText(0).find("Customize") != std::string::npos && banner(1) && banner(3) &&
+           s->Cell(0, 4).Cp437 == 0xC9 && s->Cell(w - 1, 4).Cp437 == 0xBB &&
+           s->Cell(w - 1, h - 11).Cp437 == 0xBC && banner(h - 10) && banner(h - 2) &&
+           s->RowCp437(h - 1).substr(w / 2 - 6, 12) == "  Continue  ";
+  })) << s->ScreenText();
+  ASSERT_TRUE(
+      s->Send("\x1b"
+              "c"));
+  ASSERT_TRUE(s->WaitForExit(10000));
+  EXPECT_EQ(s->ExitCode(), 0);
+  EXPECT_TRUE(s->TermiosRestored());
+}
+
 std::string CaseName(const ::testing::TestParamInfo<TStallCase>& info) {
   const TStallCase& c = info.param;
   return std::string(c.Setup ? "Setup" : "Verse") + (c.Stall == TStall::Held ? "Held" : "Unread") +
-         sigabbrev_np(c.Sig);
+         sigabbrev_np(c.Sig) + (c.NonBlocking ? "NonBlocking" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TStallCase{false, TStall::Held, SIGTERM}, TStallCase{false, TStall::Held, SIGHUP},
                       TStallCase{false, TStall::Held, SIGINT}, TStallCase{false, TStall::Unread, SIGTERM},
                       TStallCase{false, TStall::Unread, SIGHUP}, TStallCase{false, TStall::Unread, SIGINT},
-                      TStallCase{true, TStall::Held, SIGTERM}, TStallCase{true, TStall::Unread, SIGHUP}),
+                      TStallCase{true, TStall::Held, SIGTERM}, TStallCase{true, TStall::Unread, SIGHUP},
+                      TStallCase{false, TStall::Held, SIGTERM, true},
+                      TStallCase{false, TStall::Unread, SIGHUP, true},
+                      TStallCase{true, TStall::Held, SIGINT, true},
+                      TStallCase{true, TStall::Unread, SIGTERM, true}),
     CaseName);
+
+std::string DescriptionName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "NonBlocking" : "Blocking";
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, StalledTerminalEnd, ::testing::Bool(), DescriptionName);
+INSTANTIATE_TEST_SUITE_P(Descriptions, StalledTerminalRelease, ::testing::Bool(), DescriptionName);
 
 }  // namespace

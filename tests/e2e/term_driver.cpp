@@ -5,7 +5,8 @@
 // the screen without showing the event: 't' steps the clock digit at column 70 of
 // row 0, as a clock's tick would; 'n' flushes the unchanged screen a few times, then
 // ticks; 'p' paints the next pair of cells on rows 8 and 9 (term_driver_paint.h) and
-// shows the number of pairs as a letter at column 72 of row 0.
+// shows the number of pairs as a letter at column 72 of row 0. The bottom right cell
+// is '#' in yellow on blue, the one before it '%' in white on red.
 #include <cstdio>
 #include <string>
 
@@ -46,6 +47,7 @@ void Draw(TScreenBuffer& s, const TTerminal& term, const std::string& last) {
   s.At(6, 3) = MakeCell('H', 0x00);
   Text(s, 0, 5, last, 0x07);
   s.At(size.x - 1, size.y - 1) = MakeCell('#', 0x1E);
+  if (size.x >= 2) s.At(size.x - 2, size.y - 1) = MakeCell('%', 0x4F);
   s.At(70, 0) = MakeCell(static_cast<uchar>('0' + gTicks % 10), 0x1E);
   s.At(72, 0) = MakeCell(static_cast<uchar>('a' + gPainted), 0x07);
   for (int k = 0; k < gPainted; ++k) {

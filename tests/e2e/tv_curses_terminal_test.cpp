@@ -151,7 +151,7 @@ void ExpectLook(const TPtyCell& c, const std::string& term, int attr, char ch, c
   EXPECT_EQ(c.Cp437, ch) << where;
   EXPECT_EQ(c.Bg, bg) << where;
   EXPECT_FALSE(c.Reverse) << where;
-  if (term == "xterm") {
+  if (term == "xterm" || term == "ansi") {  // eight colours
     EXPECT_EQ(c.Fg, fg & 7) << where;
     EXPECT_EQ(c.Bold, (fg & 8) != 0) << where;
   } else {
@@ -189,6 +189,34 @@ INSTANTIATE_TEST_SUITE_P(Depths, PartialFlushes, ::testing::Values("xterm-256col
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                            return name;
                          });
+
+// ANSI terminals wrap as soon as the last column is written (am without xenl) and
+// cannot switch the margins off: writing the bottom right cell would scroll the
+// screen. It is drawn at the column before and pushed over by inserting that column's
+// cell, at the start and after each resize. (libvterm wraps late whatever the entry
+// says, so it would not show a scroll; it does insert.)
+TEST(CursesTerminal, BottomRightCellOnATerminalThatWrapsAtOnce) {
+  auto s = StartDriver("ansi");
+  ASSERT_TRUE(s);
+  const struct { int x, y; } sizes[] = {{80, 25}, {100, 30}, {76, 20}};
+  for (const auto& size : sizes) {
+    const std::string where = std::to_string(size.x) + "x" + std::to_string(size.y);
+    if (size.x != s->Width() || size.y != s->Height()) s->Resize(size.x, size.y);
+    const std::string mode = "MODE=0 SIZE=" + where;
+    EXPECT_TRUE(s->WaitUntil([&] {
+      return s->RowText(0).rfind(mode, 0) == 0 && s->Cell(size.x - 1, size.y - 1).Cp437 == '#';
+    })) << where
+        << "\n"
+        << s->ScreenText();
+    ExpectLook(s->Cell(size.x - 1, size.y - 1), "ansi", 0x1E, '#', where + " corner");
+    ExpectLook(s->Cell(size.x - 2, size.y - 1), "ansi", 0x4F, '%', where + " before the corner");
+    ExpectLook(s->Cell(size.x - 3, size.y - 1), "ansi", 0x07, ' ', where + " before that");
+    ExpectLook(s->Cell(0, 1), "ansi", 0x00, 'A', where + " row 1");
+  }
+  ASSERT_TRUE(s->Send("q"));
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitCode(), 0);
+}
 
 TEST(CursesTerminal, KeysArriveDecoded) {
   auto s = StartDriver();

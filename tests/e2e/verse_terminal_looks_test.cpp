@@ -1,6 +1,7 @@
 // What the verse program looks like on terminals other than a colour xterm: with
-// NO_COLOR, with blinking attributes, and on the Linux console, whose fonts lack some
-// of the PC's pictures. Installed as setup leaves it, with the delivered "Color.Pal".
+// NO_COLOR, with blinking attributes, on the Linux console, whose fonts lack some of
+// the PC's pictures, and on an ANSI terminal, which wraps as soon as its last column
+// is written. Installed as setup leaves it, with the delivered "Color.Pal".
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -194,6 +195,43 @@ TEST_F(TerminalLooksE2E, ErrorAttributeBlinks) {
     Continue();
     Session.reset();
   }
+}
+
+// The bottom right cell, which an ANSI terminal cannot take in its place without
+// scrolling, is drawn at the start and after each resize, and so is the one before it:
+// the colour strip's shades up to column 84, then blanks in black on light grey.
+TEST_F(TerminalLooksE2E, AnsiTerminalShowsTheBottomRightCell) {
+  Start("ansi", nullptr);
+  static constexpr int Shades[5] = {0xB0, 0xB1, 0xB2, 0xB2, 0xDB};
+  auto strip = [](int x) {
+    const int group = x / 5;
+    return x < 85 ? std::pair<int, int>(Shades[x % 5], group == 0 ? 4 : group)
+                  : std::pair<int, int>(' ', 0x70);
+  };
+  // Eight colours: bright is bold.
+  auto shows = [&](int x, int y) {
+    const TPtyCell c = Session->Cell(x, y);
+    const auto [ch, attr] = strip(x);
+    return c.Cp437 == ch && c.Fg == (attr & 7) && c.Bg == ((attr >> 4) & 7) && c.Bold == ((attr & 8) != 0);
+  };
+  const struct { int W, H; } sizes[] = {{80, 25}, {100, 30}, {80, 25}};
+  for (const auto& size : sizes) {
+    const std::string where = std::to_string(size.W) + "x" + std::to_string(size.H);
+    if (size.W != Session->Width() || size.H != Session->Height()) Session->Resize(size.W, size.H);
+    const int y = size.H - 1;
+    // The frame for this size is in when the status line stands in its new place
+    // and the menu bar on the top row: the screen did not scroll.
+    const std::size_t at = static_cast<std::size_t>(size.W / 2 - 6);
+    auto drawn = [&] {
+      return Session->RowCp437(y).substr(at, 12) == "  Continue  " &&
+             Session->RowText(0).find("Customize") != std::string::npos;
+    };
+    EXPECT_TRUE(Session->WaitUntil([&] { return drawn() && shows(size.W - 1, y) && shows(size.W - 2, y); }))
+        << where << "\n"
+        << Session->ScreenText();
+    EXPECT_TRUE(shows(size.W - 3, y)) << where;
+  }
+  Continue();
 }
 
 TEST_F(TerminalLooksE2E, LinuxConsoleGetsOnlyWhatItsFontsHave) {

@@ -104,6 +104,8 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
   s->Vt->Vt = vterm_new(options.Height, options.Width);
   vterm_set_utf8(s->Vt->Vt, 1);
   s->Latin1 = !options.Utf8;
+  s->ReadChunk = options.ReadChunk;
+  s->ReadPauseMs = options.ReadPauseMs;
   s->Vt->Screen = vterm_obtain_screen(s->Vt->Vt);
   vterm_screen_set_callbacks(s->Vt->Screen, &ScreenCallbacks, s.get());
   vterm_screen_enable_altscreen(s->Vt->Screen, 1);
@@ -150,6 +152,7 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
     return fail(std::string("openpty: ") + std::strerror(errno));
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
+  if (options.NonBlocking) fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
   s->Vt->HaveBefore = tcgetattr(slave, &s->Vt->Before) == 0;
 
   pid_t pid = fork();
@@ -249,9 +252,14 @@ void TPtySession::Pump(int ms) {
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return;
     char buf[8192];
-    ssize_t n = ::read(Master, buf, sizeof buf);
+    const std::size_t want = ReadChunk > 0 && ReadChunk < sizeof buf ? ReadChunk : sizeof buf;
+    ssize_t n = ::read(Master, buf, want);
     if (n <= 0) return;
     Feed(buf, static_cast<std::size_t>(n));
+    if (ReadPauseMs > 0) {
+      struct timespec pause = {ReadPauseMs / 1000, (ReadPauseMs % 1000) * 1000L * 1000L};
+      nanosleep(&pause, nullptr);
+    }
   }
 }
 

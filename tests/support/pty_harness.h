@@ -26,6 +26,13 @@ struct TPtyOptions {
   // that a huge terminal can be claimed without a huge screen to read back.
   int TtyWidth = 0;
   int TtyHeight = 0;
+  // The terminal's file description is non-blocking (O_NONBLOCK) from before the
+  // program starts, as another program sharing the terminal may leave it.
+  bool NonBlocking = false;
+  // A slow reader: at most ReadChunk bytes a read (0: as many as there are), with a
+  // pause of ReadPauseMs after each, so that the program's output fills the buffers.
+  std::size_t ReadChunk = 0;
+  int ReadPauseMs = 0;
 };
 
 // A cell as read back: the character, and the colours as PC colour numbers 0-15
@@ -121,6 +128,8 @@ class TPtySession {
   bool Latin1 = false;
   int CursorColumn = 0;
   int CursorRow = 0;
+  std::size_t ReadChunk = 0;
+  int ReadPauseMs = 0;
   std::string Received;
   friend struct PtyVtermCallbacks;
 };

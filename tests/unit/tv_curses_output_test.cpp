@@ -308,6 +308,139 @@ TEST(CursesOutput, BottomRightCellWithoutLateWrap) {
   EXPECT_EQ(u.Frame(), "") << "without a way to switch margins off it is left";
 }
 
+// Terminals that wrap at once when the last column is written (am without xenl), as
+// ANSI terminals and the PC consoles' entries have it: the bottom right cell either
+// goes in with the margins off, or is drawn one column to the left and pushed over
+// by inserting the cell before it, or is left.
+struct TCornerCase {
+  const char* Name;
+  TTermCaps Caps;
+  // The first frame's last row, on a blank screen.
+  std::string FirstLastRow;
+  // Bytes for the bottom right cell changed, for the cell before it, and for both.
+  std::string Corner, Before, Both;
+};
+
+TTermCaps WrapAtOnce(bool margins, const char* ich, const char* ich1, bool insertMode) {
+  TTermCaps c = XtermCaps(true);
+  c.LateWrap = false;
+  if (!margins) c.Smam = c.Rmam = "";
+  c.Ich = ich;
+  c.Ich1 = ich1;
+  if (insertMode) {
+    c.Smir = "\x1b[4h";
+    c.Rmir = "\x1b[4l";
+  }
+  return c;
+}
+
+TTermCaps LateWrapping() {
+  TTermCaps c = WrapAtOnce(false, "\x1b[%p1%d@", "", false);
+  c.LateWrap = true;
+  return c;
+}
+
+void PrintTo(const TCornerCase& c, std::ostream* os) { *os << c.Name; }
+
+class Corners : public ::testing::TestWithParam<TCornerCase> {};
+
+TEST_P(Corners, BottomRightCellWithoutWrapping) {
+  const TCornerCase& c = GetParam();
+  const TCell corner = MakeCell('#', 0x1E);
+  const TCell before = MakeCell('%', 0x4F);
+  const struct {
+    const char* What;
+    bool Corner, Before;
+    const std::string& Bytes;
+  } changes[] = {
+      {"corner", true, false, c.Corner}, {"before", false, true, c.Before}, {"both", true, true, c.Both}};
+  for (const auto& change : changes) {
+    TTerm t(c.Caps, TColorDepth::Sixteen);
+    const std::string rows = "\x1b[H\x1b(B\x1b[m\x1b[37m\x1b[40m \x1b[9b\x1b[2;1H \x1b[9b";
+    ASSERT_EQ(t.First.substr(0, rows.size()), rows);
+    EXPECT_EQ(t.First.substr(rows.size()), c.FirstLastRow);
+    if (change.Corner) t.Screen.At(9, 2) = corner;
+    if (change.Before) t.Screen.At(8, 2) = before;
+    EXPECT_EQ(t.Frame(), change.Bytes) << change.What;
+    // What is shown is what the screen has, the corner included where it cannot be
+    // drawn: it is not tried again at every frame.
+    EXPECT_EQ(t.Shown.Cells, t.Screen.Cells) << change.What;
+    EXPECT_EQ(t.Frame(), "") << change.What;
+    // After a resize the corner is drawn again with the rest, where it can be.
+    t.Encoder.Invalidate();
+    EXPECT_EQ(t.Frame().find('#') != std::string::npos, change.Corner && !c.Corner.empty()) << change.What;
+  }
+}
+
+const TCornerCase CornerCases[] = {
+    {"MarginsSwitchedOff", WrapAtOnce(true, "\x1b[%p1%d@", "", true), "\x1b[3;1H \x1b[7b \x1b[?7l \x1b[?7h",
+     "\x1b[3;10H\x1b[93m\x1b[44m\x1b[?7l#\x1b[?7h", "\x1b[3;9H\x1b[97m\x1b[41m%",
+     "\x1b[3;9H\x1b[97m\x1b[41m%\x1b[93m\x1b[44m\x1b[?7l#\x1b[?7h"},
+    {"PushedOverWithIch", WrapAtOnce(false, "\x1b[%p1%d@", "\x1b[@", true),
+     "\x1b[3;1H \x1b[7b \x1b[3;9H\x1b[1@ ", "\x1b[3;9H\x1b[93m\x1b[44m#\x1b[3;9H\x1b[37m\x1b[40m\x1b[1@ ",
+     "\x1b[3;9H\x1b[97m\x1b[41m%", "\x1b[3;9H\x1b[93m\x1b[44m#\x1b[3;9H\x1b[97m\x1b[41m\x1b[1@%"},
+    {"PushedOverInInsertMode", WrapAtOnce(false, "", "\x1b[@", true),
+     "\x1b[3;1H \x1b[7b \x1b[3;9H\x1b[4h \x1b[4l",
+     "\x1b[3;9H\x1b[93m\x1b[44m#\x1b[3;9H\x1b[37m\x1b[40m\x1b[4h \x1b[4l", "\x1b[3;9H\x1b[97m\x1b[41m%",
+     "\x1b[3;9H\x1b[93m\x1b[44m#\x1b[3;9H\x1b[97m\x1b[41m\x1b[4h%\x1b[4l"},
+    {"PushedOverWithIch1", WrapAtOnce(false, "", "\x1b[@", false), "\x1b[3;1H \x1b[7b \x1b[3;9H\x1b[@ ",
+     "\x1b[3;9H\x1b[93m\x1b[44m#\x1b[3;9H\x1b[37m\x1b[40m\x1b[@ ", "\x1b[3;9H\x1b[97m\x1b[41m%",
+     "\x1b[3;9H\x1b[93m\x1b[44m#\x1b[3;9H\x1b[97m\x1b[41m\x1b[@%"},
+    {"LeftWithoutAWay", WrapAtOnce(false, "", "", false), "\x1b[3;1H \x1b[7b ", "",
+     "\x1b[3;9H\x1b[97m\x1b[41m%", "\x1b[3;9H\x1b[97m\x1b[41m%"},
+    {"WrittenWithLateWrap", LateWrapping(), "\x1b[3;1H \x1b[9b", "\x1b[3;10H\x1b[93m\x1b[44m#",
+     "\x1b[3;9H\x1b[97m\x1b[41m%", "\x1b[3;9H\x1b[97m\x1b[41m%\x1b[93m\x1b[44m#"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Corners, ::testing::ValuesIn(CornerCases),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+// A frame that did not all go out: the rows whose bytes were cut off come again whole
+// with the next frame, after a CAN that ends the sequence cut in the middle, from a
+// cursor and attributes taken as unknown; the rows that went out whole do not.
+TEST(CursesOutput, RowsNotSentGoOutWithTheNextFrame) {
+  const std::vector<TChange> changes = {{0, 0, 'a', 0x1E}, {0, 1, 'b', 0x07}, {0, 2, 'c', 0x07}};
+  TTerm all(XtermCaps(true), TColorDepth::Sixteen);
+  const std::string frame = all.Change(changes);
+  const std::string row0 = "\x1b[H\x1b[93m\x1b[44ma";
+  const std::string row1 = "\r\n\x1b[37m\x1b[40mb";
+  ASSERT_EQ(frame, row0 + row1 + "\r\nc");
+  const std::string again0 = "\x1b[H\x1b(B\x1b[m\x1b[93m\x1b[44ma\x1b[37m\x1b[40m \x1b[8b";
+  const std::string again1 = "\x1b[2;1H\x1b(B\x1b[m\x1b[37m\x1b[40mb \x1b[8b";
+  const std::string again2 = "\x1b[3;1Hc \x1b[8b";
+  const std::string can = "\x18";
+  const struct {
+    std::size_t Sent;
+    std::string Next;
+  } cuts[] = {
+      {0, again0 + again2.substr(0, 0) + "\x1b[2;1Hb \x1b[8b" + again2 + "\x1b[?25l"},
+      {row0.size() - 1, can + again0 + "\x1b[2;1Hb \x1b[8b" + again2 + "\x1b[?25l"},
+      {row0.size(), can + again1 + again2 + "\x1b[?25l"},
+      {row0.size() + 3, can + again1 + again2 + "\x1b[?25l"},
+      {frame.size() - 1, can + "\x1b[3;1H\x1b(B\x1b[m\x1b[37m\x1b[40mc \x1b[8b\x1b[?25l"},
+  };
+  for (const auto& cut : cuts) {
+    TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+    ASSERT_EQ(t.Change(changes), frame);
+    t.Encoder.Undelivered(cut.Sent);
+    // The library clears the damage after each flush.
+    t.Screen.ClearDamage();
+    EXPECT_EQ(t.Frame(), cut.Next) << "cut after " << cut.Sent;
+    EXPECT_EQ(t.Shown.Cells, t.Screen.Cells);
+    EXPECT_EQ(t.Frame(), "") << "cut after " << cut.Sent;
+  }
+}
+
+// The cursor's bytes cut off: they come again, and no row does.
+TEST(CursesOutput, CursorNotSentIsPlacedAgain) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  const std::string first = t.Frame(3, 1, true);
+  ASSERT_EQ(first, "\x1b[2;4H\x1b[?12l\x1b[?25h");
+  t.Encoder.Undelivered(first.size() - 2);
+  EXPECT_EQ(t.Frame(3, 1, true), "\x18\x1b[2;4H\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(t.Frame(3, 1, true), "");
+}
+
 TEST(CursesOutput, ScreenSmallerThanTheTerminalLeavesTheRest) {
   TTerm t(XtermCaps(true), TColorDepth::Sixteen);
   TScreenBuffer small;

@@ -177,6 +177,8 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
   Cup = TParamString(Caps.Cup);
   Cuf = TParamString(Caps.Cuf);
   Rep = TParamString(Caps.Rep);
+  Ich = TParamString(Caps.Ich);
+  CanInsert = !Caps.Ich.empty() || !Caps.Ich1.empty() || (!Caps.Smir.empty() && !Caps.Rmir.empty());
   // The shortest run that a repeat can be shorter than; without a direct form every
   // run of two is tried.
   if (!Rep.Empty()) RepMin = 2;
@@ -186,6 +188,20 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
         RepMin = n;
         break;
       }
+}
+
+void TFrameEncoder::Undelivered(std::size_t sent) {
+  for (const TRowEnd& r : RowEnds)
+    if (r.End > sent) {
+      Stale[static_cast<std::size_t>(r.Y)] = 1;
+      AnyStale = true;
+    }
+  RowEnds.clear();
+  Cut = sent > 0;
+  AtX = AtY = -1;
+  CurrentKey = -1;
+  AcsOn = -1;
+  CursorOn = -1;
 }
 
 void TFrameEncoder::Invalidate() {
@@ -298,19 +314,24 @@ void TFrameEncoder::MoveTo(int x, int y, const TCell* shownRow, std::string& out
   AtY = y;
 }
 
-void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, std::string& out) {
-  // Without late wrapping, the bottom right cell scrolls the screen unless the margins
-  // can be switched off for it.
-  const bool scrollingCorner = Caps.AutoMargins && !Caps.LateWrap;
-  const bool cornerWritable = !Caps.Rmam.empty() && !Caps.Smam.empty();
-  for (int x = 0; x < w; ++x) {
+void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole,
+                              std::string& out) {
+  // Without late wrapping, writing the bottom right cell scrolls the screen. It is
+  // written with the margins switched off for it where they can be; else it is drawn
+  // one column to the left and pushed over by inserting the cell before it; else it
+  // is left as it is, counted as shown, for nothing can draw it.
+  const bool scrollingCorner = lastRow && Caps.AutoMargins && !Caps.LateWrap;
+  const bool marginsOff = scrollingCorner && !Caps.Rmam.empty() && !Caps.Smam.empty();
+  const bool push =
+      scrollingCorner && !marginsOff && CanInsert && w >= 2 && (whole || want[w - 1] != have[w - 1]);
+  // The cells drawn in order, and the end of runs and repeats among them.
+  const int end = !scrollingCorner || marginsOff ? w : push ? w - 2 : w - 1;
+  const int stop = scrollingCorner ? std::min(end, w - 1) : w;
+  if (scrollingCorner && !marginsOff && !push) have[w - 1] = want[w - 1];
+  for (int x = 0; x < end; ++x) {
     const TCell c = want[x];
-    if (!FullRedraw && c == have[x]) continue;
-    const bool corner = scrollingCorner && lastRow && x == w - 1;
-    if (corner && !cornerWritable) {
-      have[x] = c;
-      continue;
-    }
+    if (!whole && c == have[x]) continue;
+    const bool corner = marginsOff && x == w - 1;
     const TLook l = Look(c);
     MoveTo(x, y, have, out);
     SetLook(l.Key, out);
@@ -319,10 +340,9 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
     int n = 1;
     if (!Rep.Empty() && Repeatable[l.Ch]) {
       // A run of the same cell, up to the last one of it that needs sending.
-      const int limit = scrollingCorner && lastRow ? w - 1 : w;
       int last = x + 1;
-      for (int e = x + 1; e < limit && want[e] == c; ++e)
-        if (FullRedraw || have[e] != c) last = e + 1;
+      for (int e = x + 1; e < stop && want[e] == c; ++e)
+        if (whole || have[e] != c) last = e + 1;
       // Some emulators (libvterm) take a repeat that stops just before the last
       // column for one that filled it, and wrap at the next character.
       if (last == w - 1) --last;
@@ -343,14 +363,13 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
     x += n - 1;
     // The cells that follow in the same look go out as they are, as long as no
     // repeat could pay for them (the way above decides that).
-    const int stop = scrollingCorner && lastRow ? w - 1 : w;
     if (x + 1 < stop) {
       char run[256];
       std::size_t used = 0;
       int e = x + 1;
       for (; e < stop; ++e) {
         const TCell d = want[e];
-        if (!FullRedraw && d == have[e]) break;
+        if (!whole && d == have[e]) break;
         const uchar attr = CellAttr(d);
         if (KeyOf[attr] != CurrentKey) break;
         const uchar code = Hidden[attr] ? ' ' : CellChar(d);
@@ -375,6 +394,40 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
     // After the last column the terminal waits to wrap: where it is depends on it.
     if (AtX >= w) AtX = AtY = -1;
   }
+  if (push) PushCorner(want, have, y, w, out);
+}
+
+// The bottom right cell, never written in its place: its character goes in at the
+// column before, and the cell before it is then inserted there, which pushes it into
+// the last column. Both end as the screen has them, the cursor in the last column.
+void TFrameEncoder::PushCorner(const TCell* want, TCell* have, int y, int w, std::string& out) {
+  const TLook last = Look(want[w - 1]);
+  MoveTo(w - 2, y, have, out);
+  SetLook(last.Key, out);
+  SetAlternate(Alternate[last.Ch], out);
+  out += Glyphs[last.Ch];
+  AtX = w - 1;
+  MoveTo(w - 2, y, have, out);
+  const TLook before = Look(want[w - 2]);
+  SetLook(before.Key, out);
+  SetAlternate(Alternate[before.Ch], out);
+  const std::string& ch = Glyphs[before.Ch];
+  if (!Ich.Empty()) {
+    Ich.Append(out, 1);
+    out += ch;
+  } else if (!Caps.Smir.empty() && !Caps.Rmir.empty()) {
+    // Preferred to ich1, which some entries mean to go with insert mode and some not.
+    out += Caps.Smir;
+    out += ch;
+    out += Caps.Rmir;
+  } else {
+    out += Caps.Ich1;
+    out += ch;
+  }
+  have[w - 2] = want[w - 2];
+  have[w - 1] = want[w - 1];
+  AtX = w - 1;
+  AtY = y;
 }
 
 void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY,
@@ -382,24 +435,36 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   const int w = shown.Width;
   const int h = shown.Height;
   const bool sameSize = screen.Width == w && screen.Height == h;
+  RowEnds.clear();
+  if (FullRedraw || Stale.size() != static_cast<std::size_t>(h)) {
+    Stale.assign(static_cast<std::size_t>(h), 0);
+    AnyStale = false;
+  }
+  if (Cut) out += '\x18';  // CAN
+  Cut = false;
   // Only rows written since the last frame can differ from what the terminal shows,
-  // and of those only the ones whose cells differ are looked at cell by cell.
-  if (FullRedraw || !sameSize || screen.AnyDamage) {
+  // and of those only the ones whose cells differ are looked at cell by cell; rows
+  // that did not all go out are drawn whole.
+  if (FullRedraw || !sameSize || screen.AnyDamage || AnyStale) {
     std::vector<TCell> mixed;  // a row of a screen of another size, over what is shown
     for (int y = 0; y < h; ++y) {
       TCell* have = shown.Cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       const TCell* want = have;
+      const bool whole = FullRedraw || Stale[static_cast<std::size_t>(y)] != 0;
       if (sameSize) {
-        if (!FullRedraw && !screen.RowDamaged(y)) continue;
+        if (!whole && !screen.RowDamaged(y)) continue;
         want = screen.Row(y);
       } else if (y < screen.Height) {
         mixed.assign(have, have + w);
         std::copy_n(screen.Row(y), std::min(w, screen.Width), mixed.begin());
         want = mixed.data();
       }
-      if (!FullRedraw && std::memcmp(want, have, static_cast<std::size_t>(w) * sizeof(TCell)) == 0) continue;
-      EncodeRow(want, have, y, w, y == h - 1, out);
+      if (!whole && std::memcmp(want, have, static_cast<std::size_t>(w) * sizeof(TCell)) == 0) continue;
+      EncodeRow(want, have, y, w, y == h - 1, whole, out);
+      Stale[static_cast<std::size_t>(y)] = 0;
+      RowEnds.push_back({y, out.size()});
     }
+    AnyStale = false;
   }
   FullRedraw = false;
 

@@ -3,8 +3,11 @@
 // the next frame. Only the cells that changed are sent, with the shortest move and only
 // the attribute changes needed, the attributes carried over from frame to frame. No
 // terminal and no I/O here, so that it can be checked byte for byte.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "locale_charset.h"
 #include "tv/terminal.h"
@@ -20,6 +23,9 @@ struct TTermCaps {
   std::string Blink;  // for attribute bit 7; without it the bit is dropped
   std::string Civis, Cnorm;
   std::string Smam, Rmam;
+  // Inserting a character, to draw the bottom right cell where writing it would
+  // scroll: ich (n blanks), ich1 (one), or insert mode (smir, rmir).
+  std::string Ich, Ich1, Smir, Rmir;
   // The alternate character set, for lines and blocks outside UTF-8: acsc's pairs
   // (VT100 code, the terminal's character) and the strings that switch it.
   std::string Acsc, Smacs, Rmacs;
@@ -79,13 +85,20 @@ class TFrameEncoder {
   void Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY, bool cursorVisible,
               std::string& out);
 
+  // Only the first `sent` bytes of `out` as the last Encode left it went out (a write
+  // that failed, or one cut short). The rows whose bytes did not all go out are drawn
+  // whole by the next frame, whatever `shown` says; the cursor and the attributes are
+  // unknown, and the next frame first cancels a sequence cut off in the middle.
+  void Undelivered(std::size_t sent);
+
  private:
   struct TLook {
     int Key;   // what the attribute looks like at this depth
     uchar Ch;  // the character to send (hidden cells are blanks)
   };
   TLook Look(TCell cell) const;
-  void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, std::string& out);
+  void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole, std::string& out);
+  void PushCorner(const TCell* want, TCell* have, int y, int w, std::string& out);
   void MoveTo(int x, int y, const TCell* shownRow, std::string& out);
   void SetLook(int key, std::string& out);
   void SetAlternate(bool on, std::string& out);
@@ -98,7 +111,8 @@ class TFrameEncoder {
   bool Repeatable[256] = {};  // one plain ASCII byte, which rep can repeat
   bool UseAcs = false;
   bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
-  TParamString Cup, Cuf, Rep;
+  TParamString Cup, Cuf, Rep, Ich;
+  bool CanInsert = false;  // ich, ich1 or insert mode
   // The look of each attribute, whether it hides its character, and each glyph's
   // bytes when they are few (Size 0 otherwise), for the cells sent in a row.
   int KeyOf[256] = {};
@@ -113,7 +127,17 @@ class TFrameEncoder {
   std::string Foreground[16];
   std::string Background[8];
   bool FullRedraw = true;
-  int AtX = -1;  // where the terminal's cursor is; -1: unknown
+  // Rows of a frame that did not all go out, drawn whole by the next one.
+  std::vector<std::uint8_t> Stale;
+  bool AnyStale = false;
+  // Where each row of the last frame ends in its bytes.
+  struct TRowEnd {
+    int Y;
+    std::size_t End;
+  };
+  std::vector<TRowEnd> RowEnds;
+  bool Cut = false;  // the last frame stopped somewhere in its bytes
+  int AtX = -1;      // where the terminal's cursor is; -1: unknown
   int AtY = -1;
   int CurrentKey = -1;  // the attributes set; -1: unknown
   int CursorOn = -1;    // whether the cursor shows; -1: unknown

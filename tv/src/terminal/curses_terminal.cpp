@@ -197,7 +197,10 @@ void TCursesTerminal::Send(const TScreenBuffer& screen) {
   Frame.clear();
   tty::TakeWithFrame(Frame);
   Encoder->Encode(screen, Shown, CursorX, CursorY, CursorVisible, Frame);
-  if (!Frame.empty()) tty::WriteAll(OutFd, Frame.data(), Frame.size());
+  if (Frame.empty()) return;
+  // What did not go out is sent again, never taken as shown.
+  const std::size_t sent = tty::WriteFrame(OutFd, Frame.data(), Frame.size());
+  if (sent < Frame.size()) Encoder->Undelivered(sent);
 }
 void TCursesTerminal::SetCursor(int x, int y, bool visible) {
   CursorX = x;

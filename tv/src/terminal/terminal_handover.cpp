@@ -77,6 +77,29 @@ void WriteBounded(int fd, const char* p, std::size_t n, int waitMs) {
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 
+// Writes what the terminal takes of `n` bytes, waiting for it as long as it takes.
+// Another program on the same terminal may have left it non-blocking (the flag is
+// the terminal's, shared): EAGAIN then waits in poll until it takes more, as a
+// blocking write would, signals acting meanwhile. A frame (`frame`) also stops where
+// the terminal was given back or taken again meanwhile: the shell's screen gets none
+// of it, and a taking again draws everything anew. Returns the bytes written.
+std::size_t WriteWaiting(int fd, const char* p, std::size_t n, bool frame) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (frame && (gGivenBack || gRepaint)) break;
+    const ssize_t w = ::write(fd, p + done, n - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    struct pollfd out = {fd, POLLOUT, 0};
+    if (poll(&out, 1, -1) < 0 && errno != EINTR) break;
+  }
+  return done;
+}
+
 // Character at a time, no echo, no flow control; Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+Z and
 // Ctrl+\ are keys for the program; Ctrl+C still interrupts.
 struct termios RawFrom(const struct termios& shell) {
@@ -95,17 +118,9 @@ struct termios RawFrom(const struct termios& shell) {
 
 }  // namespace
 
-void WriteAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
+void WriteAll(int fd, const char* p, std::size_t n) { WriteWaiting(fd, p, n, false); }
+
+std::size_t WriteFrame(int fd, const char* p, std::size_t n) { return WriteWaiting(fd, p, n, true); }
 
 std::uint64_t NowMs() {
   struct timespec ts;

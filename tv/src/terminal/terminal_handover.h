@@ -21,8 +21,12 @@ namespace tty {
 // Milliseconds of the monotonic clock; safe in a signal handler.
 std::uint64_t NowMs();
 
-// Writes all of `n` bytes, however long the terminal takes.
+// Writes all of `n` bytes, however long the terminal takes, on a descriptor left
+// non-blocking too; stops early only at a write error.
 void WriteAll(int fd, const char* p, std::size_t n);
+// A frame's bytes, as WriteAll, but ending early where the terminal is given back or
+// taken again meanwhile; the number of bytes written, the rest to be sent again.
+std::size_t WriteFrame(int fd, const char* p, std::size_t n);
 
 // Another process group has the terminal (false when it is not our controlling
 // terminal at all, as for a program started with setsid).

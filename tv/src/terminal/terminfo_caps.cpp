@@ -86,6 +86,10 @@ void ReadTermCaps(TTermCaps& c) {
   c.Cnorm = Capability(cursor_normal);
   c.Smam = Capability(enter_am_mode);
   c.Rmam = Capability(exit_am_mode);
+  c.Ich = Capability(parm_ich);
+  c.Ich1 = Capability(insert_character);
+  c.Smir = Capability(enter_insert_mode);
+  c.Rmir = Capability(exit_insert_mode);
   c.Acsc = Capability(acs_chars);
   c.Smacs = Capability(enter_alt_charset_mode);
   c.Rmacs = Capability(exit_alt_charset_mode);
