@@ -1,12 +1,15 @@
 // What the build tools make of the name they are to write: a regular file (or none
 // yet) is replaced whole, a pipe or a character device is written where it stands,
 // and any other entry, or a link that leads nowhere, is refused with what it is.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/special_files.h"
 #include "support/test_files.h"
@@ -108,6 +111,27 @@ TEST_F(ToolOutputTarget, DevicesAreClassifiedByTheirType) {
   const tools::TOutputTarget target = tools::ClassifyOutput(block->string());
   EXPECT_EQ(target.Kind, TOutputKind::Refused);
   EXPECT_EQ(target.Refusal, "it is a block device");
+}
+
+// /dev/stdout and /dev/fd/N lead through a descriptor's link to the open file itself,
+// which may have no name left: no rename can then reach it, and one made in the
+// link's place would turn the link (the machine's /dev/stdout, as root) into a file.
+TEST_F(ToolOutputTarget, ALinkToAFileThatWasRemovedIsRefusedAndStaysALink) {
+  WriteFile(Dir / "removed", "old");
+  const int fd = open((Dir / "removed").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  fs::remove(Dir / "removed");
+  fs::create_symlink("/proc/self/fd/" + std::to_string(fd), Dir / "stdout");
+  fs::create_symlink(Dir / "stdout", Dir / "to-stdout");
+  for (const char* name : {"stdout", "to-stdout"}) {
+    SCOPED_TRACE(name);
+    const std::string given = (Dir / name).string();
+    EXPECT_EQ(tools::ClassifyOutput(given).Kind, TOutputKind::Refused);
+    EXPECT_EQ(tools::ReplaceOutputFile(given, "new"), "it leads to a file that has no name");
+    EXPECT_TRUE(fs::is_symlink(Dir / name));
+  }
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 2U);  // nothing beside
+  close(fd);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 // An output that is a pipe or a character device (a terminal, /dev/null) takes the
 // content where it stands, as a shell's redirection gives it: nothing is made, renamed
 // or changed beside it, and the open waits for a pipe's reader. A name that holds no
-// file's content (a directory, a socket, a block device, a link that leads nowhere) is
-// refused before anything is written.
+// file's content (a directory, a socket, a block device, a link that leads nowhere or
+// to a file that was removed) is refused before anything is written.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -78,11 +78,19 @@ inline TOutputTarget ClassifyOutput(const std::string& given) {
   if (target.Kind == TOutputKind::Refused) {
     target.Refusal = "it is " + EntryTypeName(st.st_mode);
   } else if (target.Kind == TOutputKind::File) {
-    // An output that is a link is replaced where it leads, and the link stays.
-    if (char* real = realpath(given.c_str(), nullptr)) {
+    // An output that is a link is replaced where it leads, and the link stays. A
+    // descriptor's link (/dev/stdout) may lead to an open file that was removed:
+    // nothing can be renamed onto that, and the link must not take its place.
+    char* real = realpath(given.c_str(), nullptr);
+    struct stat named {};
+    if (real == nullptr || stat(real, &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+      target.Kind = TOutputKind::Refused;
+      target.Refusal = "it leads to a file that has no name";
+    } else {
       target.Path = real;
-      free(real);
     }
+    free(real);
   }
   return target;
 }
