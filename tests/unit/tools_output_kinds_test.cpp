@@ -113,25 +113,32 @@ TEST_F(ToolOutputTarget, DevicesAreClassifiedByTheirType) {
   EXPECT_EQ(target.Refusal, "it is a block device");
 }
 
-// /dev/stdout and /dev/fd/N lead through a descriptor's link to the open file itself,
-// which may have no name left: no rename can then reach it, and one made in the
-// link's place would turn the link (the machine's /dev/stdout, as root) into a file.
-TEST_F(ToolOutputTarget, ALinkToAFileThatWasRemovedIsRefusedAndStaysALink) {
-  WriteFile(Dir / "removed", "old");
-  const int fd = open((Dir / "removed").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  fs::remove(Dir / "removed");
-  fs::create_symlink("/proc/self/fd/" + std::to_string(fd), Dir / "stdout");
-  fs::create_symlink(Dir / "stdout", Dir / "to-stdout");
-  for (const char* name : {"stdout", "to-stdout"}) {
-    SCOPED_TRACE(name);
-    const std::string given = (Dir / name).string();
-    EXPECT_EQ(tools::ClassifyOutput(given).Kind, TOutputKind::Refused);
-    EXPECT_EQ(tools::ReplaceOutputFile(given, "new"), "it leads to a file that has no name");
-    EXPECT_TRUE(fs::is_symlink(Dir / name));
+// /dev/stdout and /dev/fd/N lead through a descriptor's link to the open file itself:
+// one the shell opened to add to, or one that has no name left. Its content stays and
+// the output goes at its end; nothing is made beside the link, which stays a link
+// (the machine's /dev/stdout, as root).
+TEST_F(ToolOutputTarget, AFileReachedThroughADescriptorGetsTheOutputAtItsEnd) {
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "a file that was removed" : "a file opened to add to");
+    fs::create_directory(Dir / "d");
+    WriteFile(Dir / "d/log", "kept\n");
+    const int fd = open((Dir / "d/log").c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (removed) fs::remove(Dir / "d/log");
+    fs::create_symlink("/proc/self/fd/" + std::to_string(fd), Dir / "d/stdout");
+    fs::create_symlink(Dir / "d/stdout", Dir / "d/to-stdout");
+    EXPECT_EQ(tools::ClassifyOutput((Dir / "d/stdout").string()).Kind, TOutputKind::Opened);
+    EXPECT_EQ(tools::ReplaceOutputFile((Dir / "d/stdout").string(), "one\n"), "");
+    EXPECT_EQ(tools::ReplaceOutputFile((Dir / "d/to-stdout").string(), "two\n"), "");
+    char got[64] = {};
+    EXPECT_EQ(pread(fd, got, sizeof got - 1, 0), 13);
+    EXPECT_STREQ(got, "kept\none\ntwo\n");
+    EXPECT_TRUE(fs::is_symlink(Dir / "d/stdout"));
+    EXPECT_TRUE(fs::is_symlink(Dir / "d/to-stdout"));
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir / "d"), {}).size(), removed ? 2U : 3U);
+    close(fd);
+    fs::remove_all(Dir / "d");
   }
-  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 2U);  // nothing beside
-  close(fd);
 }
 
 }  // namespace
