@@ -285,6 +285,9 @@ int SetFAttr(std::string_view path, std::uint16_t attr) {
   if (int e = ResolvePath(path, r)) return e;
   struct stat st;
   if (!r.Exists || stat(r.HostPath.c_str(), &st) != 0) return deFileNotFound;
+  // A pipe, a device or a socket has no attributes of a file to change: its mode
+  // is the machine's, not the user's.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return deAccessDenied;
   mode_t mode = st.st_mode & 07777;
   if ((attr & faReadOnly) != 0) {
     mode &= ~static_cast<mode_t>(0222);

@@ -14,6 +14,7 @@
 #include "dos/file.h"
 #include "support/at_once.h"
 #include "support/dos_temp_drives.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -231,6 +232,30 @@ TEST_F(DosDir, HiddenAndSystemAreKeptWhereTheFileSystemCan) {
   ASSERT_EQ(dos::SetFAttr("C:\\readme.txt", dos::faArchive), 0);
   ASSERT_EQ(dos::GetFAttr("C:\\readme.txt", attr), 0);
   EXPECT_EQ(attr, dos::faArchive);
+}
+
+// Attributes belong to files and folders: a pipe, a device or a socket in a file's
+// place (a start-up file that is a link to one) keeps its mode and takes no mark.
+TEST_F(DosDir, APipeADeviceOrASocketTakesNoAttributes) {
+  Drives.MakeDir('C', "Odd");
+  const std::filesystem::path pipe = Drives.HostPath('C', "Odd/pipe.bat"),
+                              socket = Drives.HostPath('C', "Odd/socket.bat"),
+                              node = Drives.HostPath('C', "Odd/null.bat");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0444), 0);
+  ASSERT_TRUE(special_files::MakeSocket(socket));
+  std::vector<std::string> names = {"pipe.bat", "socket.bat"};
+  // Only a node of the test's own: the machine's is never asked to change.
+  if (special_files::NullDevice(node) == node) names.push_back("null.bat");
+  for (const std::string& name : names) chmod(Drives.HostPath('C', "Odd/" + name).c_str(), 0444);
+  std::filesystem::create_symlink(pipe, Drives.HostPath('C', "Odd/link.bat"));
+  names.push_back("link.bat");
+  const std::vector<std::string> before = special_files::EntryStates(Drives.HostPath('C', "Odd"));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    for (const std::uint16_t attr : {dos::faArchive, dos::faReadOnly, dos::faHidden})
+      EXPECT_EQ(dos::SetFAttr("C:\\Odd\\" + name, attr), dos::deAccessDenied);
+  }
+  EXPECT_EQ(special_files::EntryStates(Drives.HostPath('C', "Odd")), before);
 }
 
 }  // namespace

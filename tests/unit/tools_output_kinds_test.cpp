@@ -1,12 +1,15 @@
 // What the build tools make of the name they are to write: a regular file (or none
 // yet) is replaced whole, a pipe or a character device is written where it stands,
 // and any other entry, or a link that leads nowhere, is refused with what it is.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/special_files.h"
 #include "support/test_files.h"
@@ -108,6 +111,34 @@ TEST_F(ToolOutputTarget, DevicesAreClassifiedByTheirType) {
   const tools::TOutputTarget target = tools::ClassifyOutput(block->string());
   EXPECT_EQ(target.Kind, TOutputKind::Refused);
   EXPECT_EQ(target.Refusal, "it is a block device");
+}
+
+// /dev/stdout and /dev/fd/N lead through a descriptor's link to the open file itself:
+// one the shell opened to add to, or one that has no name left. Its content stays and
+// the output goes at its end; nothing is made beside the link, which stays a link
+// (the machine's /dev/stdout, as root).
+TEST_F(ToolOutputTarget, AFileReachedThroughADescriptorGetsTheOutputAtItsEnd) {
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "a file that was removed" : "a file opened to add to");
+    fs::create_directory(Dir / "d");
+    WriteFile(Dir / "d/log", "kept\n");
+    const int fd = open((Dir / "d/log").c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (removed) fs::remove(Dir / "d/log");
+    fs::create_symlink("/proc/self/fd/" + std::to_string(fd), Dir / "d/stdout");
+    fs::create_symlink(Dir / "d/stdout", Dir / "d/to-stdout");
+    EXPECT_EQ(tools::ClassifyOutput((Dir / "d/stdout").string()).Kind, TOutputKind::Opened);
+    EXPECT_EQ(tools::ReplaceOutputFile((Dir / "d/stdout").string(), "one\n"), "");
+    EXPECT_EQ(tools::ReplaceOutputFile((Dir / "d/to-stdout").string(), "two\n"), "");
+    char got[64] = {};
+    EXPECT_EQ(pread(fd, got, sizeof got - 1, 0), 13);
+    EXPECT_STREQ(got, "kept\none\ntwo\n");
+    EXPECT_TRUE(fs::is_symlink(Dir / "d/stdout"));
+    EXPECT_TRUE(fs::is_symlink(Dir / "d/to-stdout"));
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir / "d"), {}).size(), removed ? 2U : 3U);
+    close(fd);
+    fs::remove_all(Dir / "d");
+  }
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ int FindNext(SearchRec& s);
 // are otherwise accepted and ignored; a file without them reads as archive, and a
 // host name that begins with '.' reads as hidden.
 int GetFAttr(std::string_view path, std::uint16_t& attr);
-// deAccessDenied when asked to set the directory or volume bit.
+// deAccessDenied when asked to set the directory or volume bit, or for a pipe, a
+// device or a socket, which keeps its mode.
 int SetFAttr(std::string_view path, std::uint16_t attr);
 
 }  // namespace dos

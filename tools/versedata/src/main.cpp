@@ -109,8 +109,8 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
   const tools::TOutputTarget target = tools::ClassifyOutput(out);
   if (!target.Refusal.empty()) return Fail("cannot write \"" + out + "\": " + target.Refusal);
-  // A pipe or a device is no installation's data file.
-  if (!resetRotation || target.Kind == tools::TOutputKind::Stream ||
+  // A pipe, a device or a file opened elsewhere is no installation's data file.
+  if (!resetRotation || target.Kind != tools::TOutputKind::File ||
       !SameNameNoCase(NameOf(out), "Sorelt30.dat")) {
     if (auto s = versedata::WriteFile(out, file); !s.Succeeded) return Fail(s.Error);
     return 0;

@@ -9,12 +9,17 @@
 // content where it stands, as a shell's redirection gives it: nothing is made, renamed
 // or changed beside it, and the open waits for a pipe's reader. A name that holds no
 // file's content (a directory, a socket, a block device, a link that leads nowhere) is
-// refused before anything is written.
+// refused before anything is written. A file reached through a descriptor's link
+// (/dev/stdout, /dev/fd/N) is the open file itself, which the shell may go on writing
+// or may have opened to add to: the output goes at its end, nothing replaced.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -28,6 +33,7 @@ namespace tools {
 enum class TOutputKind {
   File,     // a regular file, or no entry yet: replaced whole
   Stream,   // a pipe or a character device: written in place
+  Opened,   // a file reached through a descriptor's link: added at its end
   Refused,  // no place for a file's content
 };
 
@@ -56,6 +62,31 @@ inline std::string EntryTypeName(mode_t mode) {
   return "no file";
 }
 
+// Whether the name leads, link by link, through a folder of open descriptors
+// (/proc/PID/fd): such a link stands for a file opened elsewhere, not for a name.
+inline bool ThroughDescriptor(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own bound on links
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* real = realpath(dir.c_str(), nullptr);
+    if (real == nullptr) return false;
+    const std::string folder = real;
+    free(real);
+    struct statfs fs {};
+    if (folder.size() > 3 && folder.compare(folder.size() - 3, 3, "/fd") == 0 &&
+        statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC)
+      return true;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    char next[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), next, sizeof next - 1);
+    if (n <= 0) return false;
+    path = next[0] == '/' ? std::string(next, static_cast<std::size_t>(n))
+                          : folder + "/" + std::string(next, static_cast<std::size_t>(n));
+  }
+  return false;
+}
+
 // What the name given as an output stands for, looked at before anything is written.
 inline TOutputTarget ClassifyOutput(const std::string& given) {
   TOutputTarget target;
@@ -78,11 +109,23 @@ inline TOutputTarget ClassifyOutput(const std::string& given) {
   if (target.Kind == TOutputKind::Refused) {
     target.Refusal = "it is " + EntryTypeName(st.st_mode);
   } else if (target.Kind == TOutputKind::File) {
-    // An output that is a link is replaced where it leads, and the link stays.
-    if (char* real = realpath(given.c_str(), nullptr)) {
-      target.Path = real;
-      free(real);
+    if (ThroughDescriptor(given)) {
+      target.Kind = TOutputKind::Opened;
+      return target;
     }
+    // An output that is a link is replaced where it leads, and the link stays. One
+    // whose file has no name that leads back to it has no place for a rename, and
+    // the link must not take the file's place.
+    char* real = realpath(given.c_str(), nullptr);
+    struct stat named {};
+    if (real == nullptr || stat(real, &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+      target.Kind = TOutputKind::Refused;
+      target.Refusal = "it leads to a file that has no name";
+    } else {
+      target.Path = real;
+    }
+    free(real);
   }
   return target;
 }
@@ -186,19 +229,20 @@ inline int WriteAll(int fd, std::string_view contents) {
   return 0;
 }
 
-// Writes the whole content to a pipe or a device; a reader that goes away is a
-// failed write, not the tool's death.
-inline std::string WriteInPlace(const std::string& path, std::string_view contents) {
+// Writes the whole content to a pipe or a device, or at the end of an open file; a
+// reader that goes away is a failed write, not the tool's death.
+inline std::string WriteInPlace(const TOutputTarget& target, std::string_view contents) {
+  const bool opened = target.Kind == TOutputKind::Opened;
   int fd = -1;
   do {
-    fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    fd = open(target.Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (opened ? O_APPEND : 0));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::strerror(errno);
   // Something else put there since it was looked at would be written over.
   struct stat st {};
-  if (fstat(fd, &st) != 0 || OutputKindOf(st.st_mode) != TOutputKind::Stream) {
+  if (fstat(fd, &st) != 0 || OutputKindOf(st.st_mode) != (opened ? TOutputKind::File : TOutputKind::Stream)) {
     close(fd);
-    return "it is no longer a pipe or a device";
+    return opened ? "it is no longer a file" : "it is no longer a pipe or a device";
   }
   struct sigaction ignore {};
   struct sigaction old {};
@@ -219,7 +263,7 @@ inline std::string ReplaceOutputFile(const std::string& given, std::string_view 
   signal(SIGXFSZ, SIG_IGN);
   const TOutputTarget target = ClassifyOutput(given);
   if (target.Kind == TOutputKind::Refused) return target.Refusal;
-  if (target.Kind == TOutputKind::Stream) return detail::WriteInPlace(target.Path, contents);
+  if (target.Kind != TOutputKind::File) return detail::WriteInPlace(target, contents);
   const std::string& path = target.Path;
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
