@@ -178,6 +178,21 @@ TEST_F(TranslationE2E, ARelativeTmpdirIsTakenFromTheCurrentFolderAndNoTemporaryF
     EXPECT_EQ(s->Output().find(text), std::string::npos) << text << " in: " << s->Output();
 }
 
+TEST_F(TranslationE2E, ARelativeTmpdirInAFolderThatWasRemovedStopsWithAMessage) {
+  const fs::path gone = Base / "gone";
+  fs::create_directories(gone);
+  auto s =
+      StartInstalled({"/bin/sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$0\" --translation spaRV1909eb",
+                      (Prefix / "bin/sorelt30-setup").string(), gone.string()},
+                     "xterm", {}, "tmp");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForExit(30000)) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 1);
+  EXPECT_NE(s->Output().find("TMPDIR \"tmp\" is relative"), std::string::npos) << s->Output();
+  EXPECT_TRUE(TempIsEmpty());
+  EXPECT_TRUE(fs::is_empty(Drive));
+}
+
 TEST_F(TranslationE2E, TheTranslationsAreListed) {
   auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--list-translations"}, "xterm");
   ASSERT_TRUE(s);
