@@ -26,6 +26,11 @@ struct TPtyOptions {
   // that a huge terminal can be claimed without a huge screen to read back.
   int TtyWidth = 0;
   int TtyHeight = 0;
+  // Resource limits (RLIMIT_NOFILE, RLIMIT_STACK, ...) set, soft and hard alike, in
+  // the child just before it starts the program. With any given, the child's
+  // descriptors above the standard three are closed first, so that a descriptor
+  // limit counts from those three whatever the test runner left open.
+  std::vector<std::pair<int, unsigned long>> Limits;
 };
 
 // A cell as read back: the character, and the colours as PC colour numbers 0-15
