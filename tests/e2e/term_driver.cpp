@@ -5,9 +5,14 @@
 // the screen without showing the event: 't' steps the clock digit at column 70 of
 // row 0, as a clock's tick would; 'n' flushes the unchanged screen a few times, then
 // ticks; 'p' paints the next pair of cells on rows 8 and 9 (term_driver_paint.h) and
-// shows the number of pairs as a letter at column 72 of row 0.
+// shows the number of pairs as a letter at column 72 of row 0. With an argument N it first
+// takes every descriptor the limit allows but N, as a program that leaks them would.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dos/runerror.h"
 #include "term_driver_paint.h"
@@ -78,10 +83,23 @@ std::string Describe(const TEvent& ev, int n) {
   return buf;
 }
 
+void UseUpDescriptors(int keep) {
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  for (; keep > 0 && !taken.empty(); --keep) {
+    close(taken.back());
+    taken.pop_back();
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
   std::unique_ptr<TTerminal> term = MakeCursesTerminal();
+  // Asked once before the descriptors go: the undefined behaviour sanitizer needs a
+  // pipe to check a type's first virtual call.
+  term->Size();
+  if (argc > 1) UseUpDescriptors(std::atoi(argv[1]));
   if (!term->Start()) {
     std::fprintf(stderr, "term_driver: no terminal\n");
     return 2;

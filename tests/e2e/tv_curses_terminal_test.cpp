@@ -1,6 +1,7 @@
 // The curses back end on a real pseudo-terminal, through the small driver program.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore,
                          ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                            SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// Short of descriptors at the start, for the terminal's entry (none free) or for the
+// back end's wake-up pipe (one free): run-time error 4, before the terminal is taken.
+TEST(CursesTerminal, StartWithoutFreeDescriptorsIsRunTimeError4) {
+  for (const char* free : {"0", "1"}) {
+    SCOPED_TRACE(std::string("descriptors left free: ") + free);
+    TPtyOptions o;
+    o.Width = 160;
+    o.Argv = {TERM_DRIVER_EXE, free};
+    // The report names the program by its drive: a drive table of the test's own,
+    // for without descriptors the user's table file could not be read. A leak check
+    // at the end would need a descriptor too.
+    o.Env = {{"SORELT_DRIVES", "Z=/"}, {"ASAN_OPTIONS", SanitizerOptionsWith("detect_leaks=0")}};
+    o.Limits = {{RLIMIT_NOFILE, 16}};
+    std::string error;
+    auto s = TPtySession::Start(o, &error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_TRUE(s->WaitForExit());
+    EXPECT_EQ(s->ExitCode(), 4);
+    EXPECT_EQ(s->Output().find("\x1b[?1049h"), std::string::npos) << "took the screen";
+    EXPECT_TRUE(s->TermiosRestored());
+    const std::string row = s->RowText(0);
+    EXPECT_EQ(row.rfind("Runtime error 4 at Z:\\", 0), 0u) << s->ScreenText();
+    EXPECT_NE(row.find("\\term_driver: too many open files."), std::string::npos) << s->ScreenText();
+  }
+}
 
 TEST(CursesTerminal, StartFailsWithoutATerminal) {
   pid_t pid = fork();

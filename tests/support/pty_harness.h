@@ -3,6 +3,7 @@
 // that an end-to-end test sees what a user would: characters and PC colours at cells.
 // Every wait is bounded; the destructor kills a child that is still running.
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,14 @@ struct TPtyCell {
   // The PC attribute byte for Fg/Bg (reverse applied, bold ignored).
   int Attr() const { return (Reverse ? (Fg << 4) | Bg : (Bg << 4) | Fg) & 0xFF; }
 };
+
+// The sanitizer options the test itself runs with, and `more`: for a program that
+// must meet a case as it would outside the sanitizer build (its fault handlers, its
+// leak check, which needs a free descriptor at the end).
+inline std::string SanitizerOptionsWith(const std::string& more) {
+  const char* own = std::getenv("ASAN_OPTIONS");
+  return own != nullptr && *own != '\0' ? std::string(own) + ":" + more : more;
+}
 
 class TPtySession {
  public:
