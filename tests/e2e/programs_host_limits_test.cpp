@@ -1,6 +1,8 @@
 // The programs under the host's limits, on a pseudo-terminal: too few descriptors
-// free or too small a stack is told as a run-time error before the screen is taken.
+// free or too small a stack is told as a run-time error before the screen is taken,
+// and a fault while they run is told after the terminal is given back.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <memory>
@@ -44,6 +46,9 @@ class HostLimits : public TProgramFolderTest {
     o.Width = 160;
     o.Limits = std::move(limits);
     o.Limits.emplace_back(RLIMIT_CORE, 0);
+    // A sanitizer's own fault handler would report instead of the program's.
+    o.Env = {{"ASAN_OPTIONS",
+              SanitizerOptionsWith("handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0")}};
     if (setup) {
       o.Argv = {SETUP_EXE};
       o.Cwd = Source.string();
@@ -127,6 +132,34 @@ TEST_F(HostLimits, TooSmallAStackIsRunTimeError8NamingTheLimit) {
     }
     SCOPED_TRACE(setup ? "setup, ulimit -s 8192" : "Sorelt30, ulimit -s 8192");
     ExpectRunsAndEnds(setup, {{RLIMIT_STACK, 8192 * 1024}});
+  }
+}
+
+// A fault while the program runs (here sent, as a crash would raise it): the
+// terminal is given back, a line says what ended the program, and the fault ends it.
+TEST_F(HostLimits, AFaultIsToldOnTheGivenBackTerminal) {
+  const struct {
+    int Sig;
+    const char* Text;
+  } faults[] = {{SIGSEGV, "ended by a segmentation fault"},
+                {SIGBUS, "ended by a bus error"},
+                {SIGFPE, "ended by an arithmetic fault"},
+                {SIGILL, "ended by an illegal instruction"}};
+  for (const bool setup : {false, true}) {
+    for (const auto& f : faults) {
+      SCOPED_TRACE(std::string(setup ? "setup, " : "Sorelt30, ") + sigabbrev_np(f.Sig));
+      WriteFile(Program / "Sorelt30.ini", StartIni);
+      auto s = StartProgram(setup, {});
+      ASSERT_TRUE(s);
+      ASSERT_TRUE(Shown(*s, setup)) << s->ScreenText();
+      ASSERT_TRUE(s->Signal(f.Sig));
+      ASSERT_TRUE(s->WaitForExit());
+      EXPECT_EQ(s->TermSignal(), f.Sig);
+      ExpectTerminalGivenBack(*s);
+      EXPECT_NE(s->ScreenText().find(std::string(setup ? "setup: " : "Sorelt30: ") + f.Text),
+                std::string::npos)
+          << s->ScreenText();
+    }
   }
 }
 

@@ -1,11 +1,12 @@
 // Drives the curses back end alone for the end-to-end tests: draws cells in known
 // attributes, then shows each event it receives on row 5 ("EV n ..."). 'q' quits
 // with exit code 0; 'c' shows the cursor at column 3 of row 7; 'e' ends with run-time
-// error 100, whose report must land on the given-back terminal. Three keys change
-// the screen without showing the event: 't' steps the clock digit at column 70 of
-// row 0, as a clock's tick would; 'n' flushes the unchanged screen a few times, then
-// ticks; 'p' paints the next pair of cells on rows 8 and 9 (term_driver_paint.h) and
-// shows the number of pairs as a letter at column 72 of row 0. With an argument N it first
+// error 100, whose report must land on the given-back terminal; 's' recurses until
+// the stack runs out, as a runaway recursion would. Three keys change the screen
+// without showing the event: 't' steps the clock digit at column 70 of row 0, as a
+// clock's tick would; 'n' flushes the unchanged screen a few times, then ticks; 'p'
+// paints the next pair of cells on rows 8 and 9 (term_driver_paint.h) and shows the
+// number of pairs as a letter at column 72 of row 0. With an argument N it first
 // takes every descriptor the limit allows but N, as a program that leaks them would.
 #include <unistd.h>
 
@@ -22,6 +23,16 @@ namespace {
 
 int gTicks = 0;
 int gPainted = 0;
+
+// Never set: it keeps the compiler from seeing a recursion without end.
+volatile bool gStopRecursion = false;
+
+[[gnu::noinline]] int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (gStopRecursion) return frame[0];
+  return Recurse(depth + 1) + frame[0];  // not a tail call: every frame stays
+}
 
 void Text(TScreenBuffer& s, int x, int y, const std::string& text, uchar attr) {
   for (char ch : text) {
@@ -114,6 +125,7 @@ int main(int argc, char* argv[]) {
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'q') break;
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'c') term->SetCursor(3, 7, true);
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'e') dos::RunError(100, "TEST.DAT");
+    if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 's') n += Recurse(0);
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'n') {
       for (int i = 0; i < 3; ++i) term->Flush(screen);
     }

@@ -248,4 +248,6 @@ bool TakeRepaint() {
   return repaint;
 }
 
+void WriteForSignal(int fd, const char* p, std::size_t n) { WriteBounded(fd, p, n, SignalWriteMs); }
+
 }  // namespace tty
