@@ -61,6 +61,8 @@ int ExecErrnoToDos(int err) {
     case ENOTDIR: return dePathNotFound;
     case ENOMEM:
     case E2BIG: return deNotEnoughMemory;
+    case EMFILE:
+    case ENFILE: return deTooManyOpenFiles;
     default: return deAccessDenied;  // EACCES, ENOEXEC, ETXTBSY, ELOOP ...
   }
 }

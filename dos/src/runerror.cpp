@@ -17,7 +17,9 @@ bool gInRunError = false;
 
 void SetRunErrorHook(TRunErrorHook hook) { gHook = hook; }
 
-void RunError(int code, std::string_view where) {
+void RunError(int code, std::string_view where) { RunErrorWithDetail(code, where, {}); }
+
+void RunErrorWithDetail(int code, std::string_view where, std::string_view detail) {
   // A failure inside the hook must not run it again.
   if (!gInRunError) {
     gInRunError = true;
@@ -25,7 +27,9 @@ void RunError(int code, std::string_view where) {
   }
   std::fflush(stdout);
   const std::string place = Cp437ToUtf8(where.empty() ? std::string_view(ProgramPath()) : where);
-  std::fprintf(stderr, "Runtime error %d at %s: %s.\n", code, place.c_str(), DosErrorText(code));
+  const std::string more = detail.empty() ? std::string() : " (" + std::string(detail) + ")";
+  std::fprintf(stderr, "Runtime error %d at %s: %s%s.\n", code, place.c_str(), DosErrorText(code),
+               more.c_str());
   std::fflush(stderr);
   std::exit(code);
 }

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -34,6 +35,16 @@ std::string ProgramPath() {
   std::string dos;
   if (host.empty() || !HostToDosPath(host, dos)) return {};
   return dos;
+}
+
+std::string ProgramName() {
+  std::string name = program_invocation_short_name;
+  if (name.size() > 4) {
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".exe") name.resize(name.size() - 4);
+  }
+  return name;
 }
 
 // A member of TFile kept here, beside the program's own path that it needs.

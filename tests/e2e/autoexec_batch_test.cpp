@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,31 @@ TEST_F(AutoexecBatch, LinesRunInOrderWithEchoRemAndABadCommand) {
   const std::vector<std::string> expected = {"C:\\>REM first", "Before", "Bad command or file name",
                                              "SAY [one] [two]", "After"};
   EXPECT_EQ(Rows(*s), expected);
+}
+
+// With one descriptor free the batch file is read, but its program cannot be
+// started: the line says so, never that the program is missing. With enough it runs.
+TEST_F(AutoexecBatch, AProgramThatCannotBeStartedForWantOfDescriptorsIsNamed) {
+  Write("BIN/SAY.COM", "#!/bin/sh\nprintf 'SAY'; printf ' [%s]' \"$@\"; printf '\\n'\n", true);
+  Write("AUTOEXEC.BAT", "@ECHO OFF\r\n\\BIN\\SAY one\r\nECHO After\r\n");
+  const struct {
+    unsigned long Limit;
+    const char* Line;
+  } cases[] = {{4, "Cannot run \\BIN\\SAY: too many open files"}, {16, "SAY [one]"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(c.Limit));
+    TPtyOptions o;
+    o.Argv = {AUTOEXEC_EXE};
+    o.Env = {{"SORELT_DRIVES", Drives()}};
+    o.Cwd = Base.string();
+    o.Limits = {{RLIMIT_NOFILE, c.Limit}};
+    std::string error;
+    auto s = TPtySession::Start(o, &error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+    EXPECT_EQ(s->ExitCode(), 0);
+    EXPECT_EQ(Rows(*s), (std::vector<std::string>{c.Line, "After"}));
+  }
 }
 
 TEST_F(AutoexecBatch, ShellCharactersInALineAreNotInterpreted) {

@@ -1,14 +1,20 @@
 // Drives the curses back end alone for the end-to-end tests: draws cells in known
 // attributes, then shows each event it receives on row 5 ("EV n ..."). 'q' quits
 // with exit code 0; 'c' shows the cursor at column 3 of row 7; 'e' ends with run-time
-// error 100, whose report must land on the given-back terminal. Three keys change
-// the screen without showing the event: 't' steps the clock digit at column 70 of
-// row 0, as a clock's tick would; 'n' flushes the unchanged screen a few times, then
-// ticks; 'p' paints the next pair of cells on rows 8 and 9 (term_driver_paint.h) and
-// shows the number of pairs as a letter at column 72 of row 0. The bottom right cell
-// is '#' in yellow on blue, the one before it '%' in white on red.
+// error 100, whose report must land on the given-back terminal; 's' recurses until
+// the stack runs out, as a runaway recursion would. Three keys change the screen
+// without showing the event: 't' steps the clock digit at column 70 of row 0, as a
+// clock's tick would; 'n' flushes the unchanged screen a few times, then ticks; 'p'
+// paints the next pair of cells on rows 8 and 9 (term_driver_paint.h) and shows the
+// number of pairs as a letter at column 72 of row 0. The bottom right cell is '#' in
+// yellow on blue, the one before it '%' in white on red. With an argument N it first
+// takes every descriptor the limit allows but N, as a program that leaks them would.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dos/runerror.h"
 #include "term_driver_paint.h"
@@ -18,6 +24,16 @@ namespace {
 
 int gTicks = 0;
 int gPainted = 0;
+
+// Never set: it keeps the compiler from seeing a recursion without end.
+volatile bool gStopRecursion = false;
+
+[[gnu::noinline]] int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (gStopRecursion) return frame[0];
+  return Recurse(depth + 1) + frame[0];  // not a tail call: every frame stays
+}
 
 void Text(TScreenBuffer& s, int x, int y, const std::string& text, uchar attr) {
   for (char ch : text) {
@@ -80,10 +96,23 @@ std::string Describe(const TEvent& ev, int n) {
   return buf;
 }
 
+void UseUpDescriptors(int keep) {
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  for (; keep > 0 && !taken.empty(); --keep) {
+    close(taken.back());
+    taken.pop_back();
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
   std::unique_ptr<TTerminal> term = MakeCursesTerminal();
+  // Asked once before the descriptors go: the undefined behaviour sanitizer needs a
+  // pipe to check a type's first virtual call.
+  term->Size();
+  if (argc > 1) UseUpDescriptors(std::atoi(argv[1]));
   if (!term->Start()) {
     std::fprintf(stderr, "term_driver: no terminal\n");
     return 2;
@@ -98,6 +127,7 @@ int main() {
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'q') break;
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'c') term->SetCursor(3, 7, true);
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'e') dos::RunError(100, "TEST.DAT");
+    if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 's') n += Recurse(0);
     if (ev.What == evKeyDown && ev.KeyDown.CharCode() == 'n') {
       for (int i = 0; i < 3; ++i) term->Flush(screen);
     }

@@ -1,6 +1,7 @@
 // The curses back end on a real pseudo-terminal, through the small driver program.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/pty_checks.h"
 #include "support/pty_harness.h"
 #include "term_driver_paint.h"
 
@@ -337,6 +339,54 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore,
                          ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                            SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// The stack runs out while the back end has the terminal: the fault's handler runs on
+// a stack of its own, gives the terminal back and says what happened, and the fault
+// then ends the program.
+TEST(CursesTerminal, AStackOverflowGivesTheTerminalBackAndSaysSo) {
+  TPtyOptions o;
+  o.Argv = {TERM_DRIVER_EXE};
+  // A sanitizer's own fault handler would report instead, and end with its status.
+  o.Env = {{"ASAN_OPTIONS", SanitizerOptionsWith("handle_segv=0")}};
+  o.Limits = {{RLIMIT_STACK, 1024 * 1024}, {RLIMIT_CORE, 0}};
+  std::string error;
+  auto s = TPtySession::Start(o, &error);
+  ASSERT_TRUE(s) << error;
+  ASSERT_TRUE(s->WaitForText("READY", 10000, 5)) << s->ScreenText();
+  ASSERT_TRUE(s->Send("s"));
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->TermSignal(), SIGSEGV);
+  ExpectTerminalGivenBack(*s);
+  EXPECT_NE(s->ScreenText().find("term_driver: ended by a stack overflow (ulimit -s is 1024 KB)"),
+            std::string::npos)
+      << s->ScreenText();
+}
+
+// Short of descriptors at the start, for the terminal's entry (none free) or for the
+// back end's wake-up pipe (one free): run-time error 4, before the terminal is taken.
+TEST(CursesTerminal, StartWithoutFreeDescriptorsIsRunTimeError4) {
+  for (const char* free : {"0", "1"}) {
+    SCOPED_TRACE(std::string("descriptors left free: ") + free);
+    TPtyOptions o;
+    o.Width = 160;
+    o.Argv = {TERM_DRIVER_EXE, free};
+    // The report names the program by its drive: a drive table of the test's own,
+    // for without descriptors the user's table file could not be read. A leak check
+    // at the end would need a descriptor too.
+    o.Env = {{"SORELT_DRIVES", "Z=/"}, {"ASAN_OPTIONS", SanitizerOptionsWith("detect_leaks=0")}};
+    o.Limits = {{RLIMIT_NOFILE, 16}};
+    std::string error;
+    auto s = TPtySession::Start(o, &error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_TRUE(s->WaitForExit());
+    EXPECT_EQ(s->ExitCode(), 4);
+    EXPECT_EQ(s->Output().find("\x1b[?1049h"), std::string::npos) << "took the screen";
+    EXPECT_TRUE(s->TermiosRestored());
+    const std::string row = s->RowText(0);
+    EXPECT_EQ(row.rfind("Runtime error 4 at Z:\\", 0), 0u) << s->ScreenText();
+    EXPECT_NE(row.find("\\term_driver: too many open files."), std::string::npos) << s->ScreenText();
+  }
+}
 
 TEST(CursesTerminal, StartFailsWithoutATerminal) {
   pid_t pid = fork();

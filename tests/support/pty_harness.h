@@ -3,6 +3,7 @@
 // that an end-to-end test sees what a user would: characters and PC colours at cells.
 // Every wait is bounded; the destructor kills a child that is still running.
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ struct TPtyOptions {
   // pause of ReadPauseMs after each, so that the program's output fills the buffers.
   std::size_t ReadChunk = 0;
   int ReadPauseMs = 0;
+  // Resource limits (RLIMIT_NOFILE, RLIMIT_STACK, ...) set, soft and hard alike, in
+  // the child just before it starts the program. With any given, the child's
+  // descriptors above the standard three are closed first, so that a descriptor
+  // limit counts from those three whatever the test runner left open.
+  std::vector<std::pair<int, unsigned long>> Limits;
 };
 
 // A cell as read back: the character, and the colours as PC colour numbers 0-15
@@ -48,6 +54,14 @@ struct TPtyCell {
   // The PC attribute byte for Fg/Bg (reverse applied, bold ignored).
   int Attr() const { return (Reverse ? (Fg << 4) | Bg : (Bg << 4) | Fg) & 0xFF; }
 };
+
+// The sanitizer options the test itself runs with, and `more`: for a program that
+// must meet a case as it would outside the sanitizer build (its fault handlers, its
+// leak check, which needs a free descriptor at the end).
+inline std::string SanitizerOptionsWith(const std::string& more) {
+  const char* own = std::getenv("ASAN_OPTIONS");
+  return own != nullptr && *own != '\0' ? std::string(own) + ":" + more : more;
+}
 
 class TPtySession {
  public:

@@ -134,6 +134,26 @@ TEST_F(AutoexecRun, BatchWithRemEchoMissingAndPresentProgramRunsInOrder) {
   EXPECT_EQ(Rec.Events, expected);
 }
 
+// A program that is there but that the host has no descriptor or memory to start is
+// no bad command: the line says what is missing.
+TEST_F(AutoexecRun, AProgramTheHostCannotStartSaysWhatIsMissing) {
+  const struct {
+    int Error;
+    const char* Shown;
+  } cases[] = {{dos::deTooManyOpenFiles, "out:Cannot run C:\\BIN\\SAY: too many open files"},
+               {dos::deNotEnoughMemory, "out:Cannot run C:\\BIN\\SAY: not enough memory"},
+               {dos::deFileNotFound, "out:Bad command or file name"},
+               {dos::dePathNotFound, "out:Bad command or file name"},
+               {dos::deAccessDenied, "out:Bad command or file name"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    Rec.Events.clear();
+    Rec.Console.Run = [&](const std::string&, const std::vector<std::string>&, int&) { return c.Error; };
+    autoexec::RunBatchLines({"@C:\\BIN\\SAY one", "@ECHO next"}, Rec.Console);
+    EXPECT_EQ(Rec.Events, (std::vector<std::string>{c.Shown, "out:next"}));
+  }
+}
+
 TEST_F(AutoexecRun, PromptShowsTheCurrentDirectory) {
   Drives.MakeDir('D', "Work");
   ASSERT_EQ(dos::ChDir("D:\\WORK"), 0);

@@ -21,6 +21,8 @@ TEST(DosRunErrorDeathTest, GivesTheScreenBackReportsAndExitsWithTheNumber) {
               "^Runtime error 101 at Z:.*: disk write error");
   EXPECT_EXIT(dos::RunError(203), ::testing::ExitedWithCode(203),
               "^Runtime error 203 at Z:.*: heap overflow\\.");
+  EXPECT_EXIT(dos::RunErrorWithDetail(8, "C:\\X", "what ran out"), ::testing::ExitedWithCode(8),
+              "^Runtime error 8 at C:\\\\X: not enough memory \\(what ran out\\)\\.\n$");
 }
 
 TEST(DosTime, GetTimeGivesAValidTimeOfDay) {

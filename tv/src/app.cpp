@@ -1,7 +1,5 @@
 #include "tv/app.h"
 
-#include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "dos/errors.h"
 #include "dos/printable.h"
 #include "dos/runerror.h"
+#include "dos/system.h"
 #include "tv/clock.h"
 #include "tv/desktop.h"
 #include "tv/menus.h"
@@ -38,17 +37,6 @@ bool gLowMemory = false;
 // when memory runs out for good.
 constexpr std::size_t SafetyPoolSize = 64 * 1024;
 std::unique_ptr<char[]> gSafetyPool;
-
-// The name the program was started by, without its folder or a DOS ".exe".
-std::string ProgramName() {
-  std::string name = program_invocation_short_name;
-  if (name.size() > 4) {
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".exe") name.resize(name.size() - 4);
-  }
-  return name;
-}
 
 void OnOutOfMemory() {
   if (gSafetyPool) {
@@ -96,7 +84,7 @@ void TProgram::InitApplication() {
   if (!Terminal || !Terminal->Start()) {
     const std::string why = Terminal ? Terminal->StartFailure() : std::string();
     if (why.empty()) std::fprintf(stderr, "This program needs a terminal to run in.\n");
-    else std::fprintf(stderr, "%s: %s\n", dos::PrintableText(ProgramName()).c_str(), why.c_str());
+    else std::fprintf(stderr, "%s: %s\n", dos::PrintableText(dos::ProgramName()).c_str(), why.c_str());
     std::exit(1);
   }
   Started = true;

@@ -4,10 +4,12 @@
 
 #include "dos/cp437.h"
 #include "dos/drives.h"
+#include "dos/hostlimits.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
 
 int main(int argc, char* argv[]) {
+  dos::CheckHostLimits();
   dos::LoadDriveTable();
   SaveStartDirectory();
   std::string argument = argc > 1 ? dos::Utf8ToCp437(argv[1]) : std::string();

@@ -22,7 +22,8 @@ namespace dos {
 // signal ended it); otherwise a DOS error number and `exitCode` is left alone:
 // deFileNotFound (nothing found), dePathNotFound (a missing directory or an
 // invalid name, also when the current directory has gone), deInvalidDrive,
-// deAccessDenied (found but not runnable), deNotEnoughMemory (no new process).
+// deAccessDenied (found but not runnable), deNotEnoughMemory (no new process),
+// deTooManyOpenFiles (no descriptor free to start it with).
 //
 // While the program runs, Ctrl+C and Ctrl+\ reach the program only, not the caller.
 int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args, int& exitCode);

@@ -17,4 +17,9 @@ void SetRunErrorHook(TRunErrorHook hook);
 // directory concerned), otherwise the program's own path.
 [[noreturn]] void RunError(int code, std::string_view where = {});
 
+// The same with `detail` after the description, in parentheses: "Runtime error 8 at
+// WHERE: not enough memory (DETAIL)."; for what the number alone cannot tell, such as
+// which limit ran out.
+[[noreturn]] void RunErrorWithDetail(int code, std::string_view where, std::string_view detail);
+
 }  // namespace dos

@@ -1,4 +1,4 @@
-// The program's own path, the time of day, waiting.
+// The program's own path and name, the time of day, waiting.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,10 @@ namespace dos {
 // the host's record of the executable, not from argv[0]. Empty when no drive
 // holds it (only possible when the drive table names Z).
 std::string ProgramPath();
+
+// The name the program was started by, without its folder or a DOS ".exe", for the
+// messages it writes on its own ("Sorelt30: ...").
+std::string ProgramName();
 
 // The local time of day.
 void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second, std::uint16_t& hundredths);

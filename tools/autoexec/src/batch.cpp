@@ -129,8 +129,10 @@ void RunBatchLines(const std::vector<std::string>& lines, TConsole& console) {
       case TBatchLine::blRun: {
         // The program's exit code is not used: there is no ERRORLEVEL test here.
         int exitCode = 0;
-        if (HoldsNul(b) || console.Run(b.Text, b.Args, exitCode) != dos::deOk)
-          console.WriteLine("Bad command or file name");
+        const int e = HoldsNul(b) ? dos::deFileNotFound : console.Run(b.Text, b.Args, exitCode);
+        if (e == dos::deTooManyOpenFiles || e == dos::deNotEnoughMemory)
+          console.WriteLine("Cannot run " + b.Text + ": " + dos::DosErrorText(e));
+        else if (e != dos::deOk) console.WriteLine("Bad command or file name");
         break;
       }
     }

@@ -4,6 +4,7 @@
 // (terminal_signals.cpp), the terminfo entry (terminfo_caps.cpp, terminfo_keys.cpp)
 // and the wait for an event (event_poll.cpp). Here are the start and the end, the
 // frames sent, and what a wake from a signal means.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "curses_output.h"
+#include "dos/errors.h"
 #include "dos/runerror.h"
 #include "event_poll.h"
 #include "locale_charset.h"
@@ -49,6 +51,7 @@ class TCursesTerminal final : public TTerminal {
   void Repaint();
   void Send(const TScreenBuffer& screen);
   void Abandon();
+  bool GiveUp(bool noDescriptor);
   static void RunErrorRestore();
 
   bool Started = false;
@@ -82,6 +85,15 @@ void TCursesTerminal::Abandon() {
   tty::ReleaseTerminal();
 }
 
+// Ends a Start that failed. Short of descriptors, the run-time error says so before
+// anything else can: the failure would otherwise read as no terminal, or as a
+// terminal type unknown.
+bool TCursesTerminal::GiveUp(bool noDescriptor) {
+  Abandon();
+  if (noDescriptor) dos::RunError(dos::deTooManyOpenFiles);
+  return false;
+}
+
 bool TCursesTerminal::Start() {
   if (Started) return true;
   if (gActive != nullptr) return false;
@@ -94,13 +106,11 @@ bool TCursesTerminal::Start() {
     OwnOut = false;
   } else {
     OutFd = open("/dev/tty", O_WRONLY | O_CLOEXEC);
-    if (OutFd < 0) return false;
+    if (OutFd < 0) return GiveUp(errno == EMFILE || errno == ENFILE);
     OwnOut = true;
   }
-  if (!tty::LoadTerminfo(OutFd, Failure)) {
-    Abandon();
-    return false;
-  }
+  bool noDescriptor = false;
+  if (!tty::LoadTerminfo(OutFd, Failure, noDescriptor)) return GiveUp(noDescriptor);
   // Started in the background: the whole job stops, as the shell expects, until it is
   // brought to the foreground. A job that cannot be stopped (no shell watches it)
   // waits without spinning.
@@ -121,10 +131,7 @@ bool TCursesTerminal::Start() {
   tty::AdoptTerminal(InFd, OutFd, found);
   Poll.SetInput(InFd);
 
-  if (!tty::OpenWakePipe()) {
-    Abandon();
-    return false;
-  }
+  if (!tty::OpenWakePipe()) return GiveUp(errno == EMFILE || errno == ENFILE);
 
   ReadCapabilities();
   Cols = 80;

@@ -263,4 +263,6 @@ bool TakeRepaint() {
   return repaint;
 }
 
+void WriteForSignal(int fd, const char* p, std::size_t n) { WriteBounded(fd, p, n, SignalWriteMs); }
+
 }  // namespace tty

@@ -67,4 +67,8 @@ void TakeWithFrame(std::string& frame);
 // drawn anew.
 bool TakeRepaint();
 
+// Writes what `fd` takes within the bound a signal's giving back has; for a signal
+// handler's own words after the terminal is given back.
+void WriteForSignal(int fd, const char* p, std::size_t n);
+
 }  // namespace tty

@@ -7,11 +7,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dos/file.h"
+#include "dos/hostlimits.h"
+#include "dos/printable.h"
+#include "dos/system.h"
 #include "terminal_handover.h"
 
 namespace tty {
@@ -78,8 +83,73 @@ void EndBySignal(int sig) {
 
 bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
+// The handlers run on a stack of their own, so that a fault of the program's own
+// stack running out still gives the terminal back; one that someone else set up
+// (a sanitizer's) is used as it is.
+alignas(16) char gSignalStack[64 * 1024];
+bool gOwnSignalStack = false;
+
+// What a fault says on standard error once the terminal is given back, made when the
+// signals are caught: the handler only writes it.
+enum TFaultText { StackOverflowText, SegvText, BusText, FpeText, IllText, FaultTextCount };
+struct TFaultMessage {
+  char Text[160];
+  std::size_t Length;
+};
+TFaultMessage gFaultMessages[FaultTextCount];
+// Where a fault counts as the stack running out: from the guard gap below the
+// lowest address the stack limit allows to a little above it.
+std::uintptr_t gOverflowLow = 0;
+std::uintptr_t gOverflowHigh = 0;
+
+void PrepareFaultMessage(TFaultText which, const std::string& text) {
+  TFaultMessage& m = gFaultMessages[which];
+  m.Length = std::min(text.size(), sizeof m.Text);
+  std::memcpy(m.Text, text.data(), m.Length);
+}
+
+void PrepareFaultMessages() {
+  const std::string name = dos::PrintableText(dos::ProgramName(), 60) + ": ";
+  PrepareFaultMessage(SegvText, name + "ended by a segmentation fault\n");
+  PrepareFaultMessage(BusText, name + "ended by a bus error\n");
+  PrepareFaultMessage(FpeText, name + "ended by an arithmetic fault\n");
+  PrepareFaultMessage(IllText, name + "ended by an illegal instruction\n");
+  gOverflowLow = gOverflowHigh = 0;
+  gFaultMessages[StackOverflowText].Length = 0;
+  const dos::TStackExtent stack = dos::MainStackExtent();
+  if (stack.End == 0 || stack.Limit == 0 || stack.Limit >= stack.End) return;
+  // The kernel keeps 1 MB free below a growing stack (its guard gap); a large frame
+  // may reach a little past it.
+  constexpr std::uintptr_t GuardGap = 1024 * 1024 + 64 * 1024;
+  constexpr std::uintptr_t Slack = 64 * 1024;
+  const std::uintptr_t lowest = stack.End - stack.Limit;
+  gOverflowLow = lowest > GuardGap ? lowest - GuardGap : 0;
+  gOverflowHigh = lowest + Slack;
+  PrepareFaultMessage(StackOverflowText, name + "ended by a stack overflow (ulimit -s is " +
+                                             std::to_string(stack.Limit / 1024) + " KB)\n");
+}
+
+const TFaultMessage& FaultMessage(int sig, const siginfo_t* info) {
+  if (sig == SIGSEGV && info != nullptr && info->si_code > 0 &&
+      gFaultMessages[StackOverflowText].Length > 0) {
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    if (at >= gOverflowLow && at < gOverflowHigh) return gFaultMessages[StackOverflowText];
+  }
+  switch (sig) {
+    case SIGBUS: return gFaultMessages[BusText];
+    case SIGFPE: return gFaultMessages[FpeText];
+    case SIGILL: return gFaultMessages[IllText];
+    default: return gFaultMessages[SegvText];
+  }
+}
+
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
   EndBySignal(sig);
+  // A crash never ends without a word, whatever the shell says of it.
+  if (IsFault(sig)) {
+    const TFaultMessage& m = FaultMessage(sig, info);
+    WriteForSignal(STDERR_FILENO, m.Text, m.Length);
+  }
   // A fault of the processor comes again when the instruction is retried, now to the
   // old action and with its own details; any other signal is sent again, and arrives
   // once this handler returns.
@@ -143,11 +213,30 @@ void RemoveSignals() {
       sigaction(s.Sig, &s.Old, nullptr);
       s.Caught = false;
     }
+  if (gOwnSignalStack) {
+    stack_t off;
+    std::memset(&off, 0, sizeof off);
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    gOwnSignalStack = false;
+  }
+}
+
+void UseSignalStack() {
+  stack_t now;
+  if (sigaltstack(nullptr, &now) != 0 || !(now.ss_flags & SS_DISABLE)) return;
+  stack_t ours;
+  std::memset(&ours, 0, sizeof ours);
+  ours.ss_sp = gSignalStack;
+  ours.ss_size = sizeof gSignalStack;
+  gOwnSignalStack = sigaltstack(&ours, nullptr) == 0;
 }
 
 }  // namespace
 
 void InstallSignals() {
+  PrepareFaultMessages();
+  UseSignalStack();
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
@@ -168,7 +257,7 @@ void InstallSignals() {
       if (sigaction(s.Sig, nullptr, &s.Old) != 0) continue;
       if (jobOrFatal && !(s.Old.sa_flags & SA_SIGINFO) && s.Old.sa_handler == SIG_IGN) continue;
     }
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = SA_RESTART | SA_ONSTACK;
     sa.sa_handler = nullptr;
     switch (s.Kind) {
       case TSignalKind::Fatal:

@@ -1,9 +1,11 @@
 #pragma once
 // The signals the back end catches while it has the terminal: those that end the
 // program give the terminal back first and then take their old course (the default,
-// or a crash reporter's); a stop gives it back, a continue takes it again, a resize
-// wakes the event poll. A signal that whoever started the program ignored stays
-// ignored.
+// or a crash reporter's), a processor fault after a line on standard error that says
+// what ended it; a stop gives it back, a continue takes it again, a resize wakes the
+// event poll. A signal that whoever started the program ignored stays ignored. The
+// handlers run on a stack of their own, so that a stack that ran out is no
+// exception.
 
 namespace tty {
 

@@ -7,6 +7,7 @@
 
 #include <term.h>  // terminfo only: the frames are ours
 
+#include "dos/hostlimits.h"
 #include "dos/printable.h"
 
 namespace tty {
@@ -36,7 +37,8 @@ std::string Capability(const char* s) {
   return out;
 }
 
-bool LoadTerminfo(int outFd, std::string& failure) {
+bool LoadTerminfo(int outFd, std::string& failure, bool& noDescriptor) {
+  noDescriptor = false;
   const char* term = std::getenv("TERM");
   if (term == nullptr) {
     failure = std::string("TERM is not set, so the type of the terminal is unknown") + SetTerm;
@@ -49,6 +51,8 @@ bool LoadTerminfo(int outFd, std::string& failure) {
   const std::string shown = Printable(term);
   int err = 0;
   if (setupterm(nullptr, outFd, &err) != 0) {
+    // ncurses tells a file it could not open as an entry it did not find.
+    noDescriptor = err != 1 && dos::OutOfDescriptors();
     if (err == 1)  // a hardcopy terminal
       failure = "the terminal type \"" + shown + "\" cannot show full-screen programs" + SetTerm;
     else failure = "the terminal type \"" + shown + "\" is not known on this system" + SetTerm;

@@ -14,8 +14,9 @@ namespace tty {
 std::string Capability(const char* s);
 
 // Loads the entry TERM names, for output on `outFd`, when it can show a full screen;
-// otherwise `failure` says what is wrong. Nothing on the terminal changes.
-bool LoadTerminfo(int outFd, std::string& failure);
+// otherwise `failure` says what is wrong, and `noDescriptor` whether the entry could
+// not be read for want of a free descriptor. Nothing on the terminal changes.
+bool LoadTerminfo(int outFd, std::string& failure, bool& noDescriptor);
 // Frees the loaded entry, if any.
 void UnloadTerminfo();
 

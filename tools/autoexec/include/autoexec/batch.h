@@ -14,7 +14,8 @@
 // Words are separated by blanks and tabs; every other character is taken as it
 // stands: there is no redirection, no pipe, no variable and no quoting. A program
 // that cannot be run, or a line holding a NUL byte, prints "Bad command or file
-// name" and the next line follows.
+// name" and the next line follows; one that the host has no descriptor or memory to
+// start prints "Cannot run PROGRAM: too many open files" (or "not enough memory").
 // While echo is on (the start), each line other than the skipped ones is shown
 // first after the prompt, the current directory and ">", e.g. "C:\>ECHO OFF".
 #include <functional>
