@@ -1,11 +1,13 @@
 #include "dos/hostlimits.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/auxv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -65,6 +67,31 @@ void CheckDescriptors() {
                                  std::to_string(open + ProgramDescriptors));
 }
 
+struct TStackShortage {
+  std::size_t Limit;
+  std::size_t Need;
+};
+
+void* RefuseStack(void* arg) {
+  const auto* shortage = static_cast<const TStackShortage*>(arg);
+  constexpr std::size_t Kb = 1024;
+  Refuse(deNotEnoughMemory, "ulimit -s is " + std::to_string(shortage->Limit / Kb) +
+                                " KB; this program needs " + std::to_string((shortage->Need + Kb - 1) / Kb) +
+                                " KB");
+}
+
+// The report is made on a thread's stack, not limited by ulimit -s: finding the
+// program's DOS path and writing the line may need more than a small stack has left.
+[[noreturn]] void RefuseStackWithRoom(const TStackShortage& shortage) {
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, ProgramStackBytes) == 0 &&
+      pthread_create(&thread, &attr, RefuseStack, const_cast<TStackShortage*>(&shortage)) == 0)
+    pthread_join(thread, nullptr);  // never returns: the thread ends the program
+  RefuseStack(const_cast<TStackShortage*>(&shortage));
+  std::abort();
+}
+
 void CheckStack() {
   const TStackExtent stack = MainStackExtent();
   if (stack.Limit == 0 || stack.End == 0) return;
@@ -77,9 +104,9 @@ void CheckStack() {
     lim.rlim_cur = need;
     if (setrlimit(RLIMIT_STACK, &lim) == 0) return;
   }
-  constexpr std::size_t Kb = 1024;
-  Refuse(deNotEnoughMemory, "ulimit -s is " + std::to_string(stack.Limit / Kb) + " KB; this program needs " +
-                                std::to_string((need + Kb - 1) / Kb) + " KB");
+  static TStackShortage shortage;
+  shortage = {stack.Limit, need};
+  RefuseStackWithRoom(shortage);
 }
 
 }  // namespace

@@ -115,11 +115,11 @@ TEST_F(HostLimits, TooFewDescriptorsIsRunTimeError4BeforeAnythingHappens) {
 }
 
 // A stack limit too small for the program (it would fail in the terminal's set-up)
-// is run-time error 8, naming the limit and the need; with 8 MB, a usual default, it
-// runs.
+// is run-time error 8, naming the limit and the need, down to limits that leave too
+// little room for the report itself; with 8 MB, a usual default, it runs.
 TEST_F(HostLimits, TooSmallAStackIsRunTimeError8NamingTheLimit) {
   for (const bool setup : {false, true}) {
-    for (const unsigned long kb : {64ul, 96ul, 200ul}) {
+    for (const unsigned long kb : {16ul, 32ul, 64ul, 96ul, 200ul}) {
       SCOPED_TRACE((setup ? "setup, ulimit -s " : "Sorelt30, ulimit -s ") + std::to_string(kb));
       auto s = StartProgram(setup, {{RLIMIT_STACK, kb * 1024}});
       ASSERT_TRUE(s);
