@@ -34,12 +34,15 @@ constexpr int ProgramDescriptors = 5;
 // sanitizer build), through help, colours, an installation and every box.
 constexpr std::size_t ProgramStackBytes = 256 * 1024;
 
-// The descriptors free below `limit`, counted up to `enough`.
-int FreeDescriptors(rlim_t limit, int enough) {
+// The lowest descriptor limit that leaves `enough` free: a new descriptor takes the
+// lowest number free, and the limit bounds the number, so those open below it count
+// (also above a limit set lower than the ones already open).
+rlim_t LimitLeaving(int enough) {
   int found = 0;
-  for (rlim_t fd = 0; fd < limit && found < enough; ++fd)
+  rlim_t fd = 0;
+  for (; found < enough; ++fd)
     if (fcntl(static_cast<int>(fd), F_GETFD) < 0 && errno == EBADF) ++found;
-  return found;
+  return fd;
 }
 
 // The report's place is the program, whose DOS path comes from the drive table. Read
@@ -53,18 +56,16 @@ int FreeDescriptors(rlim_t limit, int enough) {
 void CheckDescriptors() {
   struct rlimit lim;
   if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
-  const int free = FreeDescriptors(lim.rlim_cur, ProgramDescriptors);
-  if (free >= ProgramDescriptors) return;
-  const rlim_t missing = static_cast<rlim_t>(ProgramDescriptors - free);
-  if (lim.rlim_max == RLIM_INFINITY || lim.rlim_max - lim.rlim_cur >= missing) {
+  const rlim_t need = LimitLeaving(ProgramDescriptors);
+  if (lim.rlim_cur >= need) return;
+  if (lim.rlim_max == RLIM_INFINITY || lim.rlim_max >= need) {
     struct rlimit raised = lim;
-    raised.rlim_cur += missing;
+    raised.rlim_cur = need;
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) return;
   }
-  const unsigned long open = static_cast<unsigned long>(lim.rlim_cur) - static_cast<unsigned long>(free);
   Refuse(deTooManyOpenFiles, "ulimit -n is " + std::to_string(lim.rlim_cur) + " with " +
-                                 std::to_string(open) + " open; this program needs " +
-                                 std::to_string(open + ProgramDescriptors));
+                                 std::to_string(need - ProgramDescriptors) + " open; this program needs " +
+                                 std::to_string(need));
 }
 
 struct TStackShortage {
