@@ -31,6 +31,10 @@ constexpr bool LoaderNeedsADescriptor = false;
 constexpr bool LoaderNeedsADescriptor = false;
 #endif
 
+// The smallest stack limit under which the program reaches its first line: the
+// sanitizer's own start needs more.
+constexpr unsigned long SmallestStackKb = LoaderNeedsADescriptor ? 32 : 16;
+
 class HostLimits : public TProgramFolderTest {
  protected:
   void SetUp() override {
@@ -147,7 +151,7 @@ TEST_F(HostLimits, ASoftDescriptorLimitBelowTheOpenOnesIsRaisedToTheNeed) {
 // little room for the report itself; with 8 MB, a usual default, it runs.
 TEST_F(HostLimits, TooSmallAStackIsRunTimeError8NamingTheLimit) {
   for (const bool setup : {false, true}) {
-    for (const unsigned long kb : {16ul, 32ul, 64ul, 96ul, 200ul}) {
+    for (const unsigned long kb : {SmallestStackKb, 64ul, 96ul, 200ul}) {
       SCOPED_TRACE((setup ? "setup, ulimit -s " : "Sorelt30, ulimit -s ") + std::to_string(kb));
       auto s = StartProgram(setup, {{RLIMIT_STACK, kb * 1024}});
       ASSERT_TRUE(s);
