@@ -1,11 +1,13 @@
 #include "dos/hostlimits.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/auxv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,12 +34,15 @@ constexpr int ProgramDescriptors = 5;
 // sanitizer build), through help, colours, an installation and every box.
 constexpr std::size_t ProgramStackBytes = 256 * 1024;
 
-// The descriptors free below `limit`, counted up to `enough`.
-int FreeDescriptors(rlim_t limit, int enough) {
+// The lowest descriptor limit that leaves `enough` free: a new descriptor takes the
+// lowest number free, and the limit bounds the number, so those open below it count
+// (also above a limit set lower than the ones already open).
+rlim_t LimitLeaving(int enough) {
   int found = 0;
-  for (rlim_t fd = 0; fd < limit && found < enough; ++fd)
+  rlim_t fd = 0;
+  for (; found < enough; ++fd)
     if (fcntl(static_cast<int>(fd), F_GETFD) < 0 && errno == EBADF) ++found;
-  return found;
+  return fd;
 }
 
 // The report's place is the program, whose DOS path comes from the drive table. Read
@@ -51,18 +56,41 @@ int FreeDescriptors(rlim_t limit, int enough) {
 void CheckDescriptors() {
   struct rlimit lim;
   if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
-  const int free = FreeDescriptors(lim.rlim_cur, ProgramDescriptors);
-  if (free >= ProgramDescriptors) return;
-  const rlim_t missing = static_cast<rlim_t>(ProgramDescriptors - free);
-  if (lim.rlim_max == RLIM_INFINITY || lim.rlim_max - lim.rlim_cur >= missing) {
+  const rlim_t need = LimitLeaving(ProgramDescriptors);
+  if (lim.rlim_cur >= need) return;
+  if (lim.rlim_max == RLIM_INFINITY || lim.rlim_max >= need) {
     struct rlimit raised = lim;
-    raised.rlim_cur += missing;
+    raised.rlim_cur = need;
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) return;
   }
-  const unsigned long open = static_cast<unsigned long>(lim.rlim_cur) - static_cast<unsigned long>(free);
   Refuse(deTooManyOpenFiles, "ulimit -n is " + std::to_string(lim.rlim_cur) + " with " +
-                                 std::to_string(open) + " open; this program needs " +
-                                 std::to_string(open + ProgramDescriptors));
+                                 std::to_string(need - ProgramDescriptors) + " open; this program needs " +
+                                 std::to_string(need));
+}
+
+struct TStackShortage {
+  std::size_t Limit;
+  std::size_t Need;
+};
+
+void* RefuseStack(void* arg) {
+  const auto* shortage = static_cast<const TStackShortage*>(arg);
+  constexpr std::size_t Kb = 1024;
+  Refuse(deNotEnoughMemory, "ulimit -s is " + std::to_string(shortage->Limit / Kb) +
+                                " KB; this program needs " + std::to_string((shortage->Need + Kb - 1) / Kb) +
+                                " KB");
+}
+
+// The report is made on a thread's stack, not limited by ulimit -s: finding the
+// program's DOS path and writing the line may need more than a small stack has left.
+[[noreturn]] void RefuseStackWithRoom(const TStackShortage& shortage) {
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, ProgramStackBytes) == 0 &&
+      pthread_create(&thread, &attr, RefuseStack, const_cast<TStackShortage*>(&shortage)) == 0)
+    pthread_join(thread, nullptr);  // never returns: the thread ends the program
+  RefuseStack(const_cast<TStackShortage*>(&shortage));
+  std::abort();
 }
 
 void CheckStack() {
@@ -77,9 +105,9 @@ void CheckStack() {
     lim.rlim_cur = need;
     if (setrlimit(RLIMIT_STACK, &lim) == 0) return;
   }
-  constexpr std::size_t Kb = 1024;
-  Refuse(deNotEnoughMemory, "ulimit -s is " + std::to_string(stack.Limit / Kb) + " KB; this program needs " +
-                                std::to_string((need + Kb - 1) / Kb) + " KB");
+  static TStackShortage shortage;
+  shortage = {stack.Limit, need};
+  RefuseStackWithRoom(shortage);
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ constexpr bool LoaderNeedsADescriptor = false;
 constexpr bool LoaderNeedsADescriptor = false;
 #endif
 
+// The smallest stack limit under which the program reaches its first line: the
+// sanitizer's own start needs more.
+constexpr unsigned long SmallestStackKb = LoaderNeedsADescriptor ? 32 : 16;
+
 class HostLimits : public TProgramFolderTest {
  protected:
   void SetUp() override {
@@ -41,10 +45,12 @@ class HostLimits : public TProgramFolderTest {
 
   // Sorelt30 as its start line runs it, or setup in its source folder, on a screen
   // wide enough for a report on one row.
-  std::unique_ptr<TPtySession> StartProgram(bool setup, std::vector<std::pair<int, unsigned long>> limits) {
+  std::unique_ptr<TPtySession> StartProgram(bool setup, std::vector<std::pair<int, unsigned long>> limits,
+                                            std::vector<std::pair<int, unsigned long>> softLimits = {}) {
     TPtyOptions o;
     o.Width = 160;
     o.Limits = std::move(limits);
+    o.SoftLimits = std::move(softLimits);
     o.Limits.emplace_back(RLIMIT_CORE, 0);
     // A sanitizer's own fault handler would report instead of the program's.
     o.Env = {{"ASAN_OPTIONS",
@@ -64,8 +70,9 @@ class HostLimits : public TProgramFolderTest {
 
   // The program shows its first screen and ends as the user ends it: setup's About
   // box closed, then Alt+X; Sorelt30's Alt+C.
-  void ExpectRunsAndEnds(bool setup, std::vector<std::pair<int, unsigned long>> limits) {
-    auto s = StartProgram(setup, std::move(limits));
+  void ExpectRunsAndEnds(bool setup, std::vector<std::pair<int, unsigned long>> limits,
+                         std::vector<std::pair<int, unsigned long>> softLimits = {}) {
+    auto s = StartProgram(setup, std::move(limits), std::move(softLimits));
     ASSERT_TRUE(s);
     ASSERT_TRUE(Shown(*s, setup)) << s->ScreenText();
     if (setup) s->Send("\r");
@@ -114,12 +121,37 @@ TEST_F(HostLimits, TooFewDescriptorsIsRunTimeError4BeforeAnythingHappens) {
   EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), MovedOnIni);
 }
 
+// A soft descriptor limit below the three already open, or just above them, is
+// raised to what the program needs where the hard limit allows, and the program runs
+// through its first screen; where the hard limit is too low, the report names what
+// the program needs counting the three open ones.
+TEST_F(HostLimits, ASoftDescriptorLimitBelowTheOpenOnesIsRaisedToTheNeed) {
+  for (const bool setup : {false, true}) {
+    for (const unsigned long soft : {0ul, 1ul, 2ul, 4ul}) {
+      if (soft < 3 && LoaderNeedsADescriptor) continue;
+      SCOPED_TRACE((setup ? "setup, ulimit -Sn " : "Sorelt30, ulimit -Sn ") + std::to_string(soft));
+      WriteFile(Program / "Sorelt30.ini", StartIni);
+      ExpectRunsAndEnds(setup, {{RLIMIT_NOFILE, 64}}, {{RLIMIT_NOFILE, soft}});
+    }
+    for (const unsigned long soft : {0ul, 4ul}) {
+      if (soft < 3 && LoaderNeedsADescriptor) continue;
+      SCOPED_TRACE((setup ? "setup, ulimit -Hn 7, -Sn " : "Sorelt30, ulimit -Hn 7, -Sn ") +
+                   std::to_string(soft));
+      auto s = StartProgram(setup, {{RLIMIT_NOFILE, 7}}, {{RLIMIT_NOFILE, soft}});
+      ASSERT_TRUE(s);
+      ExpectRefusedWith(*s, 4,
+                        ": too many open files (ulimit -n is " + std::to_string(soft) +
+                            " with 3 open; this program needs 8).");
+    }
+  }
+}
+
 // A stack limit too small for the program (it would fail in the terminal's set-up)
-// is run-time error 8, naming the limit and the need; with 8 MB, a usual default, it
-// runs.
+// is run-time error 8, naming the limit and the need, down to limits that leave too
+// little room for the report itself; with 8 MB, a usual default, it runs.
 TEST_F(HostLimits, TooSmallAStackIsRunTimeError8NamingTheLimit) {
   for (const bool setup : {false, true}) {
-    for (const unsigned long kb : {64ul, 96ul, 200ul}) {
+    for (const unsigned long kb : {SmallestStackKb, 64ul, 96ul, 200ul}) {
       SCOPED_TRACE((setup ? "setup, ulimit -s " : "Sorelt30, ulimit -s ") + std::to_string(kb));
       auto s = StartProgram(setup, {{RLIMIT_STACK, kb * 1024}});
       ASSERT_TRUE(s);

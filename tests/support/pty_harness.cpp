@@ -175,9 +175,15 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    if (!options.Limits.empty()) close_range(3, ~0U, 0);
+    if (!options.Limits.empty() || !options.SoftLimits.empty()) close_range(3, ~0U, 0);
     for (const auto& [resource, value] : options.Limits) {
       const struct rlimit limit = {value, value};
+      if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
+    }
+    for (const auto& [resource, value] : options.SoftLimits) {
+      struct rlimit limit;
+      if (getrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
+      limit.rlim_cur = value;
       if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
     }
     execve(argv[0], argv.data(), envp.data());

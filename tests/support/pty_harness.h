@@ -39,6 +39,8 @@ struct TPtyOptions {
   // descriptors above the standard three are closed first, so that a descriptor
   // limit counts from those three whatever the test runner left open.
   std::vector<std::pair<int, unsigned long>> Limits;
+  // Soft limits set after those, below the hard ones.
+  std::vector<std::pair<int, unsigned long>> SoftLimits;
 };
 
 // A cell as read back: the character, and the colours as PC colour numbers 0-15
