@@ -168,6 +168,56 @@ TEST_F(ListingTool, AListingThatCannotBeWrittenFailsWithAMessage) {
   }
 }
 
+// An input larger than any that the tool could use is refused once that much is read:
+// a data file holds at most 32,767 bytes, and a text of verses or references may hold
+// a megabyte, many times the listing of the largest data file.
+TEST_F(ListingTool, AnInputLargerThanItCouldBeIsRefused) {
+  WriteText("big.dat", std::string(32768, 'x'));
+  WriteText("big.txt", std::string(1 << 20, ' ') + "x\nJohn 1:1\n");
+  WriteText("most.txt", std::string((1 << 20) - 12, ' ') + "x\nJohn 1:1\n");
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Err;
+  };
+  const std::string data = "\" is larger than 32767 bytes, the most that a verse data file holds\n";
+  const std::string text =
+      "\" is larger than 1048576 bytes, the most that a text of verses or references holds\n";
+  const TCase cases[] = {
+      {{"--list", Path("big.dat")}, "sorelt-versedata: \"" + Path("big.dat") + data},
+      {{"--from-text", Path("big.txt"), Path("out.dat")}, "sorelt-versedata: \"" + Path("big.txt") + text},
+      {{Path("big.txt"), Path("out.dat")}, "sorelt-versedata: \"" + Path("big.txt") + text},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> argv = {Tools + "sorelt-versedata"};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(Shown(argv));
+    const THostRun r = Run(argv);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
+    fs::remove(Path("out.dat"));
+  }
+  // A text of just the most is read.
+  const THostRun r = Run({Tools + "sorelt-versedata", "--from-text", Path("most.txt"), Path("out.dat")});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
+// A device that never ends is read only up to what the tool could use.
+TEST_F(ListingTool, AnEndlessInputIsReadOnlyUpToTheMost) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list", "/dev/zero"},
+                                               {"--from-text", "/dev/zero", Path("out.dat")},
+                                               {"/dev/zero", Path("out.dat")}}) {
+    std::vector<std::string> argv = {Tools + "sorelt-versedata"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SCOPED_TRACE(Shown(argv));
+    const THostRun r = Run(argv);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("\"/dev/zero\" is larger than"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
+  }
+}
+
 TEST_F(ListingTool, AListingSpeaksTheLocalesCharacterSet) {
   WriteData("spanish.dat", Spanish);
   struct TCase {

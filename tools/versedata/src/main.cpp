@@ -236,7 +236,8 @@ int ListModules() {
 // The records of a data file as text in the locale's character set.
 int List(const std::string& data) {
   std::string file;
-  if (auto s = versedata::ReadFile(data, file); !s.Succeeded) return Fail(s.Error);
+  if (auto s = versedata::ReadFile(data, file, versedata::MaxFileBytes, "a verse data file"); !s.Succeeded)
+    return Fail(s.Error);
   std::vector<std::string> records;
   if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(data + ": " + s.Error);
   const dos::TLocaleCharset charset = dos::LocaleCharset("");

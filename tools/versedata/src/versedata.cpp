@@ -468,14 +468,20 @@ TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::st
   return TStatus::Ok();
 }
 
-TStatus ReadFile(const std::string& path, std::string& contents) {
+TStatus ReadFile(const std::string& path, std::string& contents, std::size_t most, std::string_view what) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!f) return TStatus::Fail("cannot open " + Quoted(path));
   contents.clear();
   char buf[4096];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) contents.append(buf, n);
+  while (contents.size() <= most && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+    contents.append(buf, n);
   if (std::ferror(f.get())) return TStatus::Fail("cannot read " + Quoted(path));
+  if (contents.size() > most) {
+    contents.clear();
+    return TStatus::Fail(Quoted(path) + " is larger than " + std::to_string(most) + " bytes, the most that " +
+                         std::string(what) + " holds");
+  }
   return TStatus::Ok();
 }
 

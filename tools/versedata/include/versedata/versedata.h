@@ -23,6 +23,9 @@ constexpr std::size_t MaxLineWidth = 76;
 constexpr std::size_t MaxRows = 8;
 constexpr std::size_t MaxRecordBytes = 499;
 constexpr std::size_t MaxFileBytes = 32767;
+// The most that a text of verses (--from-text) or a reference list may hold: many
+// times the listing of the largest data file in any locale, blanks and all.
+constexpr std::size_t MaxTextBytes = std::size_t{1} << 20;
 
 // A verse before layout: its text (any run of blanks or line breaks counts as one
 // blank) and its reference, e.g. "John 3:16".
@@ -119,8 +122,11 @@ std::string BibleQuery(const TReference& ref);
 TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::string& text);
 
 // Reads or writes a whole file; false with a message on failure. A failed write
-// leaves the file that was there as it was.
-TStatus ReadFile(const std::string& path, std::string& contents);
+// leaves the file that was there as it was. A file (or a device that never ends)
+// with more than `most` bytes is refused once that many are read; `what` names what
+// it is then said to be more than.
+TStatus ReadFile(const std::string& path, std::string& contents, std::size_t most = MaxTextBytes,
+                 std::string_view what = "a text of verses or references");
 TStatus WriteFile(const std::string& path, std::string_view contents);
 
 }  // namespace versedata
