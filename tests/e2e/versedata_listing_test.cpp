@@ -404,9 +404,56 @@ TEST_F(ListingTool, FromTextCountsWhatCodePage437Lacks) {
   WriteText("in.txt", "\xC3\x81" + std::string(80, 'a') + "\nSalmos 23:1\n");
   const THostRun r = Run({Tools + "sorelt-versedata", "--from-text", Path("in.txt"), Path("out.dat")});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err, "sorelt-versedata: \"Salmos 23:1\": word \"A" + std::string(80, 'a') +
-                       "\" is longer than 76 characters\n");
+  EXPECT_EQ(r.Err, "sorelt-versedata: \"Salmos 23:1\": word \"A" + std::string(39, 'a') +
+                       "...\" is longer than 76 characters\n");
   EXPECT_FALSE(fs::exists(Path("out.dat")));
+}
+
+// The text that a message quotes from a file (a reference, a word too long, a line
+// without its reference) is shown as the verse window would show it, its controls
+// never sent to the terminal, and no more than its start; a path or a module name
+// that a command line gives is shown escaped as well.
+TEST_F(ListingTool, MessagesQuoteTheTextTheyRefuseEscapedAndShort) {
+  const std::string hostile =
+      "\x1b]0;HACKED\x07\x1b[2J\xc2\x9b"
+      "1m";
+  WriteText("reference.txt", "text\n" + hostile + " 1:1\n");
+  WriteText("word.txt", "\xc2\xa2[2J" + std::string(100000, 'a') + "\nJohn 1:1\n");
+  WriteText("latin1.txt", "\xa2[2J" + std::string(100, 'a') + "\nJohn 1:1\n");
+  WriteText("lonely.txt", hostile + "\n");
+  WriteText("refs.txt", hostile + " 1:1\n");
+  WriteText(hostile + ".txt", "x");
+  struct TCase {
+    std::vector<std::string> Args;
+    const TLocale& Locale;
+    std::string Shows;  // what of the text the message shows
+  };
+  const TCase cases[] = {
+    {{"--from-text", Path("reference.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{"--from-text", Path("reference.txt"), Path("out.dat")}, Latin1, "]0;HACKED"},
+    {{"--from-text", Path("reference.txt"), Path("out.dat")}, Ascii, "]0;HACKED"},
+    {{"--from-text", Path("word.txt"), Path("out.dat")}, Utf8, "[2J"},
+    {{"--from-text", Path("word.txt"), Path("out.dat")}, Ascii, "[2J"},
+    {{"--from-text", Path("latin1.txt"), Path("out.dat")}, Latin1, "[2J"},
+    {{"--from-text", Path("lonely.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{Path("refs.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{"--list", Path(hostile + ".txt")}, Utf8, "]0;HACKED"},
+    {{"--from-text", Path(hostile + ".txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{"--from-text", Path("none" + hostile), Path("out.dat")}, Utf8, "]0;HACKED"},
+#if SORELT_HAVE_SWORD
+    {{"--module", hostile, Path("refs.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+#endif
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> argv = {Tools + "sorelt-versedata"};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(Shown(argv) + " in " + c.Locale.Name);
+    const THostRun r = Run(argv, TStandardOutput::Pipe, c.Locale.Name);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_TRUE(OnlyPrintable(r.Err, c.Locale)) << r.Err;
+    EXPECT_LT(r.Err.size(), 400u) << r.Err;
+    EXPECT_NE(r.Err.find(c.Shows), std::string::npos) << r.Err;
+  }
 }
 
 // Confs as a user's own modules may have them: a description that would retitle the

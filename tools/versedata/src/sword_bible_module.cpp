@@ -75,17 +75,17 @@ TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
 TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>& refs,
                          std::vector<TModuleVerse>& verses) {
   QuietLog();
+  const std::string shown = "\"" + dos::PrintableText(name, ShownLength) + "\"";
   sword::SWMgr manager;
   sword::SWModule* module = manager.getModule(name.c_str());
   if (!module) {
-    return TStatus::Fail("no SWORD module \"" + name + "\" is installed (--list-modules lists them)");
+    return TStatus::Fail("no SWORD module " + shown + " is installed (--list-modules lists them)");
   }
-  if (!IsBible(*module)) return TStatus::Fail("\"" + name + "\" is not a Bible module");
+  if (!IsBible(*module)) return TStatus::Fail(shown + " is not a Bible module");
   const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
   const char encoding = module->getEncoding();
   if (!IsReadableEncoding(encoding)) {
-    return TStatus::Fail("\"" + name + "\" is stored in " +
-                         dos::PrintableText(Conf(*module, "Encoding"), 40) +
+    return TStatus::Fail(shown + " is stored in " + dos::PrintableText(Conf(*module, "Encoding"), 40) +
                          ", which this tool does not read (it reads UTF-8 and Latin-1)");
   }
   const std::string locale = LocaleOfLanguage(module->getLanguage() ? module->getLanguage() : "");
@@ -94,7 +94,7 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
   // list's book names are English.
   std::unique_ptr<sword::SWKey> key(module->createKey());
   auto* verseKey = dynamic_cast<sword::VerseKey*>(key.get());
-  if (!verseKey) return TStatus::Fail("\"" + name + "\" is not arranged by verse");
+  if (!verseKey) return TStatus::Fail(shown + " is not arranged by verse");
   verseKey->setLocale("en");
   verseKey->setIntros(false);
   verseKey->setAutoNormalize(true);

@@ -36,6 +36,14 @@ struct TVerse {
 
 using tools::TStatus;
 
+// How much of a text that a message quotes it shows: its start, then "...".
+constexpr std::size_t ShownLength = 40;
+
+// A record's text (CP437) as a message quotes it: in double quotes, its characters as
+// the verse window shows them, escaped where a terminal would obey them
+// (dos::PrintableText), and only its start when it is long.
+std::string ShownRecordText(std::string_view cp437);
+
 // Greedy word wrap at blanks into lines of at most `width` characters. Fails when a
 // single word is longer than the width.
 TStatus WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines);
