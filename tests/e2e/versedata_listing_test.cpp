@@ -6,6 +6,7 @@
 // the machine's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -453,6 +454,44 @@ TEST_F(ListingTool, MessagesQuoteTheTextTheyRefuseEscapedAndShort) {
     EXPECT_TRUE(OnlyPrintable(r.Err, c.Locale)) << r.Err;
     EXPECT_LT(r.Err.size(), 400u) << r.Err;
     EXPECT_NE(r.Err.find(c.Shows), std::string::npos) << r.Err;
+  }
+}
+
+// A conf that is no file (a FIFO nobody writes, a link to /dev/zero) would have SWORD
+// wait or read for ever as it loads the modules: it is refused by name, before SWORD
+// reads anything, wherever SWORD would look for it.
+TEST_F(ListingTool, AConfThatIsNoFileIsRefusedByName) {
+#if !SORELT_HAVE_SWORD
+  GTEST_SKIP() << "built without SWORD: no conf is read";
+#endif
+  WriteText("refs.txt", "John 11:35\n");
+  fs::create_directories(Dir / "home/.sword/mods.d");
+  struct TCase {
+    std::string Conf;
+    bool Fifo;
+  };
+  const TCase cases[] = {{"sword/mods.d/fifo.conf", true},
+                         {"home/.sword/mods.d/fifo.conf", true},
+                         {"home/.sword/sword.conf", true},
+                         {"sword/mods.d/zero.conf", false},
+                         {"home/.sword/mods.d/zero.conf", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Conf);
+    if (c.Fifo) ASSERT_EQ(mkfifo(Path(c.Conf).c_str(), 0600), 0);
+    else fs::create_symlink("/dev/zero", Path(c.Conf));
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{Tools + "sorelt-versedata", "--list-modules"},
+          {Tools + "sorelt-versedata", "--module", "Plain", Path("refs.txt"), Path("out.dat")},
+          {Tools + "sorelt30-setup", "--list-translations"}}) {
+      SCOPED_TRACE(Shown(argv));
+      const THostRun r = Run(argv);
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(r.Err, "sorelt-versedata: cannot read the SWORD modules: \"" + Path(c.Conf) +
+                           "\" is not a file (a FIFO or a device)\n");
+      EXPECT_FALSE(fs::exists(Path("out.dat")));
+    }
+    fs::remove(Path(c.Conf));
   }
 }
 
