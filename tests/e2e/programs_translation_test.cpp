@@ -143,6 +143,26 @@ TEST_F(TranslationE2E, AMissingModuleOrPackageStopsBeforeSetupStarts) {
   EXPECT_TRUE(TempIsEmpty());
 }
 
+// A module name is passed on as it is and never reaches the terminal as a control:
+// not by way of the shell's echo, which takes a backslash as an escape.
+TEST_F(TranslationE2E, AModuleNameIsNeverTakenForEscapesOrControls) {
+  for (const std::string name : {"a\\033[2Jb", "a\\cb", "e\x1b]0;HACKED\x07", "$(id)", "it's \"q\""}) {
+    SCOPED_TRACE(name);
+    THostOptions o;
+    o.Env = {{"TMPDIR", Temp.string()},
+             {"HOME", (Base / "home").string()},
+             {"SWORD_PATH", ""},
+             {"LC_ALL", "C.UTF-8"}};
+    const THostRun r =
+        RunWithoutTerminal({(Prefix / "bin/sorelt30-setup").string(), "--translation", name}, o);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("no SWORD module \""), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Err.ends_with("setup was not started\n")) << r.Err;
+    EXPECT_TRUE(TempIsEmpty());
+  }
+}
+
 TEST_F(TranslationE2E, ASignalRemovesTheTemporaryFolder) {
   for (int sig : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(sig);

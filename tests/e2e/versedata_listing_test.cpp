@@ -6,6 +6,7 @@
 // the machine's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -165,6 +166,56 @@ TEST_F(ListingTool, AListingThatCannotBeWrittenFailsWithAMessage) {
       EXPECT_NE(r.Err.find("sorelt-versedata: cannot write to standard output"), std::string::npos)
           << c.Name << ": " << r.Err;
     }
+  }
+}
+
+// An input larger than any that the tool could use is refused once that much is read:
+// a data file holds at most 32,767 bytes, and a text of verses or references may hold
+// a megabyte, many times the listing of the largest data file.
+TEST_F(ListingTool, AnInputLargerThanItCouldBeIsRefused) {
+  WriteText("big.dat", std::string(32768, 'x'));
+  WriteText("big.txt", std::string(1 << 20, ' ') + "x\nJohn 1:1\n");
+  WriteText("most.txt", std::string((1 << 20) - 12, ' ') + "x\nJohn 1:1\n");
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Err;
+  };
+  const std::string data = "\" is larger than 32767 bytes, the most that a verse data file holds\n";
+  const std::string text =
+      "\" is larger than 1048576 bytes, the most that a text of verses or references holds\n";
+  const TCase cases[] = {
+      {{"--list", Path("big.dat")}, "sorelt-versedata: \"" + Path("big.dat") + data},
+      {{"--from-text", Path("big.txt"), Path("out.dat")}, "sorelt-versedata: \"" + Path("big.txt") + text},
+      {{Path("big.txt"), Path("out.dat")}, "sorelt-versedata: \"" + Path("big.txt") + text},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> argv = {Tools + "sorelt-versedata"};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(Shown(argv));
+    const THostRun r = Run(argv);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
+    fs::remove(Path("out.dat"));
+  }
+  // A text of just the most is read.
+  const THostRun r = Run({Tools + "sorelt-versedata", "--from-text", Path("most.txt"), Path("out.dat")});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
+// A device that never ends is read only up to what the tool could use.
+TEST_F(ListingTool, AnEndlessInputIsReadOnlyUpToTheMost) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list", "/dev/zero"},
+                                               {"--from-text", "/dev/zero", Path("out.dat")},
+                                               {"/dev/zero", Path("out.dat")}}) {
+    std::vector<std::string> argv = {Tools + "sorelt-versedata"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SCOPED_TRACE(Shown(argv));
+    const THostRun r = Run(argv);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("\"/dev/zero\" is larger than"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
   }
 }
 
@@ -354,9 +405,94 @@ TEST_F(ListingTool, FromTextCountsWhatCodePage437Lacks) {
   WriteText("in.txt", "\xC3\x81" + std::string(80, 'a') + "\nSalmos 23:1\n");
   const THostRun r = Run({Tools + "sorelt-versedata", "--from-text", Path("in.txt"), Path("out.dat")});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err, "sorelt-versedata: \"Salmos 23:1\": word \"A" + std::string(80, 'a') +
-                       "\" is longer than 76 characters\n");
+  EXPECT_EQ(r.Err, "sorelt-versedata: \"Salmos 23:1\": word \"A" + std::string(39, 'a') +
+                       "...\" is longer than 76 characters\n");
   EXPECT_FALSE(fs::exists(Path("out.dat")));
+}
+
+// The text that a message quotes from a file (a reference, a word too long, a line
+// without its reference) is shown as the verse window would show it, its controls
+// never sent to the terminal, and no more than its start; a path or a module name
+// that a command line gives is shown escaped as well.
+TEST_F(ListingTool, MessagesQuoteTheTextTheyRefuseEscapedAndShort) {
+  const std::string hostile =
+      "\x1b]0;HACKED\x07\x1b[2J\xc2\x9b"
+      "1m";
+  WriteText("reference.txt", "text\n" + hostile + " 1:1\n");
+  WriteText("word.txt", "\xc2\xa2[2J" + std::string(100000, 'a') + "\nJohn 1:1\n");
+  WriteText("latin1.txt", "\xa2[2J" + std::string(100, 'a') + "\nJohn 1:1\n");
+  WriteText("lonely.txt", hostile + "\n");
+  WriteText("refs.txt", hostile + " 1:1\n");
+  WriteText(hostile + ".txt", "x");
+  struct TCase {
+    std::vector<std::string> Args;
+    const TLocale& Locale;
+    std::string Shows;  // what of the text the message shows
+  };
+  const TCase cases[] = {
+    {{"--from-text", Path("reference.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{"--from-text", Path("reference.txt"), Path("out.dat")}, Latin1, "]0;HACKED"},
+    {{"--from-text", Path("reference.txt"), Path("out.dat")}, Ascii, "]0;HACKED"},
+    {{"--from-text", Path("word.txt"), Path("out.dat")}, Utf8, "[2J"},
+    {{"--from-text", Path("word.txt"), Path("out.dat")}, Ascii, "[2J"},
+    {{"--from-text", Path("latin1.txt"), Path("out.dat")}, Latin1, "[2J"},
+    {{"--from-text", Path("lonely.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{Path("refs.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{"--list", Path(hostile + ".txt")}, Utf8, "]0;HACKED"},
+    {{"--from-text", Path(hostile + ".txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+    {{"--from-text", Path("none" + hostile), Path("out.dat")}, Utf8, "]0;HACKED"},
+#if SORELT_HAVE_SWORD
+    {{"--module", hostile, Path("refs.txt"), Path("out.dat")}, Utf8, "]0;HACKED"},
+#endif
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> argv = {Tools + "sorelt-versedata"};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(Shown(argv) + " in " + c.Locale.Name);
+    const THostRun r = Run(argv, TStandardOutput::Pipe, c.Locale.Name);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_TRUE(OnlyPrintable(r.Err, c.Locale)) << r.Err;
+    EXPECT_LT(r.Err.size(), 400u) << r.Err;
+    EXPECT_NE(r.Err.find(c.Shows), std::string::npos) << r.Err;
+  }
+}
+
+// A conf that is no file (a FIFO nobody writes, a link to /dev/zero) would have SWORD
+// wait or read for ever as it loads the modules: it is refused by name, before SWORD
+// reads anything, wherever SWORD would look for it.
+TEST_F(ListingTool, AConfThatIsNoFileIsRefusedByName) {
+#if !SORELT_HAVE_SWORD
+  GTEST_SKIP() << "built without SWORD: no conf is read";
+#endif
+  WriteText("refs.txt", "John 11:35\n");
+  fs::create_directories(Dir / "home/.sword/mods.d");
+  struct TCase {
+    std::string Conf;
+    bool Fifo;
+  };
+  const TCase cases[] = {{"sword/mods.d/fifo.conf", true},
+                         {"home/.sword/mods.d/fifo.conf", true},
+                         {"home/.sword/sword.conf", true},
+                         {"sword/mods.d/zero.conf", false},
+                         {"home/.sword/mods.d/zero.conf", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Conf);
+    if (c.Fifo) ASSERT_EQ(mkfifo(Path(c.Conf).c_str(), 0600), 0);
+    else fs::create_symlink("/dev/zero", Path(c.Conf));
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{Tools + "sorelt-versedata", "--list-modules"},
+          {Tools + "sorelt-versedata", "--module", "Plain", Path("refs.txt"), Path("out.dat")},
+          {Tools + "sorelt30-setup", "--list-translations"}}) {
+      SCOPED_TRACE(Shown(argv));
+      const THostRun r = Run(argv);
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(r.Err, "sorelt-versedata: cannot read the SWORD modules: \"" + Path(c.Conf) +
+                           "\" is not a file (a FIFO or a device)\n");
+      EXPECT_FALSE(fs::exists(Path("out.dat")));
+    }
+    fs::remove(Path(c.Conf));
+  }
 }
 
 // Confs as a user's own modules may have them: a description that would retitle the

@@ -54,6 +54,9 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// A path or a name from the command line as a message quotes it.
+std::string Shown(const std::string& text) { return "\"" + dos::PrintableText(text) + "\""; }
+
 void Tell(const std::string& message) { std::fprintf(stderr, "sorelt-versedata: %s\n", message.c_str()); }
 
 // The two builds answer --help, --version and bad arguments each under its own name.
@@ -108,7 +111,7 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   std::string file;
   if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
   const tools::TOutputTarget target = tools::ClassifyOutput(out);
-  if (!target.Refusal.empty()) return Fail("cannot write \"" + out + "\": " + target.Refusal);
+  if (!target.Refusal.empty()) return Fail("cannot write " + Shown(out) + ": " + target.Refusal);
   // A pipe, a device or a file opened elsewhere is no installation's data file.
   if (!resetRotation || target.Kind != tools::TOutputKind::File ||
       !SameNameNoCase(NameOf(out), "Sorelt30.dat")) {
@@ -118,18 +121,18 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   char here[PATH_MAX];
   if (!getcwd(here, sizeof here)) return Fail("cannot tell the current directory");
   const std::string folder = FolderOf(out);
-  if (chdir(folder.c_str()) != 0) return Fail("cannot open the folder \"" + folder + "\"");
+  if (chdir(folder.c_str()) != 0) return Fail("cannot open the folder " + Shown(folder));
   dos::TResolvedPath ini;
   const bool installed =
       dos::ResolvePath(SettingsFileName, ini) == dos::deOk && ini.Exists && !ini.IsDirectory;
-  const std::string iniName = folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1);
+  const std::string iniName = Shown(folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1));
   int result = 0;
   {
     dos::TDirLock lock(".");
     if (!installed) {
       if (auto s = versedata::WriteFile(NameOf(out), file); !s.Succeeded) result = Fail(s.Error);
     } else if (int e = dos::ReplaceFile(NameOf(out), file, dos::TClosedFolder::WriteInPlace)) {
-      result = Fail("cannot write \"" + out + "\" (DOS error " + std::to_string(e) + ")");
+      result = Fail("cannot write " + Shown(out) + " (DOS error " + std::to_string(e) + ")");
     } else {
       dos::TTextFile f;
       e = f.Replace(SettingsFileName, dos::TClosedFolder::WriteInPlace);
@@ -137,11 +140,10 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
       const int closed = f.Close();
       if (e == dos::deOk) e = closed;
       if (e != dos::deOk) {
-        result =
-            Fail("the data file is in place, but the rotation could not be started over: cannot write \"" +
-                 iniName + "\" (DOS error " + std::to_string(e) + ")");
+        result = Fail("the data file is in place, but the rotation could not be started over: cannot write " +
+                      iniName + " (DOS error " + std::to_string(e) + ")");
       } else {
-        Tell("the rotation in \"" + iniName + "\" starts over at the first verse");
+        Tell("the rotation in " + iniName + " starts over at the first verse");
       }
     }
   }
@@ -236,9 +238,11 @@ int ListModules() {
 // The records of a data file as text in the locale's character set.
 int List(const std::string& data) {
   std::string file;
-  if (auto s = versedata::ReadFile(data, file); !s.Succeeded) return Fail(s.Error);
+  if (auto s = versedata::ReadFile(data, file, versedata::MaxFileBytes, "a verse data file"); !s.Succeeded)
+    return Fail(s.Error);
   std::vector<std::string> records;
-  if (auto s = versedata::DecodeFile(file, records); !s.Succeeded) return Fail(data + ": " + s.Error);
+  if (auto s = versedata::DecodeFile(file, records); !s.Succeeded)
+    return Fail(dos::PrintableText(data) + ": " + s.Error);
   const dos::TLocaleCharset charset = dos::LocaleCharset("");
   const versedata::TLocaleText listing =
       versedata::ListingInLocale(versedata::FormatListing(records), charset);
@@ -263,18 +267,10 @@ std::string PlaceOf(const versedata::TReference& ref) {
 }
 
 // Why a verse could not be laid out: LayoutRecord's message without the reference
-// it starts with. A word too long for a line is the module's text, in code page 437:
-// it is shown as outside text is, and no more than the start of it.
+// it starts with.
 std::string ReasonOf(const std::string& layoutError, const std::string& reference) {
-  const std::string prefix = "\"" + reference + "\": ";
-  std::string reason = layoutError.starts_with(prefix) ? layoutError.substr(prefix.size()) : layoutError;
-  const std::string wordStart = "word \"", wordEnd = "\" is longer than ";
-  const std::size_t end = reason.rfind(wordEnd);
-  if (reason.starts_with(wordStart) && end != std::string::npos && end >= wordStart.size()) {
-    const std::string word = reason.substr(wordStart.size(), end - wordStart.size());
-    reason = wordStart + dos::PrintableText(dos::Cp437ToUtf8(word), 40) + reason.substr(end);
-  }
-  return reason;
+  const std::string prefix = versedata::ShownRecordText(reference) + ": ";
+  return layoutError.starts_with(prefix) ? layoutError.substr(prefix.size()) : layoutError;
 }
 
 // The data file from a module's verses. A verse that the module lacks, that has no
@@ -286,6 +282,7 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
                     const std::string& out) {
   std::vector<versedata::TModuleVerse> found;
   if (auto s = versedata::ReadModuleVerses(module, refs, found); !s.Succeeded) return Fail(s.Error);
+  const std::string name = dos::PrintableText(module, versedata::ShownLength);
   std::vector<std::string> records;
   std::size_t replacements = 0, skipped = 0, unfit = 0, letters = 0, lettersWithoutForm = 0;
   auto skip = [&skipped](const versedata::TReference& ref, const std::string& why) {
@@ -295,7 +292,7 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
   for (std::size_t i = 0; i < refs.size(); ++i) {
     const versedata::TModuleVerse& m = found[i];
     if (!m.Missing.empty()) {
-      skip(refs[i], module + " has no verse " + m.Missing);
+      skip(refs[i], name + " has no verse " + m.Missing);
       continue;
     }
     std::string text;
@@ -309,8 +306,8 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
         return versedata::HoldsText(entry, m.Markup);
       });
       skip(refs[i],
-           module + (notes ? " has only notes and headings for " + refs[i].Text + ", no words of the verse"
-                           : " has no verse " + refs[i].Text));
+           name + (notes ? " has only notes and headings for " + refs[i].Text + ", no words of the verse"
+                         : " has no verse " + refs[i].Text));
       continue;
     }
     const versedata::TCp437Text body = versedata::ToCp437(text);
@@ -333,16 +330,16 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
     lettersWithoutForm += body.LettersWithoutForm;
   }
   if (records.empty()) {
-    return Fail(module + " has none of the listed verses" + (unfit ? " that fit the verse window" : ""));
+    return Fail(name + " has none of the listed verses" + (unfit ? " that fit the verse window" : ""));
   }
   if (lettersWithoutForm * 2 > letters) {
     const std::size_t percent = (lettersWithoutForm * 100 + letters / 2) / letters;
-    return Fail(module + " is written in letters that code page 437 lacks: " + std::to_string(percent) +
+    return Fail(name + " is written in letters that code page 437 lacks: " + std::to_string(percent) +
                 "% of the letters of its verses (" + std::to_string(lettersWithoutForm) + " of " +
                 std::to_string(letters) + ") have no form there and would show as \"?\"");
   }
   if (const int status = WriteData(records, out, true); status != 0) return status;
-  Tell(std::to_string(records.size()) + " verses from " + module +
+  Tell(std::to_string(records.size()) + " verses from " + name +
        (skipped ? ", " + std::to_string(skipped) + " skipped" : std::string()) + "; " +
        std::to_string(replacements) + (replacements == 1 ? " character" : " characters") +
        " replaced by the nearest that code page 437 has");
@@ -383,7 +380,7 @@ int main(int argc, char** argv) {
     const versedata::TCp437Text cp437 = versedata::TextAsCp437(text, dos::LocaleCharset(""));
     std::vector<versedata::TVerse> verses;
     if (auto s = versedata::ParseVerseText(cp437.Text, verses); !s.Succeeded)
-      return Fail(args[1] + ": " + s.Error);
+      return Fail(dos::PrintableText(args[1]) + ": " + s.Error);
     const int status = Build(verses, args[2]);
     if (status == 0 && cp437.Replacements > 0) Tell(ReplacedCount(cp437.Replacements, "code page 437"));
     return status;
@@ -402,7 +399,8 @@ int main(int argc, char** argv) {
   std::string list;
   if (auto s = versedata::ReadFile(args[0], list); !s.Succeeded) return Fail(s.Error);
   std::vector<versedata::TReference> refs;
-  if (auto s = versedata::ParseReferenceList(list, refs); !s.Succeeded) return Fail(args[0] + ": " + s.Error);
+  if (auto s = versedata::ParseReferenceList(list, refs); !s.Succeeded)
+    return Fail(dos::PrintableText(args[0]) + ": " + s.Error);
   if (fromModule) return BuildFromModule(module, refs, args[1]);
   std::vector<versedata::TVerse> verses;
   for (const versedata::TReference& ref : refs) {

@@ -1,10 +1,15 @@
 // Bible modules through the SWORD library.
 #include <localemgr.h>
 #include <swbuf.h>
+#include <swconfig.h>
 #include <swlog.h>
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string_view>
@@ -57,10 +62,82 @@ std::string EntryAsUtf8(const sword::SWBuf& raw, char encoding) {
   return encoding == sword::ENC_LATIN1 ? Latin1ToUtf8(entry) : std::string(entry);
 }
 
+// Whether `path`, where it is there, is something SWORD can read to its end: a file,
+// or a folder (which it reads as nothing). A FIFO that nobody writes would have it
+// wait for ever, a device such as /dev/zero read for ever.
+bool IsReadableToItsEnd(const std::string& path, std::string& refusal) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return true;
+  refusal = "cannot read the SWORD modules: \"" + dos::PrintableText(path) +
+            "\" is not a file (a FIFO or a device)";
+  return false;
+}
+
+// The same for each conf in a folder of confs, as SWORD picks them: names that end
+// in ".conf".
+bool ConfsAreReadableToTheirEnd(const std::string& folder, std::string& refusal) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return true;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.ends_with(".conf") && !IsReadableToItsEnd(folder + "/" + std::string(name), refusal))
+      return false;
+  }
+  return true;
+}
+
+// Every conf that SWORD reads as it loads its modules can be read to its end. Its
+// own configuration files first, where it looks for them (the current folder, its
+// SWORD_PATH, the home folder, /etc); then, from what they say, the conf folders
+// and files whose modules it loads, and those of the home folder, which it adds.
+TStatus CheckConfs() {
+  std::string refusal;
+  const char* home = getenv("HOME");
+  const char* swordPath = getenv("SWORD_PATH");
+  std::vector<std::string> files = {"./sword.conf", "./mods.conf", "/etc/sword.conf"};
+  std::vector<std::string> folders = {"./mods.d", "../library/mods.d"};
+  for (const char* base : {swordPath, home}) {
+    if (base == nullptr || *base == '\0') continue;
+    const std::string b = base;
+    for (const char* sub : {"/", "/.sword/", "/sword/"}) {
+      if (base == swordPath && sub != std::string_view("/")) continue;
+      for (const char* name : {"sword.conf", "mods.conf"}) files.push_back(b + sub + name);
+      folders.push_back(b + sub + "mods.d");
+    }
+  }
+  for (const std::string& f : files) {
+    if (!IsReadableToItsEnd(f, refusal)) return TStatus::Fail(refusal);
+  }
+  char configType = 0;
+  char* prefixPath = nullptr;
+  char* configPath = nullptr;
+  sword::StringList augmented;
+  sword::SWConfig* systemConf = nullptr;
+  sword::SWMgr::findConfig(&configType, &prefixPath, &configPath, &augmented, &systemConf);
+  if (configPath != nullptr) (configType == 2 ? folders : files).push_back(configPath);
+  if (prefixPath != nullptr) folders.push_back(std::string(prefixPath) + "/mods.d");
+  for (const sword::SWBuf& path : augmented) {
+    folders.push_back(std::string(path.c_str()) + "/mods.d");
+    files.push_back(std::string(path.c_str()) + "/mods.conf");
+  }
+  delete[] prefixPath;
+  delete[] configPath;
+  delete systemConf;
+  for (const std::string& f : files) {
+    if (!IsReadableToItsEnd(f, refusal)) return TStatus::Fail(refusal);
+  }
+  for (const std::string& folder : folders) {
+    if (!IsReadableToItsEnd(folder, refusal) || !ConfsAreReadableToTheirEnd(folder, refusal))
+      return TStatus::Fail(refusal);
+  }
+  return TStatus::Ok();
+}
+
 }  // namespace
 
 TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
   QuietLog();
+  if (TStatus s = CheckConfs(); !s.Succeeded) return s;
   sword::SWMgr manager;
   modules.clear();
   for (const auto& [name, module] : manager.getModules()) {
@@ -75,17 +152,18 @@ TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
 TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>& refs,
                          std::vector<TModuleVerse>& verses) {
   QuietLog();
+  if (TStatus s = CheckConfs(); !s.Succeeded) return s;
+  const std::string shown = "\"" + dos::PrintableText(name, ShownLength) + "\"";
   sword::SWMgr manager;
   sword::SWModule* module = manager.getModule(name.c_str());
   if (!module) {
-    return TStatus::Fail("no SWORD module \"" + name + "\" is installed (--list-modules lists them)");
+    return TStatus::Fail("no SWORD module " + shown + " is installed (--list-modules lists them)");
   }
-  if (!IsBible(*module)) return TStatus::Fail("\"" + name + "\" is not a Bible module");
+  if (!IsBible(*module)) return TStatus::Fail(shown + " is not a Bible module");
   const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
   const char encoding = module->getEncoding();
   if (!IsReadableEncoding(encoding)) {
-    return TStatus::Fail("\"" + name + "\" is stored in " +
-                         dos::PrintableText(Conf(*module, "Encoding"), 40) +
+    return TStatus::Fail(shown + " is stored in " + dos::PrintableText(Conf(*module, "Encoding"), 40) +
                          ", which this tool does not read (it reads UTF-8 and Latin-1)");
   }
   const std::string locale = LocaleOfLanguage(module->getLanguage() ? module->getLanguage() : "");
@@ -94,7 +172,7 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
   // list's book names are English.
   std::unique_ptr<sword::SWKey> key(module->createKey());
   auto* verseKey = dynamic_cast<sword::VerseKey*>(key.get());
-  if (!verseKey) return TStatus::Fail("\"" + name + "\" is not arranged by verse");
+  if (!verseKey) return TStatus::Fail(shown + " is not arranged by verse");
   verseKey->setLocale("en");
   verseKey->setIntros(false);
   verseKey->setAutoNormalize(true);

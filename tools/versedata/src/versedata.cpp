@@ -28,6 +28,11 @@ std::string Quoted(std::string_view s) {
   return q;
 }
 
+// Outside text in a message, as it is shown: controls escaped, only the start of a
+// long one.
+std::string Shown(std::string_view text) { return Quoted(dos::PrintableText(text, ShownLength)); }
+std::string ShownPath(std::string_view path) { return Quoted(dos::PrintableText(path)); }
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -108,6 +113,8 @@ bool IsInCodeset(std::string_view text, const dos::TLocaleCharset& charset) {
 
 }  // namespace
 
+std::string ShownRecordText(std::string_view cp437) { return Shown(dos::Cp437ToUtf8(cp437)); }
+
 TStatus WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines) {
   lines.clear();
   std::string line;
@@ -119,7 +126,7 @@ TStatus WrapText(std::string_view text, std::size_t width, std::vector<std::stri
     if (start == i) break;
     std::string_view word = text.substr(start, i - start);
     if (word.size() > width) {
-      return TStatus::Fail("word " + Quoted(word) + " is longer than " + std::to_string(width) +
+      return TStatus::Fail("word " + ShownRecordText(word) + " is longer than " + std::to_string(width) +
                            " characters");
     }
     if (line.empty()) {
@@ -175,7 +182,7 @@ TStatus CheckRecord(std::string_view record) {
 
 TStatus LayoutRecord(const TVerse& verse, std::string& record) {
   const std::string reference = Trim(verse.Reference);
-  const std::string who = reference.empty() ? std::string("(no reference)") : Quoted(reference);
+  const std::string who = reference.empty() ? std::string("(no reference)") : ShownRecordText(reference);
   if (reference.empty()) return TStatus::Fail("verse without a reference");
   if (reference.find_first_of("\r\n") != std::string::npos) {
     return TStatus::Fail(who + ": the reference must be one line");
@@ -211,8 +218,9 @@ TStatus EncodeFile(const std::vector<std::string>& records, std::string& file) {
       const std::string last = cut == std::string::npos ? record : record.substr(cut + 1);
       const std::size_t fit = static_cast<std::size_t>(&record - records.data());
       return TStatus::Fail("data file too large: " + std::to_string(total) + " bytes (at most " +
-                           std::to_string(MaxFileBytes) + "); the limit is passed at " + Quoted(last) + ": " +
-                           std::to_string(fit) + " of the " + std::to_string(records.size()) + " verses fit");
+                           std::to_string(MaxFileBytes) + "); the limit is passed at " +
+                           ShownRecordText(last) + ": " + std::to_string(fit) + " of the " +
+                           std::to_string(records.size()) + " verses fit");
     }
     for (char c : record) file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(c)));
     file += static_cast<char>(EncodeByte(static_cast<std::uint8_t>(VerseRecordTerminator)));
@@ -256,7 +264,7 @@ TStatus ParseVerseText(std::string_view text, std::vector<TVerse>& verses) {
   auto flush = [&]() -> TStatus {
     if (block.empty()) return TStatus::Ok();
     if (block.size() < 2) {
-      return TStatus::Fail("line " + std::to_string(blockLine) + ": " + Quoted(block[0]) +
+      return TStatus::Fail("line " + std::to_string(blockLine) + ": " + ShownRecordText(block[0]) +
                            ": a verse needs its text and then its reference on the last line");
     }
     TVerse v;
@@ -367,7 +375,7 @@ TCp437Text TextAsCp437(std::string_view text, const dos::TLocaleCharset& charset
 
 TStatus ParseReference(std::string_view line, TReference& ref) {
   const std::string normal = Collapse(line);
-  const std::string who = Quoted(normal);
+  const std::string who = Shown(normal);
   const std::size_t space = normal.rfind(' ');
   if (space == std::string::npos) {
     return TStatus::Fail(who + ": a reference is \"Book C:V\" or \"Book C:V-W\"");
@@ -468,20 +476,26 @@ TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::st
   return TStatus::Ok();
 }
 
-TStatus ReadFile(const std::string& path, std::string& contents) {
+TStatus ReadFile(const std::string& path, std::string& contents, std::size_t most, std::string_view what) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return TStatus::Fail("cannot open " + Quoted(path));
+  if (!f) return TStatus::Fail("cannot open " + ShownPath(path));
   contents.clear();
   char buf[4096];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) contents.append(buf, n);
-  if (std::ferror(f.get())) return TStatus::Fail("cannot read " + Quoted(path));
+  while (contents.size() <= most && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+    contents.append(buf, n);
+  if (std::ferror(f.get())) return TStatus::Fail("cannot read " + ShownPath(path));
+  if (contents.size() > most) {
+    contents.clear();
+    return TStatus::Fail(ShownPath(path) + " is larger than " + std::to_string(most) +
+                         " bytes, the most that " + std::string(what) + " holds");
+  }
   return TStatus::Ok();
 }
 
 TStatus WriteFile(const std::string& path, std::string_view contents) {
   if (const std::string why = tools::ReplaceOutputFile(path, contents); !why.empty())
-    return TStatus::Fail("cannot write " + Quoted(path) + ": " + why);
+    return TStatus::Fail("cannot write " + ShownPath(path) + ": " + why);
   return TStatus::Ok();
 }
 

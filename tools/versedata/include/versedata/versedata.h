@@ -23,6 +23,9 @@ constexpr std::size_t MaxLineWidth = 76;
 constexpr std::size_t MaxRows = 8;
 constexpr std::size_t MaxRecordBytes = 499;
 constexpr std::size_t MaxFileBytes = 32767;
+// The most that a text of verses (--from-text) or a reference list may hold: many
+// times the listing of the largest data file in any locale, blanks and all.
+constexpr std::size_t MaxTextBytes = std::size_t{1} << 20;
 
 // A verse before layout: its text (any run of blanks or line breaks counts as one
 // blank) and its reference, e.g. "John 3:16".
@@ -32,6 +35,14 @@ struct TVerse {
 };
 
 using tools::TStatus;
+
+// How much of a text that a message quotes it shows: its start, then "...".
+constexpr std::size_t ShownLength = 40;
+
+// A record's text (CP437) as a message quotes it: in double quotes, its characters as
+// the verse window shows them, escaped where a terminal would obey them
+// (dos::PrintableText), and only its start when it is long.
+std::string ShownRecordText(std::string_view cp437);
 
 // Greedy word wrap at blanks into lines of at most `width` characters. Fails when a
 // single word is longer than the width.
@@ -119,8 +130,11 @@ std::string BibleQuery(const TReference& ref);
 TStatus ParseBibleOutput(const TReference& ref, std::string_view output, std::string& text);
 
 // Reads or writes a whole file; false with a message on failure. A failed write
-// leaves the file that was there as it was.
-TStatus ReadFile(const std::string& path, std::string& contents);
+// leaves the file that was there as it was. A file (or a device that never ends)
+// with more than `most` bytes is refused once that many are read; `what` names what
+// it is then said to be more than.
+TStatus ReadFile(const std::string& path, std::string& contents, std::size_t most = MaxTextBytes,
+                 std::string_view what = "a text of verses or references");
 TStatus WriteFile(const std::string& path, std::string_view contents);
 
 }  // namespace versedata
