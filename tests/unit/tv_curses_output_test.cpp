@@ -431,6 +431,35 @@ TEST(CursesOutput, RowsNotSentGoOutWithTheNextFrame) {
   }
 }
 
+// A frame cut off between the insert mode's start and its end leaves the terminal
+// inserting: the next frame ends it before it draws, and only then.
+TEST(CursesOutput, FrameCutInInsertModeEndsItFirst) {
+  const std::string smir = "\x1b[4h";
+  const std::string rmir = "\x1b[4l";
+  TTerm probe(WrapAtOnce(false, "", "\x1b[@", true), TColorDepth::Sixteen);
+  const std::string frame = probe.Change({{9, 2, '#', 0x1E}});
+  const std::size_t on = frame.find(smir);
+  const std::size_t off = frame.find(rmir);
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  const struct {
+    std::size_t Sent;
+    bool LeftOn;
+  } cuts[] = {{on, false}, {on + 2, true}, {on + smir.size(), true}, {off, true}, {off + 2, true}};
+  for (const auto& cut : cuts) {
+    TTerm t(WrapAtOnce(false, "", "\x1b[@", true), TColorDepth::Sixteen);
+    ASSERT_EQ(t.Change({{9, 2, '#', 0x1E}}), frame);
+    t.Encoder.Undelivered(cut.Sent);
+    t.Screen.ClearDamage();
+    const std::string next = t.Frame();
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next.substr(0, 1 + rmir.size()) == "\x18" + rmir, cut.LeftOn) << "cut after " << cut.Sent;
+    // The corner is pushed over again, in an insert mode that is ended.
+    EXPECT_LT(next.find(smir), next.find(rmir, 1 + rmir.size())) << "cut after " << cut.Sent;
+    EXPECT_EQ(t.Frame(), "") << "cut after " << cut.Sent;
+  }
+}
+
 // The cursor's bytes cut off: they come again, and no row does.
 TEST(CursesOutput, CursorNotSentIsPlacedAgain) {
   TTerm t(XtermCaps(true), TColorDepth::Sixteen);
