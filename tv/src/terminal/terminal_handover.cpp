@@ -160,7 +160,11 @@ void ReleaseTerminal() {
 }
 
 void PrepareHandoverBytes(const TTermCaps& caps, const TScreenSwitch& screens, bool hasMouse, bool usesAcs) {
-  std::string give = Cancel;
+  // A frame cut off while it pushed the bottom right cell over may have left the
+  // terminal inserting: giving back and taking again end that, as the shell and a
+  // new frame need.
+  const std::string endInsert = PushesInInsertMode(caps) ? caps.Rmir : std::string();
+  std::string give = Cancel + endInsert;
   if (hasMouse) give += MouseOff;
   if (usesAcs) give += caps.Rmacs;
   give += caps.Sgr0;
@@ -182,7 +186,7 @@ void PrepareHandoverBytes(const TTermCaps& caps, const TScreenSwitch& screens, b
 
   // The second screen only when it was left: entering it again would save the
   // program's own cursor as the one to bring back at the end.
-  std::string take = caps.Civis;
+  std::string take = endInsert + caps.Civis;
   if (usesAcs) take += screens.EnableAcs;
   if (hasMouse) take += MouseOn;
   gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
