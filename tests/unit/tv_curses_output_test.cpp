@@ -460,6 +460,30 @@ TEST(CursesOutput, FrameCutInInsertModeEndsItFirst) {
   }
 }
 
+// The CAN and the end of insert mode that open a frame after a cut are themselves cut
+// off (nothing of the frame went out, or only a part of them): the next frame opens
+// with them again.
+TEST(CursesOutput, CancelCutOffComesAgain) {
+  const std::string recover = "\x18\x1b[4l";
+  TTerm t(WrapAtOnce(false, "", "\x1b[@", true), TColorDepth::Sixteen);
+  const std::string frame = t.Change({{9, 2, '#', 0x1E}});
+  t.Encoder.Undelivered(frame.find("\x1b[4h") + 4);
+  t.Screen.ClearDamage();
+  const struct {
+    std::size_t Sent;
+    std::string Opens;  // what the frame after it opens with
+  } cuts[] = {{0, recover}, {1, recover}, {3, recover}, {recover.size(), "\x18\x1b[3;1H"}};
+  for (const auto& cut : cuts) {
+    std::string next = t.Frame();
+    ASSERT_EQ(next.substr(0, recover.size()), recover) << "cut after " << cut.Sent;
+    t.Encoder.Undelivered(cut.Sent);
+    next = t.Frame();
+    EXPECT_EQ(next.substr(0, cut.Opens.size()), cut.Opens) << "cut after " << cut.Sent;
+    // Cut again in its insert mode, for the next case.
+    t.Encoder.Undelivered(next.find("\x1b[4h") + 4);
+  }
+}
+
 // The cursor's bytes cut off: they come again, and no row does.
 TEST(CursesOutput, CursorNotSentIsPlacedAgain) {
   TTerm t(XtermCaps(true), TColorDepth::Sixteen);

@@ -202,8 +202,10 @@ void TFrameEncoder::Undelivered(std::size_t sent) {
       AnyStale = true;
     }
   RowEnds.clear();
-  Cut = sent > 0;
-  InsertLeftOn = sent > InsertFrom && sent < InsertTo;
+  // The CAN and rmir that opened the frame count as not sent unless all went out.
+  const bool reopen = sent < OpenedTo;
+  Cut = sent > 0 || reopen;
+  InsertLeftOn = (sent > InsertFrom && sent < InsertTo) || (reopen && OpenedInsert);
   AtX = AtY = -1;
   CurrentKey = -1;
   AcsOn = -1;
@@ -450,6 +452,8 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   }
   if (Cut) out += '\x18';  // CAN
   if (InsertLeftOn) out += Caps.Rmir;
+  OpenedTo = Cut || InsertLeftOn ? out.size() : 0;
+  OpenedInsert = InsertLeftOn;
   Cut = InsertLeftOn = false;
   InsertFrom = InsertTo = 0;
   // Only rows written since the last frame can differ from what the terminal shows,

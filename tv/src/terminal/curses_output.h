@@ -145,6 +145,9 @@ class TFrameEncoder {
   // whether the cut left the terminal inserting.
   std::size_t InsertFrom = 0, InsertTo = 0;
   bool InsertLeftOn = false;
+  // Where the CAN and rmir that open a frame after a cut end in its bytes (0: none).
+  std::size_t OpenedTo = 0;
+  bool OpenedInsert = false;
   int AtX = -1;  // where the terminal's cursor is; -1: unknown
   int AtY = -1;
   int CurrentKey = -1;  // the attributes set; -1: unknown
