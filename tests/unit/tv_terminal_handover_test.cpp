@@ -68,4 +68,39 @@ TEST(TerminalHandover, GivingBackAndTakingAgainEndInsertMode) {
   close(p[1]);
 }
 
+// A continue may have cut a frame off in the middle of a sequence, and the encoder that
+// knew it is new: the bytes that take the terminal again start with a CAN, the first
+// frame's do not.
+TEST(TerminalHandover, TakingAgainCancelsWhatWasCutOff) {
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_NONBLOCK), 0);
+  struct termios shell = {};
+  tty::AdoptTerminal(-1, p[1], shell);
+  tty::TScreenSwitch screens;
+  screens.Enter = "\x1b[?1049h";
+  screens.Leave = "\x1b[?1049l";
+  tty::PrepareHandoverBytes(Caps(true, false), screens, false, false);
+  tty::EnterProgramModes();
+  // The bytes a frame starts with, and that their count is told.
+  auto take = [] {
+    std::string frame;
+    const std::size_t n = tty::TakeWithFrame(frame);
+    EXPECT_EQ(n, frame.size());
+    return frame;
+  };
+  EXPECT_EQ(take(), "\x1b[?1049h\x1b[?25l");
+  EXPECT_EQ(take(), "");
+  // A continue without a stop of the program's own: still on its screen.
+  tty::TakeAgain();
+  EXPECT_EQ(take(), "\x18\x1b[?25l");
+  // A stop and a continue.
+  tty::GiveBack(true);
+  tty::TakeAgain();
+  EXPECT_EQ(take(), "\x18\x1b[?1049h\x1b[?25l");
+  EXPECT_EQ(Drain(p[0]).substr(0, 1), "\x18");  // the giving back's
+  tty::ReleaseTerminal();
+  close(p[0]);
+  close(p[1]);
+}
+
 }  // namespace

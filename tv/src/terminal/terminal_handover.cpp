@@ -273,15 +273,20 @@ bool GivenBack() { return gGivenBack != 0; }
 
 std::size_t TakeWithFrame(std::string& frame) {
   int due = gTakeDue.exchange(0);
-  if (!gTaken) due = TakeAll;
+  const bool again = gTaken != 0;
+  if (!again) due = TakeAll;
   if (due == 0) return 0;
+  // Taken again: the continue may have cut a frame off in the middle of a sequence,
+  // and the encoder that knew it is a new one.
+  frame.clear();
+  if (again) frame += Cancel;
   const std::size_t from = due == TakeAll ? 0 : gTakeLength - gRetakeLength;
-  frame.assign(gTakeBytes + from, gTakeLength - from);
+  frame.append(gTakeBytes + from, gTakeLength - from);
   gTaken = 1;
   return frame.size();
 }
 
-void TakeNotSent(std::size_t length) { TakeDue(length == gTakeLength ? TakeAll : TakeModes); }
+void TakeNotSent(std::size_t length) { TakeDue(length >= gTakeLength ? TakeAll : TakeModes); }
 
 bool TakeRepaint() {
   const bool repaint = gRepaint != 0;

@@ -65,7 +65,8 @@ bool GivenBack();
 // terminal (again) go at the start of `frame`, so that a terminal never shows the
 // program's modes without its screen. Their number (0: none).
 std::size_t TakeWithFrame(std::string& frame);
-// Those `length` bytes did not all go out: they go with the next frame again.
+// Those `length` bytes (as TakeWithFrame told) did not all go out: they go with the
+// next frame again.
 void TakeNotSent(std::size_t length);
 // Whether the terminal was taken again since the last call: everything must then be
 // drawn anew.
