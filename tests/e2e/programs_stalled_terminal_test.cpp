@@ -38,8 +38,8 @@ struct TStallCase {
 // The process sleeps waiting to write, as it does on a terminal that takes nothing
 // more (one that still takes output keeps it running): in write(2), or on a
 // non-blocking terminal in poll(2) on the one descriptor (the wait for input polls
-// two).
-bool WaitingToWrite(int pid, bool nonBlocking) {
+// two); `forGood`: a poll without end, as a frame's, not a signal handler's bounded one.
+bool WaitingToWrite(int pid, bool nonBlocking, bool forGood = false) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   std::string fds, count;
@@ -47,6 +47,10 @@ bool WaitingToWrite(int pid, bool nonBlocking) {
   if (nonBlocking) {
     if (!(in >> fds >> count) || count != "0x1") return false;
     if (number != SYS_ppoll && number != SYS_poll) return false;
+    std::string timeout;  // poll's -1, ppoll's null
+    if (forGood &&
+        !(in >> timeout && (number == SYS_ppoll ? timeout == "0x0" : timeout.find("0xffffffff") == 0)))
+      return false;
   } else if (number != SYS_write) {
     return false;
   }
@@ -219,6 +223,73 @@ TEST_P(StalledTerminalRelease, AFrameCutShortByAStopIsDrawnWholeAfterTheContinue
   EXPECT_EQ(s->ExitCode(), 0);
   EXPECT_TRUE(s->TermiosRestored());
 }
+
+// A continue while the terminal takes no output: the bytes that take the terminal
+// again (its second screen, the cursor hidden, the mouse) come with the frame that
+// draws it anew, however long the terminal then holds them. Taken again either after
+// a stop of the program's own, which gave the terminal back while it took output, or
+// after a stop from outside (SIGSTOP) while the first frame waited for the terminal.
+struct TRetakeCase {
+  const char* Name;
+  bool FirstFrame;  // stopped by SIGSTOP in the first frame, else by SIGTSTP once drawn
+  bool NonBlocking;
+};
+
+void PrintTo(const TRetakeCase& c, std::ostream* os) { *os << c.Name; }
+
+class StalledTerminalRetake : public TStalledTerminalTest,
+                              public ::testing::WithParamInterface<TRetakeCase> {};
+
+TEST_P(StalledTerminalRetake, TheTerminalIsTakenAgainWithTheFrameThatWaited) {
+  const TRetakeCase c = GetParam();
+  std::unique_ptr<TPtySession> s;
+  if (c.FirstFrame) {
+    TPtyOptions o;
+    o.Argv = {(Program / "Sorelt30.exe").string(), "\\SORELT30"};
+    o.Cwd = Drive.string();
+    o.NonBlocking = c.NonBlocking;
+    o.Held = true;
+    s = Start(o);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(WaitUnread([&] { return WaitingToWrite(s->Pid(), c.NonBlocking); }))
+        << "the first frame never waited";
+    ASSERT_TRUE(s->Signal(SIGSTOP));
+  } else {
+    s = StartDrawn(false, c.NonBlocking);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->Signal(SIGTSTP));
+  }
+  ASSERT_TRUE(WaitUnread([&] { return ProcessState(s->Pid()) == 'T'; })) << "not stopped";
+  if (!c.FirstFrame) {
+    ASSERT_TRUE(s->WaitUntil([&] { return !s->AltScreen(); })) << "not given back";
+    s->HoldOutput(true);
+  }
+  ASSERT_TRUE(s->Signal(SIGCONT));
+  ASSERT_TRUE(WaitUnread([&] {
+    return !Pending(s->Pid(), SIGCONT) && WaitingToWrite(s->Pid(), c.NonBlocking, true);
+  })) << "not continued, in state "
+      << ProcessState(s->Pid());
+  s->HoldOutput(false);
+  EXPECT_TRUE(s->WaitForText("Continue", 10000, 24)) << s->ScreenText();
+  s->Pump(100);
+  EXPECT_TRUE(s->AltScreen());
+  EXPECT_FALSE(s->CursorVisible());
+  EXPECT_NE(s->MouseMode(), 0);
+  ASSERT_TRUE(
+      s->Send("\x1b"
+              "c"));
+  ASSERT_TRUE(s->WaitForExit(10000));
+  EXPECT_EQ(s->ExitCode(), 0);
+  EXPECT_TRUE(s->TermiosRestored());
+  EXPECT_FALSE(s->AltScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StalledTerminalRetake,
+                         ::testing::Values(TRetakeCase{"FirstFrameStopped", true, false},
+                                           TRetakeCase{"FirstFrameStoppedNonBlocking", true, true},
+                                           TRetakeCase{"ContinuedHeld", false, false},
+                                           TRetakeCase{"ContinuedHeldNonBlocking", false, true}),
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 std::string CaseName(const ::testing::TestParamInfo<TStallCase>& info) {
   const TStallCase& c = info.param;

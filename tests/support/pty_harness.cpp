@@ -154,6 +154,7 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   if (options.NonBlocking) fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  if (options.Held) tcflow(slave, TCOOFF);
   s->Vt->HaveBefore = tcgetattr(slave, &s->Vt->Before) == 0;
 
   pid_t pid = fork();

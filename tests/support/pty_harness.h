@@ -30,6 +30,9 @@ struct TPtyOptions {
   // The terminal's file description is non-blocking (O_NONBLOCK) from before the
   // program starts, as another program sharing the terminal may leave it.
   bool NonBlocking = false;
+  // The terminal's output held (as by XOFF) from before the program starts, until
+  // HoldOutput(false).
+  bool Held = false;
   // A slow reader: at most ReadChunk bytes a read (0: as many as there are), with a
   // pause of ReadPauseMs after each, so that the program's output fills the buffers.
   std::size_t ReadChunk = 0;

@@ -431,6 +431,59 @@ TEST(CursesOutput, RowsNotSentGoOutWithTheNextFrame) {
   }
 }
 
+// A frame cut off between the insert mode's start and its end leaves the terminal
+// inserting: the next frame ends it before it draws, and only then.
+TEST(CursesOutput, FrameCutInInsertModeEndsItFirst) {
+  const std::string smir = "\x1b[4h";
+  const std::string rmir = "\x1b[4l";
+  TTerm probe(WrapAtOnce(false, "", "\x1b[@", true), TColorDepth::Sixteen);
+  const std::string frame = probe.Change({{9, 2, '#', 0x1E}});
+  const std::size_t on = frame.find(smir);
+  const std::size_t off = frame.find(rmir);
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  const struct {
+    std::size_t Sent;
+    bool LeftOn;
+  } cuts[] = {{on, false}, {on + 2, true}, {on + smir.size(), true}, {off, true}, {off + 2, true}};
+  for (const auto& cut : cuts) {
+    TTerm t(WrapAtOnce(false, "", "\x1b[@", true), TColorDepth::Sixteen);
+    ASSERT_EQ(t.Change({{9, 2, '#', 0x1E}}), frame);
+    t.Encoder.Undelivered(cut.Sent);
+    t.Screen.ClearDamage();
+    const std::string next = t.Frame();
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next.substr(0, 1 + rmir.size()) == "\x18" + rmir, cut.LeftOn) << "cut after " << cut.Sent;
+    // The corner is pushed over again, in an insert mode that is ended.
+    EXPECT_LT(next.find(smir), next.find(rmir, 1 + rmir.size())) << "cut after " << cut.Sent;
+    EXPECT_EQ(t.Frame(), "") << "cut after " << cut.Sent;
+  }
+}
+
+// The CAN and the end of insert mode that open a frame after a cut are themselves cut
+// off (nothing of the frame went out, or only a part of them): the next frame opens
+// with them again.
+TEST(CursesOutput, CancelCutOffComesAgain) {
+  const std::string recover = "\x18\x1b[4l";
+  TTerm t(WrapAtOnce(false, "", "\x1b[@", true), TColorDepth::Sixteen);
+  const std::string frame = t.Change({{9, 2, '#', 0x1E}});
+  t.Encoder.Undelivered(frame.find("\x1b[4h") + 4);
+  t.Screen.ClearDamage();
+  const struct {
+    std::size_t Sent;
+    std::string Opens;  // what the frame after it opens with
+  } cuts[] = {{0, recover}, {1, recover}, {3, recover}, {recover.size(), "\x18\x1b[3;1H"}};
+  for (const auto& cut : cuts) {
+    std::string next = t.Frame();
+    ASSERT_EQ(next.substr(0, recover.size()), recover) << "cut after " << cut.Sent;
+    t.Encoder.Undelivered(cut.Sent);
+    next = t.Frame();
+    EXPECT_EQ(next.substr(0, cut.Opens.size()), cut.Opens) << "cut after " << cut.Sent;
+    // Cut again in its insert mode, for the next case.
+    t.Encoder.Undelivered(next.find("\x1b[4h") + 4);
+  }
+}
+
 // The cursor's bytes cut off: they come again, and no row does.
 TEST(CursesOutput, CursorNotSentIsPlacedAgain) {
   TTerm t(XtermCaps(true), TColorDepth::Sixteen);

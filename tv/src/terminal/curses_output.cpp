@@ -70,6 +70,11 @@ std::string Utf8(char32_t u) {
 
 }  // namespace
 
+bool PushesInInsertMode(const TTermCaps& caps) {
+  return caps.AutoMargins && !caps.LateWrap && (caps.Rmam.empty() || caps.Smam.empty()) && caps.Ich.empty() &&
+         !caps.Smir.empty() && !caps.Rmir.empty();
+}
+
 TParamString::TParamString(std::string cap) : Cap(std::move(cap)) {
   static const char* const one[] = {"%p1%d"};
   static const char* const two[] = {"%i%p1%d", "%p2%d"};
@@ -197,7 +202,10 @@ void TFrameEncoder::Undelivered(std::size_t sent) {
       AnyStale = true;
     }
   RowEnds.clear();
-  Cut = sent > 0;
+  // The CAN and rmir that opened the frame count as not sent unless all went out.
+  const bool reopen = sent < OpenedTo;
+  Cut = sent > 0 || reopen;
+  InsertLeftOn = (sent > InsertFrom && sent < InsertTo) || (reopen && OpenedInsert);
   AtX = AtY = -1;
   CurrentKey = -1;
   AcsOn = -1;
@@ -417,9 +425,11 @@ void TFrameEncoder::PushCorner(const TCell* want, TCell* have, int y, int w, std
     out += ch;
   } else if (!Caps.Smir.empty() && !Caps.Rmir.empty()) {
     // Preferred to ich1, which some entries mean to go with insert mode and some not.
+    InsertFrom = out.size();
     out += Caps.Smir;
     out += ch;
     out += Caps.Rmir;
+    InsertTo = out.size();
   } else {
     out += Caps.Ich1;
     out += ch;
@@ -441,7 +451,11 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
     AnyStale = false;
   }
   if (Cut) out += '\x18';  // CAN
-  Cut = false;
+  if (InsertLeftOn) out += Caps.Rmir;
+  OpenedTo = Cut || InsertLeftOn ? out.size() : 0;
+  OpenedInsert = InsertLeftOn;
+  Cut = InsertLeftOn = false;
+  InsertFrom = InsertTo = 0;
   // Only rows written since the last frame can differ from what the terminal shows,
   // and of those only the ones whose cells differ are looked at cell by cell; rows
   // that did not all go out are drawn whole.

@@ -34,6 +34,10 @@ struct TTermCaps {
   bool LinuxConsole = false;  // the characters its fonts lack get stand-ins
 };
 
+// The bottom right cell is pushed over in insert mode (smir, rmir): a frame cut off
+// between the two leaves the terminal inserting until rmir comes.
+bool PushesInInsertMode(const TTermCaps& caps);
+
 // A terminfo string with parameters, prepared once. The forms terminals commonly
 // have (xterm's and the ANSI ones: numbers in decimal, literal text between them) are
 // filled in directly; any other form goes through tiparm at each use. Either way the
@@ -137,7 +141,14 @@ class TFrameEncoder {
   };
   std::vector<TRowEnd> RowEnds;
   bool Cut = false;  // the last frame stopped somewhere in its bytes
-  int AtX = -1;      // where the terminal's cursor is; -1: unknown
+  // Where the last frame's insert mode starts and ends in its bytes (both 0: none), and
+  // whether the cut left the terminal inserting.
+  std::size_t InsertFrom = 0, InsertTo = 0;
+  bool InsertLeftOn = false;
+  // Where the CAN and rmir that open a frame after a cut end in its bytes (0: none).
+  std::size_t OpenedTo = 0;
+  bool OpenedInsert = false;
+  int AtX = -1;  // where the terminal's cursor is; -1: unknown
   int AtY = -1;
   int CurrentKey = -1;  // the attributes set; -1: unknown
   int CursorOn = -1;    // whether the cursor shows; -1: unknown

@@ -202,11 +202,12 @@ void TCursesTerminal::Flush(const TScreenBuffer& screen) {
 // `screen` the terminal does not show yet.
 void TCursesTerminal::Send(const TScreenBuffer& screen) {
   Frame.clear();
-  tty::TakeWithFrame(Frame);
+  const std::size_t taking = tty::TakeWithFrame(Frame);
   Encoder->Encode(screen, Shown, CursorX, CursorY, CursorVisible, Frame);
   if (Frame.empty()) return;
   // What did not go out is sent again, never taken as shown.
   const std::size_t sent = tty::WriteFrame(OutFd, Frame.data(), Frame.size());
+  if (sent < taking) tty::TakeNotSent(taking);
   if (sent < Frame.size()) Encoder->Undelivered(sent);
 }
 void TCursesTerminal::SetCursor(int x, int y, bool visible) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tty {
@@ -46,8 +47,25 @@ volatile sig_atomic_t gRepaint = 0;
 // The bytes that take the terminal are out: they go with the first frame, so that a
 // terminal never shows the program's modes without its screen.
 volatile sig_atomic_t gTaken = 0;
+// The bytes that take the terminal again wait for the next frame, which draws it
+// anew: all of them (TakeAll) after the terminal was given back, those after the
+// screen switch (TakeModes) after a continue on the program's own screen. Sent with
+// the frame and not by the continue's handler, so that a terminal that takes no
+// output for a while still gets them. An atomic, so that neither the frame's taking
+// of them nor the handler's setting of them is lost.
+constexpr int TakeAll = 2;
+constexpr int TakeModes = 1;
+std::atomic<int> gTakeDue{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in signal handlers");
 
-// How long a signal's giving back or taking again may wait for a terminal that does
+// At least the screen switch's bytes due, or all of them.
+void TakeDue(int what) {
+  int was = gTakeDue.load();
+  while (was < what && !gTakeDue.compare_exchange_weak(was, what)) {
+  }
+}
+
+// How long a signal's giving back may wait for a terminal that does
 // not take output (its reader stopped reading, or XOFF): the signal's own action
 // must happen all the same.
 constexpr int SignalWriteMs = 300;
@@ -160,7 +178,11 @@ void ReleaseTerminal() {
 }
 
 void PrepareHandoverBytes(const TTermCaps& caps, const TScreenSwitch& screens, bool hasMouse, bool usesAcs) {
-  std::string give = Cancel;
+  // A frame cut off while it pushed the bottom right cell over may have left the
+  // terminal inserting: giving back and taking again end that, as the shell and a
+  // new frame need.
+  const std::string endInsert = PushesInInsertMode(caps) ? caps.Rmir : std::string();
+  std::string give = Cancel + endInsert;
   if (hasMouse) give += MouseOff;
   if (usesAcs) give += caps.Rmacs;
   give += caps.Sgr0;
@@ -182,7 +204,7 @@ void PrepareHandoverBytes(const TTermCaps& caps, const TScreenSwitch& screens, b
 
   // The second screen only when it was left: entering it again would save the
   // program's own cursor as the one to bring back at the end.
-  std::string take = caps.Civis;
+  std::string take = endInsert + caps.Civis;
   if (usesAcs) take += screens.EnableAcs;
   if (hasMouse) take += MouseOn;
   gRetakeLength = std::min(take.size(), sizeof gTakeBytes);
@@ -192,6 +214,7 @@ void PrepareHandoverBytes(const TTermCaps& caps, const TScreenSwitch& screens, b
   gTakeLength = take.size();
   gGivenBack = 0;
   gRepaint = 0;
+  gTakeDue.store(0);
 }
 
 void EnterProgramModes() {
@@ -231,12 +254,9 @@ void TakeAgain() {
   if (gOutFd < 0) return;
   if (gTtyFd >= 0 && InBackground(gTtyFd)) return;
   if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gRawTermios);
-  if (gGivenBack) {
-    gTaken = 1;
-    WriteBounded(gOutFd, gTakeBytes, gTakeLength, SignalWriteMs);
-  } else if (gTaken) {  // a continue without a stop of ours (SIGSTOP): still on the program's screen
-    WriteBounded(gOutFd, gTakeBytes + (gTakeLength - gRetakeLength), gRetakeLength, SignalWriteMs);
-  }
+  if (gGivenBack) TakeDue(TakeAll);
+  // A continue without a stop of ours (SIGSTOP): still on the program's screen.
+  else if (gTaken) TakeDue(TakeModes);
   gGivenBack = 0;
   gRepaint = 1;
   Wake();
@@ -251,11 +271,22 @@ void Wake() {
 
 bool GivenBack() { return gGivenBack != 0; }
 
-void TakeWithFrame(std::string& frame) {
-  if (gTaken) return;
-  frame.assign(gTakeBytes, gTakeLength);
+std::size_t TakeWithFrame(std::string& frame) {
+  int due = gTakeDue.exchange(0);
+  const bool again = gTaken != 0;
+  if (!again) due = TakeAll;
+  if (due == 0) return 0;
+  // Taken again: the continue may have cut a frame off in the middle of a sequence,
+  // and the encoder that knew it is a new one.
+  frame.clear();
+  if (again) frame += Cancel;
+  const std::size_t from = due == TakeAll ? 0 : gTakeLength - gRetakeLength;
+  frame.append(gTakeBytes + from, gTakeLength - from);
   gTaken = 1;
+  return frame.size();
 }
+
+void TakeNotSent(std::size_t length) { TakeDue(length >= gTakeLength ? TakeAll : TakeModes); }
 
 bool TakeRepaint() {
   const bool repaint = gRepaint != 0;

@@ -53,16 +53,21 @@ void EnterProgramModes();
 // The terminal as it was found; does nothing when it is given back already. A signal
 // (`bounded`) waits for the terminal at most a moment.
 void GiveBack(bool bounded = true);
-// The program's modes and screen again, after a continue. In the background the
-// shell keeps the terminal: the next continue in the foreground takes it.
+// The program's modes again, after a continue; its screen comes with the next frame.
+// In the background the shell keeps the terminal: the next continue in the
+// foreground takes it.
 void TakeAgain();
 // Wakes the event poll, from a signal handler.
 void Wake();
 // The terminal is the shell's (a stop, or the program in the background).
 bool GivenBack();
-// Before the first frame: the bytes that take the terminal go at the start of
-// `frame`, so that a terminal never shows the program's modes without its screen.
-void TakeWithFrame(std::string& frame);
+// Before the first frame, and the first after a continue: the bytes that take the
+// terminal (again) go at the start of `frame`, so that a terminal never shows the
+// program's modes without its screen. Their number (0: none).
+std::size_t TakeWithFrame(std::string& frame);
+// Those `length` bytes (as TakeWithFrame told) did not all go out: they go with the
+// next frame again.
+void TakeNotSent(std::size_t length);
 // Whether the terminal was taken again since the last call: everything must then be
 // drawn anew.
 bool TakeRepaint();
