@@ -211,7 +211,7 @@ TEST_F(ModuleTool, AVerseThatDoesNotFitTheWindowIsSkippedByName) {
     EXPECT_NE(err.find(warning), std::string::npos) << warning << "\n" << err;
   }
   EXPECT_TRUE(
-      err.ends_with("sorelt-versedata: 1 verses from SoreltLong, 4 skipped; 0 characters replaced by "
+      err.ends_with("sorelt-versedata: 1 verse from SoreltLong, 4 skipped; 0 characters replaced by "
                     "the nearest that code page 437 has\n"))
       << err;
   EXPECT_EQ(err.find('\x9B'), std::string::npos) << err;
@@ -349,7 +349,7 @@ TEST_F(ModuleTool, AVerseOfNotesAloneIsToldAsSuch) {
       "sorelt-versedata: warning: skipped \"Acts 8:37\": SoreltNotes has only notes and headings for Acts "
       "8:37, no words of the verse\n"
       "sorelt-versedata: warning: skipped \"Hosea 11:12\": SoreltNotes has no verse Hosea 11:12\n"
-      "sorelt-versedata: 1 verses from SoreltNotes, 2 skipped; 0 characters replaced by the nearest that "
+      "sorelt-versedata: 1 verse from SoreltNotes, 2 skipped; 0 characters replaced by the nearest that "
       "code page 437 has\n");
 }
 
@@ -427,7 +427,7 @@ TEST_F(ModuleTool, AVerseTheModuleLacksIsSkippedByName) {
   EXPECT_EQ(Read("stderr"),
             "sorelt-versedata: warning: skipped \"3 John 1:15\": engWEB2015eb has no verse 3 John 1:15\n"
             "sorelt-versedata: warning: skipped \"Romans 16:27\": engWEB2015eb has no verse Romans 16:27\n"
-            "sorelt-versedata: 1 verses from engWEB2015eb, 2 skipped; 0 characters replaced by the nearest "
+            "sorelt-versedata: 1 verse from engWEB2015eb, 2 skipped; 0 characters replaced by the nearest "
             "that code page 437 has\n");
 
   // None of the list at all: nothing is written.

@@ -339,7 +339,7 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
                 std::to_string(letters) + ") have no form there and would show as \"?\"");
   }
   if (const int status = WriteData(records, out, true); status != 0) return status;
-  Tell(std::to_string(records.size()) + " verses from " + name +
+  Tell(std::to_string(records.size()) + (records.size() == 1 ? " verse from " : " verses from ") + name +
        (skipped ? ", " + std::to_string(skipped) + " skipped" : std::string()) + "; " +
        std::to_string(replacements) + (replacements == 1 ? " character" : " characters") +
        " replaced by the nearest that code page 437 has");
