@@ -73,6 +73,18 @@ TEST(HostCommands, AnswerHelpAndVersionWithoutATerminal) {
       const std::string line = "exec \"$0\" --help >/dev/full";
       EXPECT_EQ(RunWithoutTerminal({"/bin/sh", "-c", line, c.Path}).Status, 1) << c.Name;
     }
+    // The message names the command, whichever way the write fails.
+    for (const TStandardOutput output : {TStandardOutput::DevFull, TStandardOutput::Closed}) {
+      if (output == TStandardOutput::DevFull && access("/dev/full", W_OK) != 0) continue;
+      for (const char* option : {"--help", "--version"}) {
+        THostOptions o;
+        o.Output = output;
+        const THostRun r = RunWithoutTerminal({c.Path, option}, o);
+        EXPECT_EQ(r.Status, 1) << c.Name << " " << option;
+        EXPECT_TRUE(r.Err.starts_with(std::string(c.Name) + ": cannot write to standard output"))
+            << c.Name << " " << option << ": " << r.Err;
+      }
+    }
   }
 }
 
