@@ -265,6 +265,9 @@ TEST_F(ModuleTool, TheTextIsReadInTheEncodingTheConfNames) {
       // Quotation marks and a dash where Latin-1 has control codes, as Windows writes them.
       {"SoreltWindows", "Encoding=Latin-1\n", "\x93Y llor\xF3\x97 Jes\xFAs.\x94", "\"Y llor\xA2- Jes\xA3s.\"",
        3},
+      // The names as confs write them, case, dashes and blanks aside, as SWORD does not.
+      {"SoreltUtf8Plain", "Encoding=utf8\n", "Y llor\xC3\xB3 Jes\xC3\xBAs.", "Y llor\xA2 Jes\xA3s.", 0},
+      {"SoreltIso", "Encoding=ISO-8859-1\n", "Y llor\xF3 Jes\xFAs.", "Y llor\xA2 Jes\xA3s.", 0},
   };
   Write("refs.txt", "John 11:35\n");
   for (const TCase& c : cases) {
@@ -277,11 +280,17 @@ TEST_F(ModuleTool, TheTextIsReadInTheEncodingTheConfNames) {
   }
 
   // An encoding that is not read here is named, and nothing is written.
-  for (const std::string encoding : {"SCSU", "UTF-16"}) {
+  // So is one that SWORD does not know, which it would read as Latin-1.
+  const std::pair<std::string, std::string> others[] = {{"SCSU", "SCSU"},
+                                                        {"UTF-16", "UTF-16"},
+                                                        {"UTF-16LE", "UTF-16LE"},
+                                                        {"KOI8-R", "KOI8-R"},
+                                                        {"\x1b[2J", "\\x1B[2J"}};
+  for (const auto& [encoding, shown] : others) {
     MakeModule("SoreltOther", "SourceType=OSIS\nLang=en\nEncoding=" + encoding + "\n",
                {{"John 11:35", "Jesus wept."}});
     EXPECT_EQ(Run("--module SoreltOther " + Path("refs.txt") + " " + Path("other.dat")), 1);
-    EXPECT_EQ(Read("stderr"), "sorelt-versedata: \"SoreltOther\" is stored in " + encoding +
+    EXPECT_EQ(Read("stderr"), "sorelt-versedata: \"SoreltOther\" is stored in " + shown +
                                   ", which this tool does not read (it reads UTF-8 and Latin-1)\n");
     EXPECT_FALSE(fs::exists(Path("other.dat")));
   }

@@ -49,17 +49,27 @@ bool IsBible(sword::SWModule& m) {
   return type && std::string_view(type) == BibleCategory;
 }
 
-// Whether the module's text is in an encoding read here: the one its conf names, and
-// Latin-1 where it names none, as SWORD reads it. SCSU and UTF-16 are not: no module
-// of SWORD's own repositories uses them, and SWORD's own SCSU filter loses text.
-bool IsReadableEncoding(char encoding) {
-  return encoding == sword::ENC_UTF8 || encoding == sword::ENC_LATIN1;
+// The encodings read here. SCSU and UTF-16 are not: no module of SWORD's own
+// repositories uses them, and SWORD's own SCSU filter loses text.
+enum class TEncoding { Utf8, Latin1, Other };
+
+// The encoding a module's conf names, its case, blanks, dashes and underscores aside
+// ("UTF8", "ISO-8859-1"): Latin-1 where it names none, as SWORD reads such a conf. A
+// name SWORD does not know it reads as Latin-1 too; here it is an encoding not read.
+TEncoding EncodingOf(sword::SWModule& m) {
+  std::string plain;
+  for (const char c : Conf(m, "Encoding")) {
+    if (c == '-' || c == '_' || c == ' ' || c == '\t') continue;
+    plain += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  if (plain.empty() || plain == "latin1" || plain == "iso88591") return TEncoding::Latin1;
+  return plain == "utf8" ? TEncoding::Utf8 : TEncoding::Other;
 }
 
 // An entry in UTF-8, from the module's encoding.
-std::string EntryAsUtf8(const sword::SWBuf& raw, char encoding) {
+std::string EntryAsUtf8(const sword::SWBuf& raw, TEncoding encoding) {
   const std::string_view entry(raw.c_str(), raw.length());
-  return encoding == sword::ENC_LATIN1 ? Latin1ToUtf8(entry) : std::string(entry);
+  return encoding == TEncoding::Latin1 ? Latin1ToUtf8(entry) : std::string(entry);
 }
 
 // Whether `path`, where it is there, is something SWORD can read to its end: a file,
@@ -144,7 +154,7 @@ TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
     if (!IsBible(*module)) continue;
     modules.push_back({name.c_str(), module->getLanguage() ? module->getLanguage() : "",
                        module->getDescription() ? module->getDescription() : "",
-                       module->getEncoding() == sword::ENC_LATIN1});
+                       EncodingOf(*module) == TEncoding::Latin1});
   }
   return TStatus::Ok();
 }
@@ -161,8 +171,8 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
   }
   if (!IsBible(*module)) return TStatus::Fail(shown + " is not a Bible module");
   const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
-  const char encoding = module->getEncoding();
-  if (!IsReadableEncoding(encoding)) {
+  const TEncoding encoding = EncodingOf(*module);
+  if (encoding == TEncoding::Other) {
     return TStatus::Fail(shown + " is stored in " + dos::PrintableText(Conf(*module, "Encoding"), 40) +
                          ", which this tool does not read (it reads UTF-8 and Latin-1)");
   }
