@@ -246,6 +246,20 @@ TEST(References, ListSkipsCommentsAndRejectsDuplicates) {
   EXPECT_EQ(s.Error.substr(0, 8), "line 2: ");
 }
 
+// A list saved by an editor that starts UTF-8 with a byte order mark reads as one
+// without it; a mark anywhere else is no part of a book's name.
+TEST(References, AByteOrderMarkBeforeTheListIsLeftOut) {
+  std::vector<TReference> refs;
+  TStatus s = ParseReferenceList("\xEF\xBB\xBFJohn 3:16\r\nGenesis 1:1\r\n", refs);
+  ASSERT_TRUE(s.Succeeded) << s.Error;
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].Text, "John 3:16");
+  EXPECT_EQ(refs[0].Book, "John");
+  ASSERT_TRUE(ParseReferenceList("\xEF\xBB\xBF# verses\nJohn 3:16\n", refs).Succeeded);
+  EXPECT_EQ(refs.size(), 1u);
+  EXPECT_FALSE(ParseReferenceList("John 3:16\n\xEF\xBB\xBFGenesis 1:1\n", refs).Succeeded);
+}
+
 TEST(References, BibleOutputIsCheckedAgainstTheReference) {
   TReference psalm;
   ASSERT_TRUE(ParseReference("Psalms 23:1-3", psalm).Succeeded);

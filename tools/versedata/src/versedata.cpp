@@ -408,6 +408,7 @@ TStatus ParseReference(std::string_view line, TReference& ref) {
 
 TStatus ParseReferenceList(std::string_view text, std::vector<TReference>& refs) {
   refs.clear();
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::set<std::string> seen;
   std::size_t lineNo = 0;
   for (const std::string& line : SplitLines(text)) {

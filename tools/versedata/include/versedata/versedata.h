@@ -117,7 +117,8 @@ struct TReference {
 TStatus ParseReference(std::string_view line, TReference& ref);
 
 // The reference list: one reference a line; empty lines and lines starting with "#"
-// are skipped. Duplicates are an error.
+// are skipped, and so is a UTF-8 byte order mark at its start. Duplicates are an
+// error.
 TStatus ParseReferenceList(std::string_view text, std::vector<TReference>& refs);
 
 // The argument for the `bible` command: the book without blanks, then C:V or C:V-W.
