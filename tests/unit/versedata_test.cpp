@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/locale_charset.h"
+#include "support/test_locales.h"
 #include "verse/scramble.h"
 #include "versedata/versedata.h"
 
@@ -182,6 +184,34 @@ TEST(VerseText, ListingReadsBackAsTheSameRecords) {
     ASSERT_TRUE(LayoutRecord(verses[i], again).Succeeded);
     EXPECT_EQ(again, records[i]);
   }
+}
+
+// In a codeset of more than one byte a character that is not UTF-8 (GB18030), what
+// a listing writes reads back as the characters it was written from.
+TEST(VerseText, AListingInAMultibyteCodesetReadsBack) {
+  std::string error;
+  const std::string folder = Gb18030LocaleFolder(&error);
+  ASSERT_FALSE(folder.empty()) << error;
+  const char* saved = std::getenv("LOCPATH");
+  const std::string savedPath = saved != nullptr ? saved : "";
+  setenv("LOCPATH", folder.c_str(), 1);
+  const dos::TLocaleCharset cs = dos::LocaleCharset(Gb18030Locale);
+  if (saved != nullptr) setenv("LOCPATH", savedPath.c_str(), 1);
+  else unsetenv("LOCPATH");
+  ASSERT_FALSE(cs.Utf8);
+  ASSERT_EQ(cs.Codeset, "GB18030");
+  // ñ, ä, Ä, ö and ç, each with its own four-byte form in GB18030, whose last byte is
+  // a digit as the "0" and "9" after them are.
+  const std::string listing =
+      FormatListing({"Espa\xA4"
+                     "0a \x84qu\x8E \x94\x87"
+                     "9?\r\n\r\nJuan 1:1"});
+  const TLocaleText shown = ListingInLocale(listing, cs);
+  ASSERT_EQ(shown.Replacements, 0u);
+  ASSERT_NE(shown.Text, listing);
+  const TCp437Text back = TextAsCp437(shown.Text, cs);
+  EXPECT_EQ(back.Text, listing);
+  EXPECT_EQ(back.Replacements, 0u);
 }
 
 TEST(VerseText, BlocksSeparatedByEmptyLines) {

@@ -111,6 +111,39 @@ bool IsInCodeset(std::string_view text, const dos::TLocaleCharset& charset) {
   return true;
 }
 
+// In a codeset of more than one byte a character that is not UTF-8 (GB18030, EUC-JP):
+// `text` as what ListingInLocale writes there, ASCII and the codeset's forms of the
+// CP437 characters, each form as the Unicode character it stands for; false when it
+// is not such a text.
+bool ReadAsMultibyteListing(std::string_view text, const dos::TLocaleCharset& charset,
+                            std::u32string& characters) {
+  if (charset.Utf8 || std::none_of(std::begin(charset.Text), std::end(charset.Text),
+                                   [](const std::string& form) { return form.size() > 1; }))
+    return false;
+  characters.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      characters += static_cast<char32_t>(b);
+      ++i;
+      continue;
+    }
+    std::size_t longest = 0;
+    char32_t u = 0;
+    for (int c = 0x80; c < 0x100; ++c) {
+      const std::string& form = charset.Text[c];
+      if (form.size() > longest && text.substr(i, form.size()) == form) {
+        longest = form.size();
+        u = dos::Cp437ToUnicode(static_cast<unsigned char>(c));
+      }
+    }
+    if (longest == 0) return false;
+    characters += u;
+    i += longest;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ShownRecordText(std::string_view cp437) { return Shown(dos::Cp437ToUtf8(cp437)); }
@@ -343,7 +376,9 @@ TLocaleText ConfTextInLocale(std::string_view text, bool latin1, const dos::TLoc
 
 TCp437Text TextAsCp437(std::string_view text, const dos::TLocaleCharset& charset) {
   const bool utf8 = IsUtf8(text);
-  if (!utf8 && !IsInCodeset(text, charset)) return {std::string(text), 0};
+  std::u32string multibyte;
+  const bool listing = !utf8 && ReadAsMultibyteListing(text, charset, multibyte);
+  if (!utf8 && !listing && !IsInCodeset(text, charset)) return {std::string(text), 0};
   TCp437Text result;
   auto add = [&result](char32_t u) {
     unsigned char c = 0;
@@ -359,6 +394,10 @@ TCp437Text TextAsCp437(std::string_view text, const dos::TLocaleCharset& charset
     result.Text += nearest.Text;
     result.Replacements += nearest.Replacements;
   };
+  if (listing) {
+    for (const char32_t u : multibyte) add(u);
+    return result;
+  }
   if (utf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (std::size_t i = 0; i < text.size();) {
     if (!utf8) {

@@ -100,9 +100,10 @@ TLocaleText ConfTextInLocale(std::string_view text, bool latin1, const dos::TLoc
 // Text that --from-text reads, as CP437: UTF-8 when it is well-formed UTF-8 (in any
 // locale; a byte order mark at the start is left out); else, in a locale with an
 // 8-bit codeset that has a character for each of its bytes, in that codeset (what
-// ListingInLocale writes there); else CP437 bytes as they are, as a data file holds
-// them. A character that code page 437 lacks becomes its nearest one (ToCp437), and
-// is counted.
+// ListingInLocale writes there); in a locale whose codeset takes more than one byte
+// for a character and is not UTF-8 (GB18030), what ListingInLocale writes there;
+// else CP437 bytes as they are, as a data file holds them. A character that code page 437 lacks becomes its
+// nearest one (ToCp437), and is counted.
 TCp437Text TextAsCp437(std::string_view text, const dos::TLocaleCharset& charset);
 
 // A reference from the reference list: "Book C:V" or "Book C:V-W".
