@@ -1,7 +1,7 @@
 #include "dos/hostlimits.h"
 
 #include <fcntl.h>
-#include <pthread.h>
+#include <signal.h>
 #include <sys/auxv.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -73,24 +73,41 @@ struct TStackShortage {
   std::size_t Need;
 };
 
-void* RefuseStack(void* arg) {
-  const auto* shortage = static_cast<const TStackShortage*>(arg);
+[[noreturn]] void RefuseStack(const TStackShortage& shortage) {
   constexpr std::size_t Kb = 1024;
-  Refuse(deNotEnoughMemory, "ulimit -s is " + std::to_string(shortage->Limit / Kb) +
-                                " KB; this program needs " + std::to_string((shortage->Need + Kb - 1) / Kb) +
+  Refuse(deNotEnoughMemory, "ulimit -s is " + std::to_string(shortage.Limit / Kb) +
+                                " KB; this program needs " + std::to_string((shortage.Need + Kb - 1) / Kb) +
                                 " KB");
 }
 
-// The report is made on a thread's stack, not limited by ulimit -s: finding the
-// program's DOS path and writing the line may need more than a small stack has left.
+// Room for the report: finding the program's DOS path and writing the line may need
+// more than a small stack has left. A static stack costs no memory until it is used.
+alignas(16) char gReportStack[ProgramStackBytes];
+const TStackShortage* gShortage = nullptr;
+
+void ReportOnItsOwnStack(int) { RefuseStack(*gShortage); }
+
+// The report is made in a signal handler on a stack of its own, raised here and so
+// run at once, where nothing else is under way: it may call what a handler that
+// interrupts the program could not. (A thread would serve too, but would link the
+// threads' machinery, resolver and all, into programs that never start one.)
 [[noreturn]] void RefuseStackWithRoom(const TStackShortage& shortage) {
-  pthread_attr_t attr;
-  pthread_t thread;
-  if (pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, ProgramStackBytes) == 0 &&
-      pthread_create(&thread, &attr, RefuseStack, const_cast<TStackShortage*>(&shortage)) == 0)
-    pthread_join(thread, nullptr);  // never returns: the thread ends the program
-  RefuseStack(const_cast<TStackShortage*>(&shortage));
-  std::abort();
+  gShortage = &shortage;
+  constexpr int ReportSignal = SIGUSR2;
+  stack_t room{};
+  room.ss_sp = gReportStack;
+  room.ss_size = sizeof gReportStack;
+  struct sigaction report {};
+  report.sa_handler = ReportOnItsOwnStack;
+  report.sa_flags = SA_ONSTACK;
+  sigfillset(&report.sa_mask);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, ReportSignal);
+  if (sigaltstack(&room, nullptr) == 0 && sigaction(ReportSignal, &report, nullptr) == 0 &&
+      sigprocmask(SIG_UNBLOCK, &only, nullptr) == 0)
+    raise(ReportSignal);  // never returns: the handler ends the program
+  RefuseStack(shortage);
 }
 
 void CheckStack() {
