@@ -54,9 +54,6 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// A path or a name from the command line as a message quotes it.
-std::string Shown(const std::string& text) { return "\"" + dos::PrintableText(text) + "\""; }
-
 void Tell(const std::string& message) { std::fprintf(stderr, "sorelt-versedata: %s\n", message.c_str()); }
 
 // The two builds answer --help, --version and bad arguments each under its own name.
@@ -111,7 +108,8 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   std::string file;
   if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
   const tools::TOutputTarget target = tools::ClassifyOutput(out);
-  if (!target.Refusal.empty()) return Fail("cannot write " + Shown(out) + ": " + target.Refusal);
+  if (!target.Refusal.empty())
+    return Fail("cannot write " + versedata::ShownPath(out) + ": " + target.Refusal);
   // A pipe, a device or a file opened elsewhere is no installation's data file.
   if (!resetRotation || target.Kind != tools::TOutputKind::File ||
       !SameNameNoCase(NameOf(out), "Sorelt30.dat")) {
@@ -121,18 +119,19 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   char here[PATH_MAX];
   if (!getcwd(here, sizeof here)) return Fail("cannot tell the current directory");
   const std::string folder = FolderOf(out);
-  if (chdir(folder.c_str()) != 0) return Fail("cannot open the folder " + Shown(folder));
+  if (chdir(folder.c_str()) != 0) return Fail("cannot open the folder " + versedata::ShownPath(folder));
   dos::TResolvedPath ini;
   const bool installed =
       dos::ResolvePath(SettingsFileName, ini) == dos::deOk && ini.Exists && !ini.IsDirectory;
-  const std::string iniName = Shown(folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1));
+  const std::string iniName =
+      versedata::ShownPath(folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1));
   int result = 0;
   {
     dos::TDirLock lock(".");
     if (!installed) {
       if (auto s = versedata::WriteFile(NameOf(out), file); !s.Succeeded) result = Fail(s.Error);
     } else if (int e = dos::ReplaceFile(NameOf(out), file, dos::TClosedFolder::WriteInPlace)) {
-      result = Fail("cannot write " + Shown(out) + " (DOS error " + std::to_string(e) + ")");
+      result = Fail("cannot write " + versedata::ShownPath(out) + " (DOS error " + std::to_string(e) + ")");
     } else {
       dos::TTextFile f;
       e = f.Replace(SettingsFileName, dos::TClosedFolder::WriteInPlace);
@@ -175,7 +174,7 @@ constexpr char HelpText[] =
     "Exit status: 0 on success, 1 on a failure (no output file is written then),\n"
     "2 for bad arguments. See sorelt-versedata(1).\n";
 
-int Build(const std::vector<versedata::TVerse>& verses, const std::string& out, bool resetRotation = false) {
+int Build(const std::vector<versedata::TVerse>& verses, const std::string& out) {
   std::vector<std::string> records;
   for (const versedata::TVerse& v : verses) {
     std::string record;
@@ -183,7 +182,7 @@ int Build(const std::vector<versedata::TVerse>& verses, const std::string& out, 
     records.push_back(std::move(record));
   }
   if (records.empty()) return Fail("no verses");
-  return WriteData(records, out, resetRotation);
+  return WriteData(records, out, false);
 }
 
 // The characters of text in the locale's character set, as columns are counted.
@@ -341,8 +340,7 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
   if (const int status = WriteData(records, out, true); status != 0) return status;
   Tell(std::to_string(records.size()) + (records.size() == 1 ? " verse from " : " verses from ") + name +
        (skipped ? ", " + std::to_string(skipped) + " skipped" : std::string()) + "; " +
-       std::to_string(replacements) + (replacements == 1 ? " character" : " characters") +
-       " replaced by the nearest that code page 437 has");
+       ReplacedCount(replacements, "code page 437"));
   return 0;
 }
 

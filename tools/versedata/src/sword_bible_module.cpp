@@ -78,8 +78,7 @@ std::string EntryAsUtf8(const sword::SWBuf& raw, TEncoding encoding) {
 bool IsReadableToItsEnd(const std::string& path, std::string& refusal) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return true;
-  refusal = "cannot read the SWORD modules: \"" + dos::PrintableText(path) +
-            "\" is not a file (a FIFO or a device)";
+  refusal = "cannot read the SWORD modules: " + ShownPath(path) + " is not a file (a FIFO or a device)";
   return false;
 }
 
@@ -163,7 +162,7 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
                          std::vector<TModuleVerse>& verses) {
   QuietLog();
   if (TStatus s = CheckConfs(); !s.Succeeded) return s;
-  const std::string shown = "\"" + dos::PrintableText(name, ShownLength) + "\"";
+  const std::string shown = ShownText(name);
   sword::SWMgr manager;
   sword::SWModule* module = manager.getModule(name.c_str());
   if (!module) {
@@ -173,7 +172,8 @@ TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>&
   const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
   const TEncoding encoding = EncodingOf(*module);
   if (encoding == TEncoding::Other) {
-    return TStatus::Fail(shown + " is stored in " + dos::PrintableText(Conf(*module, "Encoding"), 40) +
+    return TStatus::Fail(shown + " is stored in " +
+                         dos::PrintableText(Conf(*module, "Encoding"), ShownLength) +
                          ", which this tool does not read (it reads UTF-8 and Latin-1)");
   }
   const std::string locale = LocaleOfLanguage(module->getLanguage() ? module->getLanguage() : "");

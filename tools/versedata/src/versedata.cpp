@@ -28,11 +28,6 @@ std::string Quoted(std::string_view s) {
   return q;
 }
 
-// Outside text in a message, as it is shown: controls escaped, only the start of a
-// long one.
-std::string Shown(std::string_view text) { return Quoted(dos::PrintableText(text, ShownLength)); }
-std::string ShownPath(std::string_view path) { return Quoted(dos::PrintableText(path)); }
-
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -146,7 +141,9 @@ bool ReadAsMultibyteListing(std::string_view text, const dos::TLocaleCharset& ch
 
 }  // namespace
 
-std::string ShownRecordText(std::string_view cp437) { return Shown(dos::Cp437ToUtf8(cp437)); }
+std::string ShownText(std::string_view text) { return Quoted(dos::PrintableText(text, ShownLength)); }
+std::string ShownPath(std::string_view path) { return Quoted(dos::PrintableText(path)); }
+std::string ShownRecordText(std::string_view cp437) { return ShownText(dos::Cp437ToUtf8(cp437)); }
 
 TStatus WrapText(std::string_view text, std::size_t width, std::vector<std::string>& lines) {
   lines.clear();
@@ -414,7 +411,7 @@ TCp437Text TextAsCp437(std::string_view text, const dos::TLocaleCharset& charset
 
 TStatus ParseReference(std::string_view line, TReference& ref) {
   const std::string normal = Collapse(line);
-  const std::string who = Shown(normal);
+  const std::string who = ShownText(normal);
   const std::size_t space = normal.rfind(' ');
   if (space == std::string::npos) {
     return TStatus::Fail(who + ": a reference is \"Book C:V\" or \"Book C:V-W\"");

@@ -39,6 +39,12 @@ using tools::TStatus;
 // How much of a text that a message quotes it shows: its start, then "...".
 constexpr std::size_t ShownLength = 40;
 
+// Outside text (a module's name, a reference as written) as a message quotes it: in
+// double quotes, escaped where a terminal would obey it (dos::PrintableText), and
+// only its start when it is long. A path is quoted whole.
+std::string ShownText(std::string_view text);
+std::string ShownPath(std::string_view path);
+
 // A record's text (CP437) as a message quotes it: in double quotes, its characters as
 // the verse window shows them, escaped where a terminal would obey them
 // (dos::PrintableText), and only its start when it is long.
