@@ -70,38 +70,15 @@ void TakeDue(int what) {
 // must happen all the same.
 constexpr int SignalWriteMs = 300;
 
-// Writes what the terminal takes within waitMs, never waiting longer; safe in a
-// signal handler. The descriptor is shared with the shell, so its blocking mode is
-// put back at once.
-void WriteBounded(int fd, const char* p, std::size_t n, int waitMs) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return;
-  if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
-  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(waitMs);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<std::size_t>(w);
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno != EAGAIN) break;
-    const std::uint64_t now = NowMs();
-    if (now >= deadline) break;
-    struct pollfd out = {fd, POLLOUT, 0};
-    if (poll(&out, 1, static_cast<int>(deadline - now)) < 0 && errno != EINTR) break;
-  }
-  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
-}
-
-// Writes what the terminal takes of `n` bytes, waiting for it as long as it takes.
-// Another program on the same terminal may have left it non-blocking (the flag is
-// the terminal's, shared): EAGAIN then waits in poll until it takes more, as a
-// blocking write would, signals acting meanwhile. A frame (`frame`) also stops where
-// the terminal was given back or taken again meanwhile: the shell's screen gets none
-// of it, and a taking again draws everything anew. Returns the bytes written.
-std::size_t WriteWaiting(int fd, const char* p, std::size_t n, bool frame) {
+// Writes what the terminal takes of `n` bytes; the number written. A terminal that
+// takes no more for now (EAGAIN: it is non-blocking, as another program on it may
+// have left it, the flag being the terminal's) is waited for in poll: as long as it
+// takes when waitMs < 0, as a blocking write would wait, signals acting meanwhile;
+// else at most waitMs in all. A frame (`frame`) also stops where the terminal was
+// given back or taken again meanwhile: the shell's screen gets none of it, and a
+// taking again draws everything anew. Safe in a signal handler.
+std::size_t WriteWaiting(int fd, const char* p, std::size_t n, int waitMs, bool frame) {
+  const std::uint64_t deadline = waitMs < 0 ? 0 : NowMs() + static_cast<std::uint64_t>(waitMs);
   std::size_t done = 0;
   while (done < n) {
     if (frame && (gGivenBack || gRepaint)) break;
@@ -111,11 +88,28 @@ std::size_t WriteWaiting(int fd, const char* p, std::size_t n, bool frame) {
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
-    if (w == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    if (w == 0 || errno != EAGAIN) break;
+    int timeout = -1;
+    if (waitMs >= 0) {
+      const std::uint64_t now = NowMs();
+      if (now >= deadline) break;
+      timeout = static_cast<int>(deadline - now);
+    }
     struct pollfd out = {fd, POLLOUT, 0};
-    if (poll(&out, 1, -1) < 0 && errno != EINTR) break;
+    if (poll(&out, 1, timeout) < 0 && errno != EINTR) break;
   }
   return done;
+}
+
+// Writes what the terminal takes within waitMs, never waiting longer; safe in a
+// signal handler. The descriptor is shared with the shell, so its blocking mode is
+// put back at once.
+void WriteBounded(int fd, const char* p, std::size_t n, int waitMs) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  WriteWaiting(fd, p, n, waitMs, false);
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 
 // Character at a time, no echo, no flow control; Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+Z and
@@ -136,9 +130,9 @@ struct termios RawFrom(const struct termios& shell) {
 
 }  // namespace
 
-void WriteAll(int fd, const char* p, std::size_t n) { WriteWaiting(fd, p, n, false); }
+void WriteAll(int fd, const char* p, std::size_t n) { WriteWaiting(fd, p, n, -1, false); }
 
-std::size_t WriteFrame(int fd, const char* p, std::size_t n) { return WriteWaiting(fd, p, n, true); }
+std::size_t WriteFrame(int fd, const char* p, std::size_t n) { return WriteWaiting(fd, p, n, -1, true); }
 
 std::uint64_t NowMs() {
   struct timespec ts;
