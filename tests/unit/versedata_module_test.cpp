@@ -22,10 +22,11 @@
 #include "versedata/versedata.h"
 
 #if SORELT_HAVE_SWORD
-#include <rawtext.h>
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
+
+#include "support/sword_module.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -75,33 +76,11 @@ class ModuleTool : public ::testing::Test {
   }
 
 #if SORELT_HAVE_SWORD
-  // A Bible module of the user's own, made for the test: its conf's lines (markup,
-  // encoding, language) and its entries, each stored as the bytes given.
-  // Its data folder is its name in lower case unless `folder` says otherwise.
+  // A Bible module of the user's own, made for the test (support/sword_module.h).
   void MakeModule(const std::string& name, const std::string& conf,
                   const std::vector<std::pair<std::string, std::string>>& entries,
-                  const std::string& description = "A test module", std::string folder = {}) const {
-    if (folder.empty()) {
-      for (char c : name) folder += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    const std::string data = "home/.sword/modules/texts/rawtext/" + folder + "/";
-    fs::create_directories(Dir / "home/.sword/mods.d");
-    fs::create_directories(Dir / data);
-    ASSERT_EQ(sword::RawText::createModule(Path(data).c_str()), 0);
-    {
-      sword::RawText module(Path(data).c_str());
-      for (const auto& [reference, entry] : entries) {
-        sword::VerseKey key;
-        key.setLocale("en");
-        key.setText(reference.c_str());
-        ASSERT_EQ(key.popError(), 0) << reference;
-        module.setKey(key);
-        module.setEntry(entry.c_str(), static_cast<long>(entry.size()));
-      }
-    }
-    std::string lines = "[" + name + "]\nDataPath=./modules/texts/rawtext/" + folder + "/\n";
-    lines += "ModDrv=RawText\nCategory=Biblical Texts\nDescription=" + description + "\n" + conf;
-    Write("home/.sword/mods.d/" + folder + ".conf", lines);
+                  const std::string& description = "A test module", const std::string& folder = {}) const {
+    sword_module::Make(Dir / "home", name, conf, entries, description, folder);
   }
 #endif
 
