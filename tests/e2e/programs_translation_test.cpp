@@ -293,6 +293,35 @@ TEST_F(OwnModuleE2E, TheBuildsMessagesShowOnTheTerminalBeforeSetupStarts) {
   ASSERT_TRUE(v->WaitForExit()) << v->ScreenText();
 }
 
+// At the prompt, Ctrl+C or the end of input leave without setup, and without the
+// temporary folder.
+TEST_F(OwnModuleE2E, InterruptOrEndOfInputAtThePromptLeavesWithoutSetup) {
+  struct TCase {
+    const char* Name;
+    std::string Key;
+    int Status;
+    std::string Said;
+  };
+  const TCase cases[] = {{"Ctrl+C", "\x03", 130, ""},
+                         {"Ctrl+D", "\x04", 1, "sorelt30-setup: setup was not started"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "SoreltOwn"}, "xterm");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForText("press Enter to start setup", 30000)) << s->ScreenText();
+    EXPECT_FALSE(TempIsEmpty());
+    ASSERT_TRUE(s->Send(c.Key));
+    ASSERT_TRUE(s->WaitForExit(30000)) << s->ScreenText();
+    EXPECT_EQ(s->ExitCode(), c.Status);
+    if (!c.Said.empty()) {
+      EXPECT_NE(s->ScreenText().find(c.Said), std::string::npos) << s->ScreenText();
+    }
+    EXPECT_EQ(s->Output().find("Always Serving"), std::string::npos);
+    EXPECT_TRUE(TempIsEmpty());
+    EXPECT_TRUE(fs::is_empty(Drive));
+  }
+}
+
 // Where the messages go to a pipe they are read there: setup starts at once.
 TEST_F(OwnModuleE2E, MessagesToAPipeLetSetupStartAtOnce) {
   const fs::path log = Base / "messages";
