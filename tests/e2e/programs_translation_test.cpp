@@ -261,7 +261,8 @@ TEST_F(OwnModuleE2E, TheBuildsMessagesShowOnTheTerminalBeforeSetupStarts) {
   ASSERT_TRUE(s->WaitForText("press Enter to start setup", 30000)) << s->ScreenText();
   const std::string told = "2 verses from SoreltOwn, 148 skipped";
   EXPECT_NE(s->ScreenText().find(told), std::string::npos) << s->ScreenText();
-  EXPECT_NE(s->ScreenText().find("warning: skipped \"Revelation 22:13\""), std::string::npos) << s->ScreenText();
+  EXPECT_NE(s->ScreenText().find("warning: skipped \"Revelation 22:13\""), std::string::npos)
+      << s->ScreenText();
   EXPECT_EQ(s->Output().find("Always Serving"), std::string::npos);
   ASSERT_TRUE(s->Send("\r"));
   ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
@@ -272,7 +273,9 @@ TEST_F(OwnModuleE2E, TheBuildsMessagesShowOnTheTerminalBeforeSetupStarts) {
   ASSERT_TRUE(See(*s, "Installation Menu"));
   ASSERT_TRUE(s->Send("\r"));
   ASSERT_TRUE(See(*s, "Setup is about to add"));
-  ASSERT_TRUE(s->Send("\x1b" "a"));
+  ASSERT_TRUE(
+      s->Send("\x1b"
+              "a"));
   ASSERT_TRUE(See(*s, "Autoexec.bat Doesn't Exist."));
   ASSERT_TRUE(s->Send("\r"));
   ASSERT_TRUE(See(*s, "Installation Complete."));
@@ -282,14 +285,17 @@ TEST_F(OwnModuleE2E, TheBuildsMessagesShowOnTheTerminalBeforeSetupStarts) {
   EXPECT_EQ(s->ExitCode(), 0);
   EXPECT_TRUE(TempIsEmpty());
 
-  auto v = StartInstalled({(Drive / "SORELT30/Sorelt30.exe").string(), "\\SORELT30"}, "xterm-256color", Drive);
+  auto v =
+      StartInstalled({(Drive / "SORELT30/Sorelt30.exe").string(), "\\SORELT30"}, "xterm-256color", Drive);
   ASSERT_TRUE(v);
   ASSERT_TRUE(See(*v, "At first the test made the verses."));
   ASSERT_TRUE(v->Send("\x1bOP"));  // F1
   EXPECT_TRUE(See(*v, "of the Bible in the Sorelt Test Bible, with")) << v->ScreenText();
   ASSERT_TRUE(v->Send("\x1b"));
   ASSERT_TRUE(Gone(*v, "Sorelt Test Bible"));
-  ASSERT_TRUE(v->Send("\x1b" "c"));
+  ASSERT_TRUE(
+      v->Send("\x1b"
+              "c"));
   ASSERT_TRUE(v->WaitForExit()) << v->ScreenText();
 }
 
@@ -306,7 +312,8 @@ TEST_F(OwnModuleE2E, InterruptOrEndOfInputAtThePromptLeavesWithoutSetup) {
                          {"Ctrl+D", "\x04", 1, "sorelt30-setup: setup was not started"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "SoreltOwn"}, "xterm");
+    auto s =
+        StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "SoreltOwn"}, "xterm");
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->WaitForText("press Enter to start setup", 30000)) << s->ScreenText();
     EXPECT_FALSE(TempIsEmpty());
@@ -325,9 +332,10 @@ TEST_F(OwnModuleE2E, InterruptOrEndOfInputAtThePromptLeavesWithoutSetup) {
 // Where the messages go to a pipe they are read there: setup starts at once.
 TEST_F(OwnModuleE2E, MessagesToAPipeLetSetupStartAtOnce) {
   const fs::path log = Base / "messages";
-  auto s = StartInstalled({"/bin/sh", "-c", "{ \"$0\" --translation SoreltOwn 2>&1 >&3 3>&- | cat >\"$1\"; } 3>&1",
-                           (Prefix / "bin/sorelt30-setup").string(), log.string()},
-                          "xterm");
+  auto s =
+      StartInstalled({"/bin/sh", "-c", "{ \"$0\" --translation SoreltOwn 2>&1 >&3 3>&- | cat >\"$1\"; } 3>&1",
+                      (Prefix / "bin/sorelt30-setup").string(), log.string()},
+                     "xterm");
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
   EXPECT_EQ(s->Output().find("press Enter"), std::string::npos);
@@ -344,14 +352,18 @@ TEST_F(OwnModuleE2E, MessagesToAPipeLetSetupStartAtOnce) {
 // A setup user is pointed to setup's own listing, which lists the test's module.
 TEST_F(OwnModuleE2E, AMissingModuleIsSaidToBeListedByListTranslations) {
   THostOptions o;
-  o.Env = {{"TMPDIR", Temp.string()}, {"HOME", (Base / "home").string()}, {"SWORD_PATH", ""}, {"LC_ALL", "C.UTF-8"}};
+  o.Env = {{"TMPDIR", Temp.string()},
+           {"HOME", (Base / "home").string()},
+           {"SWORD_PATH", ""},
+           {"LC_ALL", "C.UTF-8"}};
   const std::string setup = (Prefix / "bin/sorelt30-setup").string();
   const THostRun r = RunWithoutTerminal({setup, "--translation", "SoreltAbsent"}, o);
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err,
-            "sorelt-versedata: no SWORD module \"SoreltAbsent\" is installed (sorelt30-setup --list-translations "
-            "lists them)\n"
-            "sorelt30-setup: the verses could not be built, so setup was not started\n");
+  EXPECT_EQ(
+      r.Err,
+      "sorelt-versedata: no SWORD module \"SoreltAbsent\" is installed (sorelt30-setup --list-translations "
+      "lists them)\n"
+      "sorelt30-setup: the verses could not be built, so setup was not started\n");
   EXPECT_TRUE(TempIsEmpty());
   const THostRun list = RunWithoutTerminal({setup, "--list-translations"}, o);
   EXPECT_EQ(list.Status, 0) << list.Err;

@@ -149,9 +149,11 @@ TEST(HelpCompiler, FillInErrors) {
       {".fill B-1=x\n.topic A=0\n", {}, "line 1: bad fill-in name \"B-1\""},
       {".fill B\n.topic A=0\n", {}, "line 1: expected \".fill NAME=TEXT\""},
       {".topic A=0\nx\n", {{"Bible", "y"}}, "no fill-in \"Bible\" in the source"},
-      {".fill Bible=x\n.topic A=0\n{$Bible}\n", {{"Bible", "a\rb"}},
+      {".fill Bible=x\n.topic A=0\n{$Bible}\n",
+       {{"Bible", "a\rb"}},
        "the text of fill-in \"Bible\" holds a control code"},
-      {".fill Bible=x\n.topic A=0\n {$Bible}\n", {{"Bible", std::string(helpc::ViewerWidth, 'x')}},
+      {".fill Bible=x\n.topic A=0\n {$Bible}\n",
+       {{"Bible", std::string(helpc::ViewerWidth, 'x')}},
        "line 3: line of 47 characters is wider than the help window's 46 columns"},
   };
   for (const auto& c : cases) {

@@ -53,9 +53,14 @@ TEST(ModuleHelp, TheVerseWindowsTopicNamesTheModulesDescription) {
   };
   const TCase cases[] = {
       {"plain", "Reina Valera 1909", false, "Reina Valera 1909"},
-      {"UTF-8 letters", "Biblia Versi\xC3\xB3n Moderna \xE2\x80\x9C" "1929\xE2\x80\x9D", false,
-       "Biblia Versi\xA2n Moderna \"1929\""},
-      {"Latin-1 letters", "Biblia Versi\xF3n Moderna \x93" "1929\x94", true, "Biblia Versi\xA2n Moderna \"1929\""},
+      {"UTF-8 letters",
+       "Biblia Versi\xC3\xB3n Moderna \xE2\x80\x9C"
+       "1929\xE2\x80\x9D",
+       false, "Biblia Versi\xA2n Moderna \"1929\""},
+      {"Latin-1 letters",
+       "Biblia Versi\xF3n Moderna \x93"
+       "1929\x94",
+       true, "Biblia Versi\xA2n Moderna \"1929\""},
       {"controls taken out", "\x1B]0;HACKED\x07\x1B[2JJes\xC3\xBAs\tBible\r\nof\xC2\x9B 2J", false,
        "]0;HACKED [2JJes\xA3s Bible of 2J"},
       {"braces are text", "The {Braced:HelpOnHelp} Bible", false, "The {Braced:HelpOnHelp} Bible"},

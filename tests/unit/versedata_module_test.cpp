@@ -493,12 +493,13 @@ TEST_F(ModuleTool, AModuleNameIsMatchedWithoutRegardToCaseWhereOnlyOneFits) {
     EXPECT_NE(Read("Help.hlp").find("in the " + c.Description + ", with"), std::string::npos);
   }
   // A wrapper of the tool names its own command that lists the modules.
-  EXPECT_EQ(Run("--listed-by 'sorelt30-setup --list-translations' --module SoreltNone " + Path("refs.txt") + " " +
-                Path("out.dat")),
+  EXPECT_EQ(Run("--listed-by 'sorelt30-setup --list-translations' --module SoreltNone " + Path("refs.txt") +
+                " " + Path("out.dat")),
             1);
-  EXPECT_EQ(Read("stderr"),
-            "sorelt-versedata: no SWORD module \"SoreltNone\" is installed (sorelt30-setup --list-translations "
-            "lists them)\n");
+  EXPECT_EQ(
+      Read("stderr"),
+      "sorelt-versedata: no SWORD module \"SoreltNone\" is installed (sorelt30-setup --list-translations "
+      "lists them)\n");
 }
 
 // The help of an installation whose verses now come from a module names the module's
@@ -524,11 +525,13 @@ TEST_F(ModuleTool, AnInstallationsHelpNamesTheModulesBible) {
         << Read("stderr");
     EXPECT_EQ(Read("SORELT30/" + help), expected);
     EXPECT_EQ(Read("SORELT30/Sorelt30.ini"), "verse line = 0000000000\r\n");
-    EXPECT_NE(Read("stderr").find("the help in \"" + Path("SORELT30/" + help) + "\" names the module's Bible"),
-              std::string::npos)
+    EXPECT_NE(
+        Read("stderr").find("the help in \"" + Path("SORELT30/" + help) + "\" names the module's Bible"),
+        std::string::npos)
         << Read("stderr");
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Dir / "SORELT30")) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Dir / "SORELT30"))
+      names.push_back(e.path().filename().string());
     EXPECT_EQ(names.size(), 3u);
   }
   ASSERT_EQ(Run("--module SoreltHelp " + Path("refs.txt") + " " + Path("Sorelt30.dat")), 0);

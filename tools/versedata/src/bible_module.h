@@ -40,7 +40,8 @@ struct TModuleVerse {
 // is in an encoding not read here. `info` is the module's. Entries in Latin-1 come as
 // UTF-8. A verse that the module's versification lacks, or whose entry is empty, is
 // named in Missing.
-TStatus ReadModuleVerses(const std::string& name, std::string_view lister, const std::vector<TReference>& refs,
-                         TModuleInfo& info, std::vector<TModuleVerse>& verses);
+TStatus ReadModuleVerses(const std::string& name, std::string_view lister,
+                         const std::vector<TReference>& refs, TModuleInfo& info,
+                         std::vector<TModuleVerse>& verses);
 
 }  // namespace versedata

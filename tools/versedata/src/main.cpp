@@ -160,8 +160,9 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
       const TInstalledFile helpFile = FindInstalledFile(HelpFileName, folder);
       if (result == 0 && !help.empty() && helpFile.Present) {
         if (e = dos::ReplaceFile(helpFile.Name, help, dos::TClosedFolder::WriteInPlace); e != dos::deOk) {
-          result = Fail("the verses are in place, but the help still names the Bible it named: cannot write " +
-                        helpFile.Shown + " (DOS error " + std::to_string(e) + ")");
+          result =
+              Fail("the verses are in place, but the help still names the Bible it named: cannot write " +
+                   helpFile.Shown + " (DOS error " + std::to_string(e) + ")");
         } else {
           Tell("the help in " + helpFile.Shown + " names the module's Bible");
         }

@@ -29,7 +29,8 @@ std::string CollapsedBlanks(std::string_view cp437) {
 }  // namespace
 
 std::string HelpDescription(std::string_view description, bool latin1, std::string_view name) {
-  std::string text = CollapsedBlanks(ToCp437(latin1 ? Latin1ToUtf8(description) : std::string(description)).Text);
+  std::string text =
+      CollapsedBlanks(ToCp437(latin1 ? Latin1ToUtf8(description) : std::string(description)).Text);
   if (text.empty()) text = CollapsedBlanks(ToCp437(name).Text);
   if (text.size() <= MaxHelpDescription) return text;
   text.resize(MaxHelpDescription - 3);

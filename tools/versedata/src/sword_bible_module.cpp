@@ -145,7 +145,7 @@ TStatus CheckConfs() {
 // The Bible module a name names: the one of that very name, else the only one whose
 // name differs from it in letter case alone; several such, and none exact, are named.
 TStatus FindBibleModule(sword::SWMgr& manager, const std::string& name, std::string_view lister,
-                   sword::SWModule*& module) {
+                        sword::SWModule*& module) {
   module = manager.getModule(name.c_str());
   std::vector<sword::SWModule*> found;
   for (const auto& [other, m] : manager.getModules()) {
@@ -196,8 +196,9 @@ TStatus ReadModuleInfo(const std::string& name, std::string_view lister, TModule
   return TStatus::Ok();
 }
 
-TStatus ReadModuleVerses(const std::string& name, std::string_view lister, const std::vector<TReference>& refs,
-                         TModuleInfo& info, std::vector<TModuleVerse>& verses) {
+TStatus ReadModuleVerses(const std::string& name, std::string_view lister,
+                         const std::vector<TReference>& refs, TModuleInfo& info,
+                         std::vector<TModuleVerse>& verses) {
   QuietLog();
   if (TStatus s = CheckConfs(); !s.Succeeded) return s;
   sword::SWMgr manager;
