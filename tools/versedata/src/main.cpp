@@ -15,10 +15,10 @@
 //
 // The tool is built twice when the SWORD library is there: sorelt-versedata without
 // it, and sorelt-versedata-sword with it, so that what needs only the King James
-// Version does not need SWORD either. The first hands --module and --list-modules to
-// the second when it stands beside it. Before the module options, --listed-by COMMAND
-// names the command that lists the modules in the messages, for a wrapper that has
-// one of its own.
+// Version does not need SWORD either. The first hands the module options to the
+// second when it stands beside it. Before --module or --module-help, --listed-by
+// COMMAND names the command that lists the modules in the messages, for a wrapper
+// that has one of its own.
 #include <limits.h>
 #include <unistd.h>
 
