@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#if SORELT_HAVE_SWORD
+#include "support/sword_module.h"
+#endif
 #include "support/host_command.h"
 #include "support/program_folder.h"
 #include "support/pty_checks.h"
@@ -54,6 +57,15 @@ class TranslationE2E : public TDriveFolderTest {
 
   bool TempIsEmpty() const { return fs::is_empty(Temp); }
 
+  // Past the build's messages, which wait on the terminal for Enter, to setup.
+  static bool StartSetup(TPtySession& s) {
+    if (!s.WaitForText("press Enter to start setup", 30000)) {
+      ADD_FAILURE() << "no prompt:\n" << s.ScreenText();
+      return false;
+    }
+    return s.Send("\r") && s.WaitForText("Always Serving The Lord", 30000);
+  }
+
   fs::path Prefix, Temp;
 };
 
@@ -76,7 +88,7 @@ TEST_F(TranslationE2E, TheFirstStartShowsTheFirstVerseOfTheChosenTranslation) {
     {
       auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", c.Module}, c.Term);
       ASSERT_TRUE(s);
-      ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+      ASSERT_TRUE(StartSetup(*s)) << s->ScreenText();
       // Setup runs from the temporary distribution folder, and only then.
       EXPECT_FALSE(TempIsEmpty());
       ASSERT_TRUE(s->Send("\r"));
@@ -98,11 +110,12 @@ TEST_F(TranslationE2E, TheFirstStartShowsTheFirstVerseOfTheChosenTranslation) {
     }
     EXPECT_TRUE(TempIsEmpty());
     // The start line's drive is the current one, as when the start-up file runs it.
-    // The other four files are the delivered ones.
-    for (const char* f : {"Color.Pal", "Help.hlp", "Sorelt30.ini"})
+    // The other three files are the delivered ones; the help names the module's Bible.
+    for (const char* f : {"Color.Pal", "Sorelt30.ini"})
       EXPECT_EQ(ReadFile(Drive / "SORELT30" / f), ReadFile(Prefix / "lib/sorelt30" / f)) << f;
     EXPECT_EQ(ReadFile(Drive / "SORELT30/Sorelt30.exe"), ReadFile(Prefix / "lib/sorelt30/Sorelt30.ex_"));
-    EXPECT_NE(ReadFile(Drive / "SORELT30/Sorelt30.dat"), ReadFile(Prefix / "lib/sorelt30/Sorelt30.dat"));
+    for (const char* f : {"Sorelt30.dat", "Help.hlp"})
+      EXPECT_NE(ReadFile(Drive / "SORELT30" / f), ReadFile(Prefix / "lib/sorelt30" / f)) << f;
 
     auto v = StartInstalled({(Drive / "SORELT30/Sorelt30.exe").string(), "\\SORELT30"}, c.Term, Drive);
     ASSERT_TRUE(v);
@@ -169,7 +182,7 @@ TEST_F(TranslationE2E, ASignalRemovesTheTemporaryFolder) {
     auto s =
         StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "spaRV1909eb"}, "xterm");
     ASSERT_TRUE(s);
-    ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+    ASSERT_TRUE(StartSetup(*s)) << s->ScreenText();
     EXPECT_FALSE(TempIsEmpty());
     // As when the terminal goes: the script and setup, its whole process group.
     ASSERT_EQ(kill(-s->Pid(), sig), 0);
@@ -183,7 +196,7 @@ TEST_F(TranslationE2E, ARelativeTmpdirIsTakenFromTheCurrentFolderAndNoTemporaryF
   auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "spaRV1909eb"}, "xterm",
                           {}, "tmp");
   ASSERT_TRUE(s);
-  ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+  ASSERT_TRUE(StartSetup(*s)) << s->ScreenText();
   EXPECT_FALSE(TempIsEmpty());
   ASSERT_TRUE(s->Send("\r"));
   ASSERT_TRUE(Gone(*s, "Always Serving The Lord"));
@@ -222,6 +235,140 @@ TEST_F(TranslationE2E, TheTranslationsAreListed) {
       << s->ScreenText();
   EXPECT_NE(s->ScreenText().find("engWEB2015eb  en  World English Bible"), std::string::npos)
       << s->ScreenText();
+}
+
+// Modules of the test's own, in the home the installed commands get.
+class OwnModuleE2E : public TranslationE2E {
+ protected:
+  void SetUp() override {
+    TranslationE2E::SetUp();
+    if (HasFatalFailure()) return;
+    // Two verses of the delivered list; the others are skipped, each with a warning.
+    sword_module::Make(Base / "home", "SoreltOwn", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n",
+                       {{"Genesis 1:1", "At first the test made the verses."},
+                        {"Matthew 5:14", "Ye are the light of the test."}},
+                       "Sorelt Test Bible");
+  }
+};
+
+// Setup's screen would hide what the build said: on the terminal the messages wait
+// for Enter before setup starts, and the help the installation gets names the
+// module's Bible where the verse window's help is shown.
+TEST_F(OwnModuleE2E, TheBuildsMessagesShowOnTheTerminalBeforeSetupStarts) {
+  auto s = StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "soreltOWN"},
+                          "xterm-256color");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("press Enter to start setup", 30000)) << s->ScreenText();
+  const std::string told = "2 verses from SoreltOwn, 148 skipped";
+  EXPECT_NE(s->ScreenText().find(told), std::string::npos) << s->ScreenText();
+  EXPECT_NE(s->ScreenText().find("warning: skipped \"Revelation 22:13\""), std::string::npos)
+      << s->ScreenText();
+  EXPECT_EQ(s->Output().find("Always Serving"), std::string::npos);
+  ASSERT_TRUE(s->Send("\r"));
+  ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+  EXPECT_LT(s->Output().find(told), s->Output().find("Always Serving"));
+  ASSERT_TRUE(s->Send("\r"));
+  ASSERT_TRUE(Gone(*s, "Always Serving The Lord"));
+  ASSERT_TRUE(s->Send("\x1bi"));
+  ASSERT_TRUE(See(*s, "Installation Menu"));
+  ASSERT_TRUE(s->Send("\r"));
+  ASSERT_TRUE(See(*s, "Setup is about to add"));
+  ASSERT_TRUE(
+      s->Send("\x1b"
+              "a"));
+  ASSERT_TRUE(See(*s, "Autoexec.bat Doesn't Exist."));
+  ASSERT_TRUE(s->Send("\r"));
+  ASSERT_TRUE(See(*s, "Installation Complete."));
+  ASSERT_TRUE(Gone(*s, "Installation Complete."));
+  ASSERT_TRUE(s->Send("\x1bx"));
+  ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  EXPECT_TRUE(TempIsEmpty());
+
+  auto v =
+      StartInstalled({(Drive / "SORELT30/Sorelt30.exe").string(), "\\SORELT30"}, "xterm-256color", Drive);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(See(*v, "At first the test made the verses."));
+  ASSERT_TRUE(v->Send("\x1bOP"));  // F1
+  EXPECT_TRUE(See(*v, "of the Bible in the Sorelt Test Bible, with")) << v->ScreenText();
+  ASSERT_TRUE(v->Send("\x1b"));
+  ASSERT_TRUE(Gone(*v, "Sorelt Test Bible"));
+  ASSERT_TRUE(
+      v->Send("\x1b"
+              "c"));
+  ASSERT_TRUE(v->WaitForExit()) << v->ScreenText();
+}
+
+// At the prompt, Ctrl+C or the end of input leave without setup, and without the
+// temporary folder.
+TEST_F(OwnModuleE2E, InterruptOrEndOfInputAtThePromptLeavesWithoutSetup) {
+  struct TCase {
+    const char* Name;
+    std::string Key;
+    int Status;
+    std::string Said;
+  };
+  const TCase cases[] = {{"Ctrl+C", "\x03", 130, ""},
+                         {"Ctrl+D", "\x04", 1, "sorelt30-setup: setup was not started"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto s =
+        StartInstalled({(Prefix / "bin/sorelt30-setup").string(), "--translation", "SoreltOwn"}, "xterm");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForText("press Enter to start setup", 30000)) << s->ScreenText();
+    EXPECT_FALSE(TempIsEmpty());
+    ASSERT_TRUE(s->Send(c.Key));
+    ASSERT_TRUE(s->WaitForExit(30000)) << s->ScreenText();
+    EXPECT_EQ(s->ExitCode(), c.Status);
+    if (!c.Said.empty()) {
+      EXPECT_NE(s->ScreenText().find(c.Said), std::string::npos) << s->ScreenText();
+    }
+    EXPECT_EQ(s->Output().find("Always Serving"), std::string::npos);
+    EXPECT_TRUE(TempIsEmpty());
+    EXPECT_TRUE(fs::is_empty(Drive));
+  }
+}
+
+// Where the messages go to a pipe they are read there: setup starts at once.
+TEST_F(OwnModuleE2E, MessagesToAPipeLetSetupStartAtOnce) {
+  const fs::path log = Base / "messages";
+  auto s =
+      StartInstalled({"/bin/sh", "-c", "{ \"$0\" --translation SoreltOwn 2>&1 >&3 3>&- | cat >\"$1\"; } 3>&1",
+                      (Prefix / "bin/sorelt30-setup").string(), log.string()},
+                     "xterm");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("Always Serving The Lord", 30000)) << s->ScreenText();
+  EXPECT_EQ(s->Output().find("press Enter"), std::string::npos);
+  ASSERT_TRUE(s->Send("\r"));
+  ASSERT_TRUE(Gone(*s, "Always Serving The Lord"));
+  ASSERT_TRUE(s->Send("\x1bx"));
+  ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  const std::string said = ReadFile(log);
+  EXPECT_NE(said.find("2 verses from SoreltOwn, 148 skipped"), std::string::npos) << said;
+  EXPECT_EQ(said.find("press Enter"), std::string::npos) << said;
+}
+
+// A setup user is pointed to setup's own listing, which lists the test's module.
+TEST_F(OwnModuleE2E, AMissingModuleIsSaidToBeListedByListTranslations) {
+  THostOptions o;
+  o.Env = {{"TMPDIR", Temp.string()},
+           {"HOME", (Base / "home").string()},
+           {"SWORD_PATH", ""},
+           {"LC_ALL", "C.UTF-8"}};
+  const std::string setup = (Prefix / "bin/sorelt30-setup").string();
+  const THostRun r = RunWithoutTerminal({setup, "--translation", "SoreltAbsent"}, o);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(
+      r.Err,
+      "sorelt-versedata: no SWORD module \"SoreltAbsent\" is installed (sorelt30-setup --list-translations "
+      "lists them)\n"
+      "sorelt30-setup: the verses could not be built, so setup was not started\n");
+  EXPECT_TRUE(TempIsEmpty());
+  const THostRun list = RunWithoutTerminal({setup, "--list-translations"}, o);
+  EXPECT_EQ(list.Status, 0) << list.Err;
+  EXPECT_NE(list.Out.find("SoreltOwn"), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find("Sorelt Test Bible"), std::string::npos) << list.Out;
 }
 
 #else

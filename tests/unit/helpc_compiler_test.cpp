@@ -105,6 +105,66 @@ TEST(HelpCompiler, TheContextsHeaderNamesEveryTopicsContext) {
             "constexpr std::uint16_t hcVerse_2 = 3;\n");
 }
 
+// A fill-in's text stands where the source names it, as text: a text given by the
+// caller in place of the declared one, braces and code page 437 letters and all; a
+// cross reference after it counts its bytes.
+TEST(HelpCompiler, AFillInsTextStandsWhereTheSourceNamesIt) {
+  const std::string source =
+      ".fill Bible=King James Version\n"
+      ".topic A=0\n"
+      "In the {$Bible}, {see:A}.\n"
+      " {$Bible}\n";
+  const struct {
+    const char* Name;
+    TFills Fills;
+    std::string Text;
+  } cases[] = {
+      {"the declared text", {}, "King James Version"},
+      {"a given text", {{"Bible", "Reina Valera"}}, "Reina Valera"},
+      {"braces and CP437 as they are", {{"Bible", "G\x82nesis {x:A} }}"}}, "G\x82nesis {x:A} }}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TTopic> topics;
+    const TStatus s = ParseHelpSource(source, topics, c.Fills);
+    ASSERT_TRUE(s.Succeeded) << s.Error;
+    ASSERT_EQ(topics.size(), 1u);
+    ASSERT_EQ(topics[0].Paragraphs.size(), 2u);
+    EXPECT_EQ(topics[0].Paragraphs[0].Text, "In the " + c.Text + ", see.\r");
+    EXPECT_EQ(topics[0].Paragraphs[1].Text, " " + c.Text + "\r");
+    ASSERT_EQ(topics[0].Refs.size(), 1u);
+    EXPECT_EQ(topics[0].Refs[0].Offset, 7 + c.Text.size() + 2 + 1);
+  }
+}
+
+TEST(HelpCompiler, FillInErrors) {
+  const struct {
+    std::string Source;
+    TFills Fills;
+    std::string Error;
+  } cases[] = {
+      {".topic A=0\nin {$Bible}\n", {}, "line 2: unknown fill-in \"Bible\""},
+      {".topic A=0\nin {$Bible}\n.fill Bible=x\n", {}, "line 2: unknown fill-in \"Bible\""},
+      {".fill B=x\n.fill B=y\n.topic A=0\n", {}, "line 2: duplicate fill-in \"B\""},
+      {".fill B-1=x\n.topic A=0\n", {}, "line 1: bad fill-in name \"B-1\""},
+      {".fill B\n.topic A=0\n", {}, "line 1: expected \".fill NAME=TEXT\""},
+      {".topic A=0\nx\n", {{"Bible", "y"}}, "no fill-in \"Bible\" in the source"},
+      {".fill Bible=x\n.topic A=0\n{$Bible}\n",
+       {{"Bible", "a\rb"}},
+       "the text of fill-in \"Bible\" holds a control code"},
+      {".fill Bible=x\n.topic A=0\n {$Bible}\n",
+       {{"Bible", std::string(helpc::ViewerWidth, 'x')}},
+       "line 3: line of 47 characters is wider than the help window's 46 columns"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Source);
+    std::string file;
+    const TStatus s = CompileHelp(c.Source, file, c.Fills);
+    EXPECT_FALSE(s.Succeeded);
+    EXPECT_EQ(s.Error, c.Error);
+  }
+}
+
 TEST(HelpCompiler, SourceErrorsGiveTheirLine) {
   const std::pair<std::string, std::string> cases[] = {
       {".topic A=0\nsee\n{b:Nowhere}\n", "line 3: unknown cross reference target \"Nowhere\""},

@@ -17,14 +17,16 @@
 #include <vector>
 
 #include "support/shared_folder.h"
+#include "versedata/module_help.h"
 #include "versedata/module_text.h"
 #include "versedata/versedata.h"
 
 #if SORELT_HAVE_SWORD
-#include <rawtext.h>
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
+
+#include "support/sword_module.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -74,30 +76,11 @@ class ModuleTool : public ::testing::Test {
   }
 
 #if SORELT_HAVE_SWORD
-  // A Bible module of the user's own, made for the test: its conf's lines (markup,
-  // encoding, language) and its entries, each stored as the bytes given.
+  // A Bible module of the user's own, made for the test (support/sword_module.h).
   void MakeModule(const std::string& name, const std::string& conf,
-                  const std::vector<std::pair<std::string, std::string>>& entries) const {
-    std::string folder;
-    for (char c : name) folder += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string data = "home/.sword/modules/texts/rawtext/" + folder + "/";
-    fs::create_directories(Dir / "home/.sword/mods.d");
-    fs::create_directories(Dir / data);
-    ASSERT_EQ(sword::RawText::createModule(Path(data).c_str()), 0);
-    {
-      sword::RawText module(Path(data).c_str());
-      for (const auto& [reference, entry] : entries) {
-        sword::VerseKey key;
-        key.setLocale("en");
-        key.setText(reference.c_str());
-        ASSERT_EQ(key.popError(), 0) << reference;
-        module.setKey(key);
-        module.setEntry(entry.c_str(), static_cast<long>(entry.size()));
-      }
-    }
-    std::string lines = "[" + name + "]\nDataPath=./modules/texts/rawtext/" + folder + "/\n";
-    lines += "ModDrv=RawText\nCategory=Biblical Texts\nDescription=A test module\n" + conf;
-    Write("home/.sword/mods.d/" + folder + ".conf", lines);
+                  const std::vector<std::pair<std::string, std::string>>& entries,
+                  const std::string& description = "A test module", const std::string& folder = {}) const {
+    sword_module::Make(Dir / "home", name, conf, entries, description, folder);
   }
 #endif
 
@@ -456,6 +439,104 @@ TEST_F(ModuleTool, AMissingModuleIsNamedAndNothingIsWritten) {
                                   "\" is installed (--list-modules lists them)\n");
     EXPECT_FALSE(fs::exists(Path("out.dat")));
   }
+}
+
+// A name that no module has as it is written names the one module whose name differs
+// from it in letter case alone; of two such, neither. The help file takes the same.
+TEST_F(ModuleTool, AModuleNameIsMatchedWithoutRegardToCaseWhereOnlyOneFits) {
+  const std::string conf = "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n";
+  MakeModule("SoreltOne", conf, {{"John 11:35", "Jesus wept."}}, "The One Bible");
+  MakeModule("SoreltTwin", conf, {{"John 11:35", "The first wept."}}, "The First Twin", "twin1");
+  MakeModule("SOReltTWIN", conf, {{"John 11:35", "The second wept."}}, "The Second Twin", "twin2");
+  Write("refs.txt", "John 11:35\n");
+  struct TCase {
+    std::string Name;
+    std::string Module, Text, Description;  // the module found; empty: none
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {"SoreltOne", "SoreltOne", "Jesus wept.", "The One Bible", ""},
+      {"soreltONE", "SoreltOne", "Jesus wept.", "The One Bible", ""},
+      {"SoreltTwin", "SoreltTwin", "The first wept.", "The First Twin", ""},
+      {"SOReltTWIN", "SOReltTWIN", "The second wept.", "The Second Twin", ""},
+      {"soreltTwin", "", "", "",
+       "sorelt-versedata: no SWORD module is named \"soreltTwin\" in this letter case, and 2 are in another: "
+       "\"SOReltTWIN\", \"SoreltTwin\"; give the name of one as it is written\n"},
+      {"SoreltNone", "", "", "",
+       "sorelt-versedata: no SWORD module \"SoreltNone\" is installed (--list-modules lists them)\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Path("out.dat"));
+    fs::remove(Path("Help.hlp"));
+    const int data = Run("--module " + c.Name + " " + Path("refs.txt") + " " + Path("out.dat"));
+    const std::string dataErr = Read("stderr");
+    const int help = Run("--module-help " + c.Name + " " + Path("Help.hlp"));
+    if (c.Module.empty()) {
+      EXPECT_EQ(data, 1);
+      EXPECT_EQ(dataErr, c.Error);
+      EXPECT_FALSE(fs::exists(Path("out.dat")));
+      EXPECT_EQ(help, 1);
+      EXPECT_EQ(Read("stderr"), c.Error);
+      EXPECT_FALSE(fs::exists(Path("Help.hlp")));
+      continue;
+    }
+    ASSERT_EQ(data, 0) << dataErr;
+    std::string record;
+    ASSERT_TRUE(LayoutRecord({c.Text, "John 11:35"}, record).Succeeded);
+    EXPECT_EQ(Records("out.dat"), std::vector<std::string>{record});
+    EXPECT_TRUE(dataErr.starts_with("sorelt-versedata: 1 verse from " + c.Module + ";")) << dataErr;
+    ASSERT_EQ(help, 0) << Read("stderr");
+    std::string expected;
+    ASSERT_TRUE(ModuleHelpFile(c.Description, false, c.Module, expected).Succeeded);
+    EXPECT_EQ(Read("Help.hlp"), expected);
+    EXPECT_NE(Read("Help.hlp").find("in the " + c.Description + ", with"), std::string::npos);
+  }
+  // A wrapper of the tool names its own command that lists the modules.
+  EXPECT_EQ(Run("--listed-by 'sorelt30-setup --list-translations' --module SoreltNone " + Path("refs.txt") +
+                " " + Path("out.dat")),
+            1);
+  EXPECT_EQ(
+      Read("stderr"),
+      "sorelt-versedata: no SWORD module \"SoreltNone\" is installed (sorelt30-setup --list-translations "
+      "lists them)\n");
+}
+
+// The help of an installation whose verses now come from a module names the module's
+// Bible; a data file outside an installation gets no help beside it.
+TEST_F(ModuleTool, AnInstallationsHelpNamesTheModulesBible) {
+  MakeModule("SoreltHelp", "SourceType=OSIS\nEncoding=UTF-8\nLang=en\n", {{"John 11:35", "Jesus wept."}},
+             "Reina \x1B[2J Valera\x07 1909");
+  Write("refs.txt", "John 11:35\n");
+  std::string expected;
+  ASSERT_TRUE(ModuleHelpFile("Reina \x1B[2J Valera\x07 1909", false, "SoreltHelp", expected).Succeeded);
+  EXPECT_NE(expected.find("in the Reina [2J Valera 1909, with"), std::string::npos);
+  std::string delivered;
+  ASSERT_TRUE(ReadFile(std::string(SORELT_DIST_DIR) + "/Help.hlp", delivered).Succeeded);
+  // The help file by the name it has in the folder, whatever its letter case.
+  for (const std::string help : {"Help.hlp", "HELP.HLP"}) {
+    SCOPED_TRACE(help);
+    fs::remove_all(Dir / "SORELT30");
+    fs::create_directories(Dir / "SORELT30");
+    Write("SORELT30/Sorelt30.dat", "old");
+    Write("SORELT30/Sorelt30.ini", "verse line = 0000004242\r\n");
+    Write("SORELT30/" + help, delivered);
+    ASSERT_EQ(Run("--module soreltHELP " + Path("refs.txt") + " " + Path("SORELT30/Sorelt30.dat")), 0)
+        << Read("stderr");
+    EXPECT_EQ(Read("SORELT30/" + help), expected);
+    EXPECT_EQ(Read("SORELT30/Sorelt30.ini"), "verse line = 0000000000\r\n");
+    EXPECT_NE(
+        Read("stderr").find("the help in \"" + Path("SORELT30/" + help) + "\" names the module's Bible"),
+        std::string::npos)
+        << Read("stderr");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Dir / "SORELT30"))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), 3u);
+  }
+  ASSERT_EQ(Run("--module SoreltHelp " + Path("refs.txt") + " " + Path("Sorelt30.dat")), 0);
+  EXPECT_FALSE(fs::exists(Path("Help.hlp")));
+  EXPECT_EQ(Read("stderr").find("help"), std::string::npos);
 }
 
 TEST_F(ModuleTool, TheUsersOwnModulesAreFoundBesideTheSystems) {

@@ -18,6 +18,12 @@
 //                        shows the name itself. "{{" gives "{" and "}}" gives "}". A
 //                        cross reference stays on one line; its text is 1 to 255
 //                        characters.
+//   .fill NAME=TEXT      Declares the fill-in NAME (letters, digits and "_"; unique)
+//                        and its text, which stands for {$NAME} in the lines that
+//                        follow. A program that compiles the source may give the
+//                        fill-in another text (a Bible's own name); that text is
+//                        taken as it is, code page 437 without control codes, with
+//                        no cross references or braces read in it.
 //   Other lines starting with "." are errors, and so is text before the first topic.
 //   Empty lines at the end of a topic are dropped. Tabs and characters outside
 //   printable ASCII are errors.
@@ -66,8 +72,10 @@ struct TPendingRef {
   std::size_t Length = 0;
 };
 
-// Turns one source line into its shown text and its cross references.
-TStatus ParseInline(std::string_view line, int lineNo, std::string& text, std::vector<TPendingRef>& refs) {
+// Turns one source line into its shown text and its cross references, the texts of
+// its fill-ins put in.
+TStatus ParseInline(std::string_view line, int lineNo, const TFills& fills, std::string& text,
+                    std::vector<TPendingRef>& refs) {
   text.clear();
   refs.clear();
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -88,6 +96,15 @@ TStatus ParseInline(std::string_view line, int lineNo, std::string& text, std::v
       const std::string_view body = line.substr(i + 1, close - i - 1);
       if (body.find('{') != std::string_view::npos) {
         return TStatus::Fail(LineError(lineNo, "\"{\" inside a cross reference"));
+      }
+      if (body.starts_with('$')) {
+        const auto fill = fills.find(std::string(body.substr(1)));
+        if (fill == fills.end()) {
+          return TStatus::Fail(LineError(lineNo, "unknown fill-in \"" + std::string(body.substr(1)) + "\""));
+        }
+        text += fill->second;
+        i = close;
+        continue;
       }
       const std::size_t colon = body.rfind(':');
       const std::string_view shown = colon == std::string_view::npos ? body : body.substr(0, colon);
@@ -163,6 +180,16 @@ TStatus ParseTopicLine(std::string_view line, int lineNo, std::string& name, int
   return TStatus::Ok();
 }
 
+// A ".fill NAME=TEXT" line's name and text.
+TStatus ParseFillLine(std::string_view line, int lineNo, std::string& name, std::string& text) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return TStatus::Fail(LineError(lineNo, "expected \".fill NAME=TEXT\""));
+  name = std::string(Trim(line.substr(5, eq - 5)));
+  if (!IsName(name)) return TStatus::Fail(LineError(lineNo, "bad fill-in name \"" + name + "\""));
+  text = std::string(Trim(line.substr(eq + 1)));
+  return TStatus::Ok();
+}
+
 // Only printable ASCII, tabs named as such.
 TStatus CheckCharacters(std::string_view line, int lineNo) {
   for (char c : line) {
@@ -179,13 +206,24 @@ TStatus CheckCharacters(std::string_view line, int lineNo) {
 // references resolved at the end, when every topic's name is known.
 class TSourceParser {
  public:
+  explicit TSourceParser(const TFills& given) : Given(given) {}
+
   // One line, its line end taken off.
   TStatus Line(std::string_view line, int lineNo) {
     if (TStatus s = CheckCharacters(line, lineNo); !s.Succeeded) return s;
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     if (!line.empty() && line[0] == '#') return TStatus::Ok();
+    if (line == ".fill" || line.starts_with(".fill ")) return DeclareFill(line, lineNo);
     if (!line.empty() && line[0] == '.') return StartTopic(line, lineNo);
     return TextLine(line, lineNo);
+  }
+
+  // Every text given for a fill-in has its place in the source.
+  TStatus CheckGivenFills() const {
+    for (const auto& [name, text] : Given) {
+      if (!Fills.contains(name)) return TStatus::Fail("no fill-in \"" + name + "\" in the source");
+    }
+    return TStatus::Ok();
   }
 
   TStatus Finish(std::vector<TTopic>& topics) {
@@ -210,6 +248,15 @@ class TSourceParser {
   }
 
  private:
+  TStatus DeclareFill(std::string_view line, int lineNo) {
+    std::string name, text;
+    if (TStatus s = ParseFillLine(line, lineNo, name, text); !s.Succeeded) return s;
+    if (Fills.contains(name)) return TStatus::Fail(LineError(lineNo, "duplicate fill-in \"" + name + "\""));
+    if (auto given = Given.find(name); given != Given.end()) text = given->second;
+    Fills[name] = text;
+    return TStatus::Ok();
+  }
+
   TStatus StartTopic(std::string_view line, int lineNo) {
     std::string name;
     int context = 0;
@@ -248,7 +295,7 @@ class TSourceParser {
     }
     std::string text;
     std::vector<TPendingRef> refs;
-    if (TStatus s = ParseInline(line, lineNo, text, refs); !s.Succeeded) return s;
+    if (TStatus s = ParseInline(line, lineNo, Fills, text, refs); !s.Succeeded) return s;
     const bool wrap = line[0] != ' ';
     if (!wrap && text.size() > static_cast<std::size_t>(ViewerWidth)) {
       return TStatus::Fail(LineError(lineNo, "line of " + std::to_string(text.size()) +
@@ -261,6 +308,8 @@ class TSourceParser {
     return TStatus::Ok();
   }
 
+  const TFills& Given;
+  TFills Fills;  // as declared, with the texts given in their place
   std::vector<TTopicBuilder> Builders;
   std::map<std::string, int> ContextOf;  // name -> context
   std::map<int, int> LineOfContext;      // context -> line of its topic
@@ -270,9 +319,15 @@ class TSourceParser {
 
 }  // namespace
 
-TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
+TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics, const TFills& fills) {
   topics.clear();
-  TSourceParser parser;
+  for (const auto& [name, text] : fills) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) < 32)
+        return TStatus::Fail("the text of fill-in \"" + name + "\" holds a control code");
+    }
+  }
+  TSourceParser parser(fills);
   int lineNo = 0;
   std::size_t pos = 0;
   while (pos < source.size()) {
@@ -284,6 +339,7 @@ TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (TStatus s = parser.Line(line, lineNo); !s.Succeeded) return s;
   }
+  if (TStatus s = parser.CheckGivenFills(); !s.Succeeded) return s;
   return parser.Finish(topics);
 }
 
@@ -309,9 +365,9 @@ std::string ContextsHeader(const std::vector<TTopic>& topics, std::string_view s
   return out;
 }
 
-TStatus CompileHelp(std::string_view source, std::string& file) {
+TStatus CompileHelp(std::string_view source, std::string& file, const TFills& fills) {
   std::vector<TTopic> topics;
-  if (TStatus s = ParseHelpSource(source, topics); !s.Succeeded) return s;
+  if (TStatus s = ParseHelpSource(source, topics, fills); !s.Succeeded) return s;
   file = WriteHelpFile(topics);
   return TStatus::Ok();
 }

@@ -3,6 +3,7 @@
 //   sorelt-versedata [--bible PROGRAM] REFERENCES OUT   texts from the King James Version
 //   sorelt-versedata --module NAME REFERENCES OUT       texts from a SWORD Bible module
 //   sorelt-versedata --list-modules                     the installed SWORD Bible modules
+//   sorelt-versedata --module-help NAME OUT             the help file naming that module
 //   sorelt-versedata --from-text TEXT OUT               texts from a plain text file
 //   sorelt-versedata --list DATA                        records as plain text
 //
@@ -14,8 +15,10 @@
 //
 // The tool is built twice when the SWORD library is there: sorelt-versedata without
 // it, and sorelt-versedata-sword with it, so that what needs only the King James
-// Version does not need SWORD either. The first hands --module and --list-modules to
-// the second when it stands beside it.
+// Version does not need SWORD either. The first hands the module options to the
+// second when it stands beside it. Before --module or --module-help, --listed-by
+// COMMAND names the command that lists the modules in the messages, for a wrapper
+// that has one of its own.
 #include <limits.h>
 #include <unistd.h>
 
@@ -38,6 +41,7 @@
 #include "tool_info/help_version.h"
 #include "tool_info/standard_output.h"
 #include "tool_output/output_file.h"
+#include "versedata/module_help.h"
 #include "versedata/module_text.h"
 #include "versedata/versedata.h"
 
@@ -46,6 +50,7 @@ namespace {
 // The settings file of an installation, and its key for the next record's offset, as
 // the verse program keeps them.
 constexpr const char* SettingsFileName = "Sorelt30.ini";
+constexpr const char* HelpFileName = "Help.hlp";
 constexpr const char* VersePositionKey = "verse line ";
 constexpr const char* FirstRecordValue = "0000000000";
 
@@ -69,7 +74,8 @@ std::string Synopsis(const std::string& first) {
   const std::string indent(first.size(), ' ');
   return first + name + " [--bible PROGRAM] REFERENCES OUT\n" + indent + name +
          " --module NAME REFERENCES OUT\n" + indent + name + " --list-modules\n" + indent + name +
-         " --from-text TEXT OUT\n" + indent + name + " --list DATA\n";
+         " --module-help NAME OUT\n" + indent + name + " --from-text TEXT OUT\n" + indent + name +
+         " --list DATA\n";
 }
 
 int Usage() {
@@ -88,23 +94,32 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+// An installation's file (its settings or its help) in the current folder, by the
+// name it has there and as messages show it.
+struct TInstalledFile {
+  bool Present = false;
+  std::string Name, Shown;
+};
+
+TInstalledFile FindInstalledFile(const char* name, const std::string& folder) {
+  dos::TResolvedPath found;
+  TInstalledFile f;
+  f.Present = dos::ResolvePath(name, found) == dos::deOk && found.Exists && !found.IsDirectory;
+  f.Name = f.Present ? found.HostPath.substr(found.HostPath.rfind('/') + 1) : name;
+  f.Shown = versedata::ShownPath(folder + "/" + f.Name);
+  return f;
 }
 
 // Writes the data file. An installation's Sorelt30.dat (one with Sorelt30.ini beside
 // it) is replaced under the folder's lock, which the verse program takes while it
 // reads the position and moves it on, and the rotation starts over at the first
 // record: a position in the old file would point into the middle of a record of the
-// new one. Both files are written as the verse program writes its settings: by way of
-// a new file that takes the old one's place, or in place in a shared installation's
-// folder that takes no new file; the settings file in its one-line form.
-int WriteData(const std::vector<std::string>& records, const std::string& out, bool resetRotation) {
+// new one. Its Help.hlp, where it has one, is replaced by `help` when that is given.
+// The files are written as the verse program writes its settings: by way of a new
+// file that takes the old one's place, or in place in a shared installation's folder
+// that takes no new file; the settings file in its one-line form.
+int WriteData(const std::vector<std::string>& records, const std::string& out, bool resetRotation,
+              const std::string& help = {}) {
   std::string file;
   if (auto s = versedata::EncodeFile(records, file); !s.Succeeded) return Fail(s.Error);
   const tools::TOutputTarget target = tools::ClassifyOutput(out);
@@ -112,7 +127,7 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
     return Fail("cannot write " + versedata::ShownPath(out) + ": " + target.Refusal);
   // A pipe, a device or a file opened elsewhere is no installation's data file.
   if (!resetRotation || target.Kind != tools::TOutputKind::File ||
-      !SameNameNoCase(NameOf(out), "Sorelt30.dat")) {
+      !versedata::EqualNoCase(NameOf(out), "Sorelt30.dat")) {
     if (auto s = versedata::WriteFile(out, file); !s.Succeeded) return Fail(s.Error);
     return 0;
   }
@@ -120,11 +135,9 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
   if (!getcwd(here, sizeof here)) return Fail("cannot tell the current directory");
   const std::string folder = FolderOf(out);
   if (chdir(folder.c_str()) != 0) return Fail("cannot open the folder " + versedata::ShownPath(folder));
-  dos::TResolvedPath ini;
-  const bool installed =
-      dos::ResolvePath(SettingsFileName, ini) == dos::deOk && ini.Exists && !ini.IsDirectory;
-  const std::string iniName =
-      versedata::ShownPath(folder + "/" + ini.HostPath.substr(ini.HostPath.rfind('/') + 1));
+  const TInstalledFile ini = FindInstalledFile(SettingsFileName, folder);
+  const bool installed = ini.Present;
+  const std::string& iniName = ini.Shown;
   int result = 0;
   {
     dos::TDirLock lock(".");
@@ -144,6 +157,16 @@ int WriteData(const std::vector<std::string>& records, const std::string& out, b
       } else {
         Tell("the rotation in " + iniName + " starts over at the first verse");
       }
+      const TInstalledFile helpFile = FindInstalledFile(HelpFileName, folder);
+      if (result == 0 && !help.empty() && helpFile.Present) {
+        if (e = dos::ReplaceFile(helpFile.Name, help, dos::TClosedFolder::WriteInPlace); e != dos::deOk) {
+          result =
+              Fail("the verses are in place, but the help still names the Bible it named: cannot write " +
+                   helpFile.Shown + " (DOS error " + std::to_string(e) + ")");
+        } else {
+          Tell("the help in " + helpFile.Shown + " names the module's Bible");
+        }
+      }
     }
   }
   if (chdir(here) != 0 && result == 0) result = Fail("cannot return to the current directory");
@@ -158,18 +181,18 @@ constexpr char HelpText[] =
 #endif
     "\n"
     "  REFERENCES         one reference a line (\"John 3:16\", \"Psalms 23:1-3\"); empty\n"
-    "                     lines and lines starting with \"#\" are skipped; the texts\n"
-    "                     come from the King James Version through PROGRAM\n"
+    "                     and \"#\" lines skipped; King James texts through PROGRAM\n"
     "  --bible PROGRAM    the program that looks the verses up (default: bible)\n"
-    "  --module NAME      the texts from the SWORD Bible module NAME, with its book\n"
-    "                     names; an installation's Sorelt30.dat as OUT starts its\n"
-    "                     rotation over (needs the package sorelt30-sword)\n"
+    "  --module NAME      the texts from the SWORD Bible module NAME (in any letter\n"
+    "                     case) with its book names; an installation's Sorelt30.dat\n"
+    "                     as OUT starts its rotation over and its help names NAME's\n"
+    "                     Bible (needs the package sorelt30-sword)\n"
+    "  --module-help NAME only such a help file, Help.hlp, as OUT\n"
     "  --list-modules     list the installed SWORD Bible modules\n"
     "  --from-text TEXT   the verses from a text file: each verse its text, then its\n"
     "                     reference on its last line, verses separated by empty lines\n"
     "  --list DATA        write the records of DATA as such a text\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
+    "  --help, --version  show this help or the version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure (no output file is written then),\n"
     "2 for bad arguments. See sorelt-versedata(1).\n";
@@ -277,11 +300,13 @@ std::string ReasonOf(const std::string& layoutError, const std::string& referenc
 // that names it; only a list of which no verse is left fails. So does a module whose
 // letters code page 437 mostly lacks (Hebrew, Greek): its verses would show as rows of
 // "?". The counts are told once the file is written.
-int BuildFromModule(const std::string& module, const std::vector<versedata::TReference>& refs,
-                    const std::string& out) {
+int BuildFromModule(const std::string& module, const std::string& lister,
+                    const std::vector<versedata::TReference>& refs, const std::string& out) {
   std::vector<versedata::TModuleVerse> found;
-  if (auto s = versedata::ReadModuleVerses(module, refs, found); !s.Succeeded) return Fail(s.Error);
-  const std::string name = dos::PrintableText(module, versedata::ShownLength);
+  versedata::TModuleInfo info;
+  if (auto s = versedata::ReadModuleVerses(module, lister, refs, info, found); !s.Succeeded)
+    return Fail(s.Error);
+  const std::string name = dos::PrintableText(info.Name, versedata::ShownLength);
   std::vector<std::string> records;
   std::size_t replacements = 0, skipped = 0, unfit = 0, letters = 0, lettersWithoutForm = 0;
   auto skip = [&skipped](const versedata::TReference& ref, const std::string& why) {
@@ -337,10 +362,26 @@ int BuildFromModule(const std::string& module, const std::vector<versedata::TRef
                 "% of the letters of its verses (" + std::to_string(lettersWithoutForm) + " of " +
                 std::to_string(letters) + ") have no form there and would show as \"?\"");
   }
-  if (const int status = WriteData(records, out, true); status != 0) return status;
+  std::string help;
+  if (auto s = versedata::ModuleHelpFile(info.Description, info.Latin1, info.Name, help); !s.Succeeded)
+    return Fail("the help for " + name + ": " + s.Error);
+  if (const int status = WriteData(records, out, true, help); status != 0) return status;
   Tell(std::to_string(records.size()) + (records.size() == 1 ? " verse from " : " verses from ") + name +
        (skipped ? ", " + std::to_string(skipped) + " skipped" : std::string()) + "; " +
        ReplacedCount(replacements, "code page 437"));
+  return 0;
+}
+
+// The help file for a module, by itself.
+int WriteModuleHelp(const std::string& module, const std::string& lister, const std::string& out) {
+  versedata::TModuleInfo info;
+  if (auto s = versedata::ReadModuleInfo(module, lister, info); !s.Succeeded) return Fail(s.Error);
+  std::string help;
+  if (auto s = versedata::ModuleHelpFile(info.Description, info.Latin1, info.Name, help); !s.Succeeded)
+    return Fail("the help for " + dos::PrintableText(info.Name, versedata::ShownLength) + ": " + s.Error);
+  if (const std::string why = tools::ClassifyOutput(out).Refusal; !why.empty())
+    return Fail("cannot write " + versedata::ShownPath(out) + ": " + why);
+  if (auto s = versedata::WriteFile(out, help); !s.Succeeded) return Fail(s.Error);
   return 0;
 }
 
@@ -368,9 +409,18 @@ int main(int argc, char** argv) {
     return status;
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifndef SORELT_VERSEDATA_SWORD
-  if (!args.empty() && (args[0] == "--module" || args[0] == "--list-modules")) RunSwordTool(argv);
+  if (!args.empty() && (args[0] == "--module" || args[0] == "--list-modules" || args[0] == "--module-help" ||
+                        args[0] == "--listed-by"))
+    RunSwordTool(argv);
 #endif
+  std::string lister = "--list-modules";
+  if (args.size() >= 2 && args[0] == "--listed-by") {
+    lister = dos::PrintableText(args[1], versedata::ShownLength);
+    args.erase(args.begin(), args.begin() + 2);
+    if (args.empty() || (args[0] != "--module" && args[0] != "--module-help")) return Usage();
+  }
   if (args.size() == 1 && args[0] == "--list-modules") return ListModules();
+  if (args.size() == 3 && args[0] == "--module-help") return WriteModuleHelp(args[1], lister, args[2]);
   if (args.size() == 2 && args[0] == "--list") return List(args[1]);
   if (args.size() == 3 && args[0] == "--from-text") {
     std::string text;
@@ -399,7 +449,7 @@ int main(int argc, char** argv) {
   std::vector<versedata::TReference> refs;
   if (auto s = versedata::ParseReferenceList(list, refs); !s.Succeeded)
     return Fail(dos::PrintableText(args[0]) + ": " + s.Error);
-  if (fromModule) return BuildFromModule(module, refs, args[1]);
+  if (fromModule) return BuildFromModule(module, lister, refs, args[1]);
   std::vector<versedata::TVerse> verses;
   for (const versedata::TReference& ref : refs) {
     versedata::TVerse v;

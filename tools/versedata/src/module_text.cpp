@@ -15,14 +15,6 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // &name; and &#N; / &#xH; as UTF-8; an unknown or malformed one stays as it is.
 std::size_t DecodeReference(std::string_view s, std::size_t amp, std::string& out) {
   const std::size_t semi = s.find(';', amp);
@@ -349,6 +341,14 @@ bool IsLetter(char32_t u) {
 }
 
 }  // namespace
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
 
 TMarkup MarkupOfSourceType(std::string_view sourceType) {
   if (EqualNoCase(sourceType, "OSIS") || EqualNoCase(sourceType, "TEI")) return TMarkup::Osis;

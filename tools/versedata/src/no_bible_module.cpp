@@ -10,7 +10,10 @@ const char* const NoSword =
 
 TStatus ListBibleModules(std::vector<TModuleInfo>&) { return TStatus::Fail(NoSword); }
 
-TStatus ReadModuleVerses(const std::string&, const std::vector<TReference>&, std::vector<TModuleVerse>&) {
+TStatus ReadModuleInfo(const std::string&, std::string_view, TModuleInfo&) { return TStatus::Fail(NoSword); }
+
+TStatus ReadModuleVerses(const std::string&, std::string_view, const std::vector<TReference>&, TModuleInfo&,
+                         std::vector<TModuleVerse>&) {
   return TStatus::Fail(NoSword);
 }
 

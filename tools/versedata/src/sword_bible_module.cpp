@@ -142,6 +142,37 @@ TStatus CheckConfs() {
   return TStatus::Ok();
 }
 
+// The Bible module a name names: the one of that very name, else the only one whose
+// name differs from it in letter case alone; several such, and none exact, are named.
+TStatus FindBibleModule(sword::SWMgr& manager, const std::string& name, std::string_view lister,
+                        sword::SWModule*& module) {
+  module = manager.getModule(name.c_str());
+  std::vector<sword::SWModule*> found;
+  for (const auto& [other, m] : manager.getModules()) {
+    if (!module && EqualNoCase(other.c_str(), name)) found.push_back(m);
+  }
+  if (found.size() == 1) module = found.front();
+  if (module) {
+    if (!IsBible(*module)) return TStatus::Fail(ShownText(module->getName()) + " is not a Bible module");
+    return TStatus::Ok();
+  }
+  const std::string shown = ShownText(name);
+  if (found.empty()) {
+    return TStatus::Fail("no SWORD module " + shown + " is installed (" + std::string(lister) +
+                         " lists them)");
+  }
+  std::string names;
+  for (sword::SWModule* m : found) names += (names.empty() ? "" : ", ") + ShownText(m->getName());
+  return TStatus::Fail("no SWORD module is named " + shown + " in this letter case, and " +
+                       std::to_string(found.size()) + " are in another: " + names +
+                       "; give the name of one as it is written");
+}
+
+TModuleInfo InfoOf(sword::SWModule& m) {
+  return {m.getName(), m.getLanguage() ? m.getLanguage() : "", m.getDescription() ? m.getDescription() : "",
+          EncodingOf(m) == TEncoding::Latin1};
+}
+
 }  // namespace
 
 TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
@@ -150,25 +181,31 @@ TStatus ListBibleModules(std::vector<TModuleInfo>& modules) {
   sword::SWMgr manager;
   modules.clear();
   for (const auto& [name, module] : manager.getModules()) {
-    if (!IsBible(*module)) continue;
-    modules.push_back({name.c_str(), module->getLanguage() ? module->getLanguage() : "",
-                       module->getDescription() ? module->getDescription() : "",
-                       EncodingOf(*module) == TEncoding::Latin1});
+    if (IsBible(*module)) modules.push_back(InfoOf(*module));
   }
   return TStatus::Ok();
 }
 
-TStatus ReadModuleVerses(const std::string& name, const std::vector<TReference>& refs,
+TStatus ReadModuleInfo(const std::string& name, std::string_view lister, TModuleInfo& info) {
+  QuietLog();
+  if (TStatus s = CheckConfs(); !s.Succeeded) return s;
+  sword::SWMgr manager;
+  sword::SWModule* module = nullptr;
+  if (TStatus s = FindBibleModule(manager, name, lister, module); !s.Succeeded) return s;
+  info = InfoOf(*module);
+  return TStatus::Ok();
+}
+
+TStatus ReadModuleVerses(const std::string& name, std::string_view lister,
+                         const std::vector<TReference>& refs, TModuleInfo& info,
                          std::vector<TModuleVerse>& verses) {
   QuietLog();
   if (TStatus s = CheckConfs(); !s.Succeeded) return s;
-  const std::string shown = ShownText(name);
   sword::SWMgr manager;
-  sword::SWModule* module = manager.getModule(name.c_str());
-  if (!module) {
-    return TStatus::Fail("no SWORD module " + shown + " is installed (--list-modules lists them)");
-  }
-  if (!IsBible(*module)) return TStatus::Fail(shown + " is not a Bible module");
+  sword::SWModule* module = nullptr;
+  if (TStatus s = FindBibleModule(manager, name, lister, module); !s.Succeeded) return s;
+  const std::string shown = ShownText(module->getName());
+  info = InfoOf(*module);
   const TMarkup markup = MarkupOfSourceType(Conf(*module, "SourceType"));
   const TEncoding encoding = EncodingOf(*module);
   if (encoding == TEncoding::Other) {

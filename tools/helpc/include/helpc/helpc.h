@@ -3,6 +3,7 @@
 // of the topics' help contexts. The source format is described at the top of
 // helpc.cpp, the file layout in formats/help_file.h.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,14 +33,19 @@ struct TTopic : THelpTopicRecord {
 
 using tools::TStatus;
 
-// Parses a help source; cross references are resolved to contexts.
-TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics);
+// Texts for the source's fill-ins, by name, in place of those it declares: code page
+// 437 without control codes.
+using TFills = std::map<std::string, std::string>;
+
+// Parses a help source; cross references are resolved to contexts. A fill-in given
+// that the source does not declare is an error.
+TStatus ParseHelpSource(std::string_view source, std::vector<TTopic>& topics, const TFills& fills = {});
 
 // The bytes of the help file for the topics.
 std::string WriteHelpFile(const std::vector<TTopic>& topics);
 
 // Both steps.
-TStatus CompileHelp(std::string_view source, std::string& file);
+TStatus CompileHelp(std::string_view source, std::string& file, const TFills& fills = {});
 
 // A C++ header naming each topic's help context: `hc` and the topic's name, so that
 // the programs take their contexts from the help source, never a copy of its numbers.

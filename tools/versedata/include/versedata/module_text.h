@@ -11,6 +11,10 @@
 
 namespace versedata {
 
+// Whether two names are the same but for the case of their ASCII letters, as a
+// module's names and markup are compared, and file names on a DOS drive.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 // How a module marks its text up (its "SourceType").
 enum class TMarkup { Plain, Osis, Thml, Gbf };
 
