@@ -4,12 +4,13 @@
 # copy of this checkout, and checks them as a user and a Debian maintainer get them:
 # the package's contents, that no installed file reaches 2 MB and every program is
 # stripped, that setup and the verse program are static position-independent
-# programs, that Built-Using is there, that lintian reports on the .dsc and the
-# .changes no error and no warning but initial-upload-closes-no-bugs, and the
-# autopkgtest (debian/tests/logins, the logins of scripts/check-login.py) run on the
-# package unpacked into a scratch root, with a PATH and a profile of the check's own,
-# so that a sorelt30 installed on this machine takes no part. Exits non-zero on any
-# failure.
+# programs, that Built-Using names glibc and Static-Built-Using gcc and ncurses,
+# that both packages are Multi-Arch: foreign, that lintian --pedantic reports on the
+# .dsc and the .changes no error, no warning but initial-upload-closes-no-bugs and no
+# pedantic tag, and the autopkgtest (debian/tests/logins, the logins of
+# scripts/check-login.py) run on the package unpacked into a scratch root, with a
+# PATH and a profile of the check's own, so that a sorelt30 installed on this
+# machine takes no part. Exits non-zero on any failure.
 #
 #   bash scripts/check-package.sh [OUT]
 #
@@ -127,14 +128,28 @@ for f in usr/lib/sorelt30/setup usr/lib/sorelt30/Sorelt30.ex_; do
   if readelf -l "$root/$f" | grep -q INTERP; then bad "/$f is not static"; fi
 done
 
-echo "== Built-Using"
+echo "== Built-Using, Static-Built-Using and Multi-Arch"
+# glibc's licence asks that its source stays available with the static programs;
+# gcc's runtime and ncurses ask nothing of the kind, and are named for rebuilds only.
 built_using=$(dpkg-deb -f "$deb" Built-Using)
-echo "$built_using"
-for source in glibc gcc- ncurses; do
-  case $built_using in
-    *"$source"*" (= "*) ;;
-    *) bad "Built-Using does not name $source" ;;
+static_built_using=$(dpkg-deb -f "$deb" Static-Built-Using)
+echo "Built-Using: $built_using"
+echo "Static-Built-Using: $static_built_using"
+# Whether the field's value $1 names the source $2 with its exact version.
+names() {
+  case ", $1" in
+    *", $2"*" (= "*) return 0 ;;
+    *) return 1 ;;
   esac
+}
+names "$built_using" glibc || bad "Built-Using does not name glibc"
+for source in gcc- ncurses; do
+  names "$static_built_using" "$source" || bad "Static-Built-Using does not name $source"
+  ! names "$built_using" "$source" || bad "Built-Using names $source, whose licence does not ask for it"
+done
+! names "$static_built_using" glibc || bad "Static-Built-Using names glibc, which Built-Using names"
+for f in "$deb" "$sword_deb"; do
+  [ "$(dpkg-deb -f "$f" Multi-Arch)" = foreign ] || bad "$(basename "$f") is not Multi-Arch: foreign"
 done
 
 echo "== lintian"
@@ -142,7 +157,7 @@ echo "== lintian"
 # that line is not part of the report.
 : >"$out/lintian.txt"
 for f in "$dsc" "$changes"; do
-  lintian --display-info "$f" >>"$out/lintian.txt" 2>"$out/lintian.err" || true
+  lintian --pedantic --display-info "$f" >>"$out/lintian.txt" 2>"$out/lintian.err" || true
   grep -v 'running with root privileges' "$out/lintian.err" >>"$out/lintian.txt" || true
 done
 cat "$out/lintian.txt"
@@ -150,7 +165,8 @@ if grep -q '^E: ' "$out/lintian.txt"; then bad "lintian reports errors"; fi
 if grep '^W: ' "$out/lintian.txt" | grep -qv ' initial-upload-closes-no-bugs'; then
   bad "lintian reports warnings"
 fi
-lintian --show-overrides "$changes" 2>/dev/null | grep '^O: ' || true
+if grep -q '^P: ' "$out/lintian.txt"; then bad "lintian reports pedantic tags"; fi
+lintian --pedantic --display-info --show-overrides "$changes" 2>/dev/null | grep '^O: ' || true
 
 echo "== shell syntax of the login hook"
 for sh in dash bash; do
