@@ -5,9 +5,10 @@
 # the package's contents, that no installed file reaches 2 MB and every program is
 # stripped, that setup and the verse program are static position-independent
 # programs, that Built-Using names glibc and Static-Built-Using gcc and ncurses,
-# that both packages are Multi-Arch: foreign, that lintian --pedantic reports on the
-# .dsc and the .changes no error, no warning but initial-upload-closes-no-bugs and no
-# pedantic tag, and the autopkgtest (debian/tests/logins, the logins of
+# that both packages are Multi-Arch: foreign, that their copyright file keeps the
+# legend of bible-kjv's data, that lintian --pedantic reports on the .dsc and the
+# .changes no error, no warning but initial-upload-closes-no-bugs and no pedantic
+# tag, and the autopkgtest (debian/tests/logins, the logins of
 # scripts/check-login.py) run on the package unpacked into a scratch root, with a
 # PATH and a profile of the check's own, so that a sorelt30 installed on this
 # machine takes no part. Exits non-zero on any failure.
@@ -166,7 +167,28 @@ if grep '^W: ' "$out/lintian.txt" | grep -qv ' initial-upload-closes-no-bugs'; t
   bad "lintian reports warnings"
 fi
 if grep -q '^P: ' "$out/lintian.txt"; then bad "lintian reports pedantic tags"; fi
+# An informational tag that the package answers with an override and its reason.
+if grep -q '^I: .* package-contains-documentation-outside-usr-share-doc' "$out/lintian.txt"; then
+  bad "lintian takes verses.txt for documentation, without the override that says what it is"
+fi
 lintian --pedantic --display-info --show-overrides "$changes" 2>/dev/null | grep '^O: ' || true
+
+echo "== the legend of the King James text's data"
+# bible-kjv's data file, whose text the delivered verses are, asks that its legend
+# be kept with any program made from it: the copyright file of each package carries
+# it word for word, as bible-kjv's own copyright gives it (the lines compared
+# without their indents and empty lines, and blanks squeezed).
+lines() {
+  sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^\.\{0,1\}$/d' | tr -s ' \t' ' '
+}
+legend=$(sed -n '1,/-- Chip Chapin/p' /usr/share/doc/bible-kjv/copyright | lines)
+case $legend in
+  *"legend is included"*) ;;
+  *) bad "bible-kjv's copyright has no legend where this check looks for it" ;;
+esac
+for f in "$root/usr/share/doc/sorelt30/copyright" "$root/usr/share/doc/sorelt30-sword/copyright"; do
+  [[ "$(lines <"$f")" == *"$legend"* ]] || bad "/${f#"$root"/} does not carry bible-kjv's legend word for word"
+done
 
 echo "== shell syntax of the login hook"
 for sh in dash bash; do
