@@ -496,15 +496,19 @@ def main():
         login(both, shell, 1)
         cases += 1
 
-    # autoexec not on PATH: nothing, even with a drive in place. (The installed
-    # package always has it on PATH.)
+    # The package removed but not purged: the hook, a conffile, stays, and autoexec
+    # is gone from PATH. Nothing is shown, printed or changed, even for a user with
+    # a drive and under set -eu. (The installed package always has autoexec.)
     if not INSTALLED:
-        gone = make_home("no-autoexec", package_path=False)
-        shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(gone, ".local/share"))
-        before = snapshot(gone)
-        login(gone, BASH, 0)
-        unchanged(gone, before, "a login without autoexec")
-        cases += 1
+        for name, strict in (("removed", False), ("removed-strict", True)):
+            gone = make_home(name, package_path=False, strict=strict)
+            shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(gone, ".local/share"))
+            before = snapshot(gone)
+            for shell in login_shells():
+                login(gone, shell, 0)
+                cases += 1
+            cases += quiet_logins(gone)
+            unchanged(gone, before, "a login with the package removed")
 
     # A start line whose program is missing: quiet, and nothing made.
     missing = make_home("missing-program")
