@@ -11,7 +11,9 @@
 # tag, and the autopkgtest (debian/tests/logins, the logins of
 # scripts/check-login.py) run on the package unpacked into a scratch root, with a
 # PATH and a profile of the check's own, so that a sorelt30 installed on this
-# machine takes no part. Exits non-zero on any failure.
+# machine takes no part; then that same test made to fail, to see that its report
+# shows the terminal's last screen and how each command ended. Exits non-zero on
+# any failure.
 #
 #   bash scripts/check-package.sh [OUT]
 #
@@ -199,6 +201,39 @@ echo "== autopkgtest (debian/tests/logins on the unpacked package)"
 # The test itself, as autopkgtest runs it from the source tree, but on the package
 # unpacked into a scratch root rather than installed on this machine.
 (cd "$out/src" && SORELT_TEST_ROOT="$root" AUTOPKGTEST_TMP="$out" sh debian/tests/logins) || fail=1
+
+echo "== the login check's report of a failure"
+# What a failing autopkgtest tells: the terminal's screen as it cuts off, as the
+# login check's own terminal reads it, and how each command on it ended. The screen
+# first, on fixed bytes; then the test itself, with a tmux that cannot start first on
+# its PATH, which must fail at the tmux window and show that.
+python3 scripts/terminal_screen_test.py >"$out/screen-test.txt" 2>&1 ||
+  { cat "$out/screen-test.txt" >&2; bad "the login check's screen shows other than a terminal"; }
+failing=$out/failing-tmux
+mkdir -p "$failing/bin"
+printf '#!/bin/sh\necho "open terminal failed: not a terminal" >&2\nexit 1\n' >"$failing/bin/tmux"
+chmod +x "$failing/bin/tmux"
+if (cd "$out/src" && PATH="$failing/bin:$PATH" SORELT_TEST_ROOT="$root" AUTOPKGTEST_TMP="$failing" \
+  sh debian/tests/logins) >"$failing/report.txt" 2>&1; then
+  bad "the autopkgtest passed with a tmux that cannot start"
+fi
+# The screen's rows stand between two rules, "  +---...---+".
+screen=$(sed -n '/^  +-*+$/,/^  +-*+$/p' "$failing/report.txt")
+lacks=()
+for want in "new-session .* inside a session ended with status 1 before its shell came up" \
+  "^  the terminal's last screen (80 x 25, " \
+  "^  how the commands on this terminal ended, its own first:" \
+  "^    /bin/bash .*: still running$" \
+  "^    tmux -L .* new-session .*: status 1$"; do
+  grep -q -- "$want" "$failing/report.txt" || lacks+=("$want")
+done
+for want in "^  |open terminal failed: not a terminal *|$" "^  |sorelt-check-status=1 *|$" "^  |READY> *|$"; do
+  grep -q -- "$want" <<<"$screen" || lacks+=("on the screen: $want")
+done
+if [ ${#lacks[@]} -ne 0 ]; then
+  cat "$failing/report.txt" >&2
+  bad "the report of a tmux that cannot start lacks: $(printf '\n  %s' "${lacks[@]}")"
+fi
 
 if [ "$fail" -ne 0 ]; then
   echo "check-package: FAILED" >&2
