@@ -56,8 +56,10 @@ TOOLS = ("sh", "bash", "dash", "tmux", "dirname", "readlink")
 # PATH with the unpacked package before ~/.profile adds the package's usr/bin: the
 # folder of links to TOOLS.
 BASE_PATH = "/usr/bin:/bin" if INSTALLED else os.path.join(WORK, "bin")
-# The socket name of the tmux server that the check starts, its own.
+# The socket name of the tmux server that the check starts, its own, and whether it
+# has started it.
 TMUX_SERVER = "sorelt-check-%d" % os.getpid()
+TMUX_STARTED = False
 PROMPT = b"READY> "
 # The size of every pseudo-terminal of the check.
 ROWS, COLS = 25, 80
@@ -475,7 +477,7 @@ def quiet_logins(home):
 
 
 def main():
-    global NO_PRIVATE_PROFILE
+    global NO_PRIVATE_PROFILE, TMUX_STARTED
     if not INSTALLED:
         NO_PRIVATE_PROFILE = private_profile()
         if NO_PRIVATE_PROFILE:
@@ -533,6 +535,7 @@ def main():
         # of this run's own, so that a run beside this one is never its client.
         nested.append(["tmux", "-L", TMUX_SERVER, "-f", "/dev/null", "new-session",
                        shlex.join(login_argv(BASH, fresh))])
+        TMUX_STARTED = True
     nested_logins(fresh, BASH, nested)
     positions.append(open(ini, "rb").read())
     if positions[-1] == positions[-2]:
@@ -613,11 +616,15 @@ def main():
 
 
 def stop_tmux():
-    """Ends the check's tmux server, which a failed case can leave running."""
+    """Ends the check's tmux server, which a failed case can leave running. The tmux
+    that failed may be one that cannot even do that."""
     tmux = shutil.which("tmux", path=BASE_PATH)
-    if tmux:
-        subprocess.run([tmux, "-L", TMUX_SERVER, "kill-server"], stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+    if tmux and TMUX_STARTED:
+        try:
+            subprocess.run([tmux, "-L", TMUX_SERVER, "kill-server"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        except (OSError, subprocess.SubprocessError):
+            pass
 
 
 if __name__ == "__main__":
