@@ -22,7 +22,8 @@ neither can be, the dash and sh cases are skipped, and the check says so.
 
 Shells run on pseudo-terminals (or without one) with a clean environment. The cases:
 nothing before setup, setup driven with the README's keys, then one verse per login
-session. Exits non-zero, naming the case, on the first failure.
+session. Exits non-zero on the first failure, naming the case, with the terminal's
+last screen and the exit status of each command that case ran there.
 """
 import ctypes
 import fcntl
@@ -39,6 +40,9 @@ import subprocess
 import sys
 import termios
 import time
+import traceback
+
+from terminal_screen import Screen
 
 ROOT = os.path.abspath(sys.argv[1])
 WORK = os.path.abspath(sys.argv[2])
@@ -52,12 +56,23 @@ TOOLS = ("sh", "bash", "dash", "tmux", "dirname", "readlink")
 # PATH with the unpacked package before ~/.profile adds the package's usr/bin: the
 # folder of links to TOOLS.
 BASE_PATH = "/usr/bin:/bin" if INSTALLED else os.path.join(WORK, "bin")
+# The socket name of the tmux server that the check starts, its own, and whether it
+# has started it.
+TMUX_SERVER = "sorelt-check-%d" % os.getpid()
+TMUX_STARTED = False
 PROMPT = b"READY> "
+# The size of every pseudo-terminal of the check.
+ROWS, COLS = 25, 80
 ESCAPES = re.compile(rb"\x1b\[[0-9;?<=>]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b[=>78]")
 
 
 class Failure(Exception):
-    pass
+    """A failed case; `term` is the Pty it ran on, if any, whose screen and statuses
+    the report shows."""
+
+    def __init__(self, message, term=None):
+        super().__init__(message)
+        self.term = term
 
 
 def link_tools():
@@ -216,13 +231,28 @@ def snapshot(home):
     return seen
 
 
+def describe_status(status):
+    """A wait status as a report tells it."""
+    if os.WIFSIGNALED(status):
+        return "killed by signal %d" % os.WTERMSIG(status)
+    return "status %d" % os.waitstatus_to_exitcode(status)
+
+
 class Pty:
+    # The terminal started last, for the report of a fault of the check itself.
+    last = None
+
     def __init__(self, argv, env, cwd):
+        Pty.last = self
         self.out = b""
+        self.screen = Screen(ROWS, COLS)
+        self.name = shlex.join(argv)
+        # The commands run on this terminal besides its own, with their statuses.
+        self.statuses = []
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
                 os.chdir(cwd)
                 os.execve(argv[0], argv, env)
             finally:
@@ -241,6 +271,7 @@ class Pty:
             if not data:
                 return
             self.out += data
+            self.screen.feed(data)
 
     def expect(self, text, timeout=30):
         until = time.monotonic() + timeout
@@ -255,7 +286,7 @@ class Pty:
                 if text not in self.out:
                     break
         raise Failure("waited for %r; the terminal got (from byte %d):\n%r"
-                      % (text, start, self.out[-3000:]))
+                      % (text, start, self.out[-3000:]), self)
 
     def pause(self, seconds):
         self._read(time.monotonic() + seconds)
@@ -279,8 +310,21 @@ class Pty:
                 os.close(self.fd)
                 return os.waitstatus_to_exitcode(self.status)
         os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        raise Failure("did not end; the terminal got:\n%r" % self.out[-3000:])
+        _, self.status = os.waitpid(self.pid, 0)
+        raise Failure("did not end; the terminal got:\n%r" % self.out[-3000:], self)
+
+    def report(self):
+        """The terminal's last screen, then how its own command and those run on it
+        ended."""
+        self._reap()
+        if self.status is None:
+            own = "still running"
+        else:
+            own = describe_status(self.status)
+        lines = [self.screen.report(), "  how the commands on this terminal ended, its own first:",
+                 "    %s: %s" % (self.name, own)]
+        lines += ["    %s: %s" % (command, status) for command, status in self.statuses]
+        return "\n".join(lines)
 
 
 def visible(data):
@@ -302,24 +346,32 @@ def login(home, shell, verses, **extra):
         # wait for one.
         term.expect(PROMPT, timeout=20)
         if b"Holy Verse" in term.out[shown:]:
-            raise Failure("%s -l showed a second verse:\n%r" % (shell, term.out[-3000:]))
+            raise Failure("%s -l showed a second verse:\n%r" % (shell, term.out[-3000:]), term)
     if verses == 0:
         at = term.expect(PROMPT)
         before = visible(term.out[:at])
         if before:
-            raise Failure("%s -l printed before its prompt: %r" % (shell, before))
+            raise Failure("%s -l printed before its prompt: %r" % (shell, before), term)
     term.send(b"exit\r")
     code = term.wait()
     if code != 0:
-        raise Failure("%s -l ended with %d" % (shell, code))
+        raise Failure("%s -l ended with %d" % (shell, code), term)
     if verses == 0 and b"Holy Verse" in term.out:
-        raise Failure("%s -l showed a verse" % shell)
+        raise Failure("%s -l showed a verse" % shell, term)
+
+
+# Typed after each command started inside a session, so that its shell says how the
+# command ended: a command that ends at once (a tmux that cannot start) is told from
+# one whose shell has come up, by its status rather than its parent's prompt.
+STATUS_MARK = "sorelt-check-status"
+STATUS = re.compile(rb"sorelt-check-status=(\d+)")
 
 
 def nested_logins(home, shell, nested):
     """A login that shows its verse, then login shells started inside the session
-    (`bash -l`, `sh -l`, ...), each given as its argv: each comes to its prompt
-    without a verse."""
+    (`bash -l`, `sh -l`, ...), each given as its argv and each inside the one
+    before: each comes to its prompt without a verse, and each ends with status 0 at
+    `exit`."""
     term = Pty(login_argv(shell, home), env_for(home), home)
     term.expect(b"Holy Verse")
     term.pause(0.5)
@@ -328,23 +380,39 @@ def nested_logins(home, shell, nested):
     for argv in nested:
         command = shlex.join(argv)
         shown = len(term.out)
-        term.send(command.encode() + b"\r")
-        # The nested shell's own prompt.
+        term.statuses.append([command, "still running"])
+        term.send(("%s; echo %s=$?\r" % (command, STATUS_MARK)).encode())
+        # The nested shell's own prompt, or the status of a command that ended.
         deadline = time.monotonic() + 30
-        while PROMPT not in term.out[shown:]:
+        while PROMPT not in term.out[shown:] and not STATUS.search(term.out, shown):
             if time.monotonic() > deadline:
-                raise Failure("%s inside a session: no prompt; the terminal got:\n%r" % (command, term.out[-3000:]))
+                raise Failure("%s inside a session: no prompt; the terminal got:\n%r"
+                              % (command, term.out[-3000:]), term)
             term.pause(0.2)
         term.pause(1)
+        ended = STATUS.search(term.out, shown)
+        if ended:
+            term.statuses[-1][1] = "status " + ended.group(1).decode()
+            raise Failure("%s inside a session ended with status %s before its shell came up"
+                          % (command, ended.group(1).decode()), term)
         if b"Holy Verse" in term.out[shown:]:
-            raise Failure("%s inside a session showed a verse:\n%r" % (command, term.out[-3000:]))
-    for _ in nested:
+            raise Failure("%s inside a session showed a verse:\n%r" % (command, term.out[-3000:]), term)
+    for entry in reversed(term.statuses):
+        shown = len(term.out)
         term.send(b"exit\r")
-        term.pause(0.3)
+        deadline = time.monotonic() + 20
+        while not STATUS.search(term.out, shown):
+            if time.monotonic() > deadline:
+                raise Failure("%s inside a session did not end at exit" % entry[0], term)
+            term.pause(0.2)
+        status = STATUS.search(term.out, shown).group(1).decode()
+        entry[1] = "status " + status
+        if status != "0":
+            raise Failure("%s inside a session ended with status %s" % (entry[0], status), term)
     term.send(b"exit\r")
     code = term.wait()
     if code != 0:
-        raise Failure("%s -l with nested logins ended with %d" % (shell, code))
+        raise Failure("%s -l with nested logins ended with %d" % (shell, code), term)
 
 
 def quiet_without_terminal(home, argv, **extra):
@@ -360,7 +428,7 @@ def quiet_on_terminal(home, argv, **extra):
     term = Pty(argv, env_for(home, **extra), home)
     code = term.wait(timeout=30)
     if code != 0 or visible(term.out):
-        raise Failure("%s on a terminal: status %d, output %r" % (" ".join(argv), code, term.out))
+        raise Failure("%s on a terminal: status %d, output %r" % (" ".join(argv), code, term.out), term)
 
 
 def unchanged(home, before, what):
@@ -393,7 +461,7 @@ def run_setup(home):
     term.send(b"\x1bx")
     code = term.wait()
     if code != 0:
-        raise Failure("setup ended with %d" % code)
+        raise Failure("setup ended with %d" % code, term)
 
 
 def quiet_logins(home):
@@ -409,7 +477,7 @@ def quiet_logins(home):
 
 
 def main():
-    global NO_PRIVATE_PROFILE
+    global NO_PRIVATE_PROFILE, TMUX_STARTED
     if not INSTALLED:
         NO_PRIVATE_PROFILE = private_profile()
         if NO_PRIVATE_PROFILE:
@@ -465,8 +533,9 @@ def main():
     if shutil.which("tmux", path=BASE_PATH):
         # A tmux window: its shell is a login shell in a session of its own. A server
         # of this run's own, so that a run beside this one is never its client.
-        nested.append(["tmux", "-L", "sorelt-check-%d" % os.getpid(), "-f", "/dev/null", "new-session",
+        nested.append(["tmux", "-L", TMUX_SERVER, "-f", "/dev/null", "new-session",
                        shlex.join(login_argv(BASH, fresh))])
+        TMUX_STARTED = True
     nested_logins(fresh, BASH, nested)
     positions.append(open(ini, "rb").read())
     if positions[-1] == positions[-2]:
@@ -496,15 +565,19 @@ def main():
         login(both, shell, 1)
         cases += 1
 
-    # autoexec not on PATH: nothing, even with a drive in place. (The installed
-    # package always has it on PATH.)
+    # The package removed but not purged: the hook, a conffile, stays, and autoexec
+    # is gone from PATH. Nothing is shown, printed or changed, even for a user with
+    # a drive and under set -eu. (The installed package always has autoexec.)
     if not INSTALLED:
-        gone = make_home("no-autoexec", package_path=False)
-        shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(gone, ".local/share"))
-        before = snapshot(gone)
-        login(gone, BASH, 0)
-        unchanged(gone, before, "a login without autoexec")
-        cases += 1
+        for name, strict in (("removed", False), ("removed-strict", True)):
+            gone = make_home(name, package_path=False, strict=strict)
+            shutil.copytree(os.path.join(fresh, ".local/share"), os.path.join(gone, ".local/share"))
+            before = snapshot(gone)
+            for shell in login_shells():
+                login(gone, shell, 0)
+                cases += 1
+            cases += quiet_logins(gone)
+            unchanged(gone, before, "a login with the package removed")
 
     # A start line whose program is missing: quiet, and nothing made.
     missing = make_home("missing-program")
@@ -542,9 +615,33 @@ def main():
         print("check-login: %d login cases passed" % cases)
 
 
+def stop_tmux():
+    """Ends the check's tmux server, which a failed case can leave running. The tmux
+    that failed may be one that cannot even do that."""
+    tmux = shutil.which("tmux", path=BASE_PATH)
+    if tmux and TMUX_STARTED:
+        try:
+            subprocess.run([tmux, "-L", TMUX_SERVER, "kill-server"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        except (OSError, subprocess.SubprocessError):
+            pass
+
+
 if __name__ == "__main__":
     try:
         main()
     except (Failure, subprocess.TimeoutExpired) as e:
         print("check-login: FAILED: %s" % e, file=sys.stderr)
+        if isinstance(e, Failure) and e.term is not None:
+            print(e.term.report(), file=sys.stderr)
+        stop_tmux()
+        sys.exit(1)
+    except Exception:
+        # A fault of the check itself (a write to a terminal whose shell has gone):
+        # its traceback, and the terminal it last started.
+        traceback.print_exc()
+        if Pty.last is not None:
+            print("check-login: the last terminal the check started:", file=sys.stderr)
+            print(Pty.last.report(), file=sys.stderr)
+        stop_tmux()
         sys.exit(1)

@@ -4,12 +4,16 @@
 # copy of this checkout, and checks them as a user and a Debian maintainer get them:
 # the package's contents, that no installed file reaches 2 MB and every program is
 # stripped, that setup and the verse program are static position-independent
-# programs, that Built-Using is there, that lintian reports on the .dsc and the
-# .changes no error and no warning but initial-upload-closes-no-bugs, and the
-# autopkgtest (debian/tests/logins, the logins of scripts/check-login.py) run on the
-# package unpacked into a scratch root, with a PATH and a profile of the check's own,
-# so that a sorelt30 installed on this machine takes no part. Exits non-zero on any
-# failure.
+# programs, that Built-Using names glibc and Static-Built-Using gcc and ncurses,
+# that both packages are Multi-Arch: foreign, that their copyright file keeps the
+# legend of bible-kjv's data, that lintian --pedantic reports on the .dsc and the
+# .changes no error, no warning but initial-upload-closes-no-bugs and no pedantic
+# tag, and the autopkgtest (debian/tests/logins, the logins of
+# scripts/check-login.py) run on the package unpacked into a scratch root, with a
+# PATH and a profile of the check's own, so that a sorelt30 installed on this
+# machine takes no part; then that same test made to fail, to see that its report
+# shows the terminal's last screen and how each command ended. Exits non-zero on
+# any failure.
 #
 #   bash scripts/check-package.sh [OUT]
 #
@@ -127,14 +131,28 @@ for f in usr/lib/sorelt30/setup usr/lib/sorelt30/Sorelt30.ex_; do
   if readelf -l "$root/$f" | grep -q INTERP; then bad "/$f is not static"; fi
 done
 
-echo "== Built-Using"
+echo "== Built-Using, Static-Built-Using and Multi-Arch"
+# glibc's licence asks that its source stays available with the static programs;
+# gcc's runtime and ncurses ask nothing of the kind, and are named for rebuilds only.
 built_using=$(dpkg-deb -f "$deb" Built-Using)
-echo "$built_using"
-for source in glibc gcc- ncurses; do
-  case $built_using in
-    *"$source"*" (= "*) ;;
-    *) bad "Built-Using does not name $source" ;;
+static_built_using=$(dpkg-deb -f "$deb" Static-Built-Using)
+echo "Built-Using: $built_using"
+echo "Static-Built-Using: $static_built_using"
+# Whether the field's value $1 names the source $2 with its exact version.
+names() {
+  case ", $1" in
+    *", $2"*" (= "*) return 0 ;;
+    *) return 1 ;;
   esac
+}
+names "$built_using" glibc || bad "Built-Using does not name glibc"
+for source in gcc- ncurses; do
+  names "$static_built_using" "$source" || bad "Static-Built-Using does not name $source"
+  ! names "$built_using" "$source" || bad "Built-Using names $source, whose licence does not ask for it"
+done
+! names "$static_built_using" glibc || bad "Static-Built-Using names glibc, which Built-Using names"
+for f in "$deb" "$sword_deb"; do
+  [ "$(dpkg-deb -f "$f" Multi-Arch)" = foreign ] || bad "$(basename "$f") is not Multi-Arch: foreign"
 done
 
 echo "== lintian"
@@ -142,7 +160,7 @@ echo "== lintian"
 # that line is not part of the report.
 : >"$out/lintian.txt"
 for f in "$dsc" "$changes"; do
-  lintian --display-info "$f" >>"$out/lintian.txt" 2>"$out/lintian.err" || true
+  lintian --pedantic --display-info "$f" >>"$out/lintian.txt" 2>"$out/lintian.err" || true
   grep -v 'running with root privileges' "$out/lintian.err" >>"$out/lintian.txt" || true
 done
 cat "$out/lintian.txt"
@@ -150,7 +168,29 @@ if grep -q '^E: ' "$out/lintian.txt"; then bad "lintian reports errors"; fi
 if grep '^W: ' "$out/lintian.txt" | grep -qv ' initial-upload-closes-no-bugs'; then
   bad "lintian reports warnings"
 fi
-lintian --show-overrides "$changes" 2>/dev/null | grep '^O: ' || true
+if grep -q '^P: ' "$out/lintian.txt"; then bad "lintian reports pedantic tags"; fi
+# An informational tag that the package answers with an override and its reason.
+if grep -q '^I: .* package-contains-documentation-outside-usr-share-doc' "$out/lintian.txt"; then
+  bad "lintian takes verses.txt for documentation, without the override that says what it is"
+fi
+lintian --pedantic --display-info --show-overrides "$changes" 2>/dev/null | grep '^O: ' || true
+
+echo "== the legend of the King James text's data"
+# bible-kjv's data file, whose text the delivered verses are, asks that its legend
+# be kept with any program made from it: the copyright file of each package carries
+# it word for word, as bible-kjv's own copyright gives it (the lines compared
+# without their indents and empty lines, and blanks squeezed).
+lines() {
+  sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^\.\{0,1\}$/d' | tr -s ' \t' ' '
+}
+legend=$(sed -n '1,/-- Chip Chapin/p' /usr/share/doc/bible-kjv/copyright | lines)
+case $legend in
+  *"legend is included"*) ;;
+  *) bad "bible-kjv's copyright has no legend where this check looks for it" ;;
+esac
+for f in "$root/usr/share/doc/sorelt30/copyright" "$root/usr/share/doc/sorelt30-sword/copyright"; do
+  [[ "$(lines <"$f")" == *"$legend"* ]] || bad "/${f#"$root"/} does not carry bible-kjv's legend word for word"
+done
 
 echo "== shell syntax of the login hook"
 for sh in dash bash; do
@@ -161,6 +201,39 @@ echo "== autopkgtest (debian/tests/logins on the unpacked package)"
 # The test itself, as autopkgtest runs it from the source tree, but on the package
 # unpacked into a scratch root rather than installed on this machine.
 (cd "$out/src" && SORELT_TEST_ROOT="$root" AUTOPKGTEST_TMP="$out" sh debian/tests/logins) || fail=1
+
+echo "== the login check's report of a failure"
+# What a failing autopkgtest tells: the terminal's screen as it cuts off, as the
+# login check's own terminal reads it, and how each command on it ended. The screen
+# first, on fixed bytes; then the test itself, with a tmux that cannot start first on
+# its PATH, which must fail at the tmux window and show that.
+python3 scripts/terminal_screen_test.py >"$out/screen-test.txt" 2>&1 ||
+  { cat "$out/screen-test.txt" >&2; bad "the login check's screen shows other than a terminal"; }
+failing=$out/failing-tmux
+mkdir -p "$failing/bin"
+printf '#!/bin/sh\necho "open terminal failed: not a terminal" >&2\nexit 1\n' >"$failing/bin/tmux"
+chmod +x "$failing/bin/tmux"
+if (cd "$out/src" && PATH="$failing/bin:$PATH" SORELT_TEST_ROOT="$root" AUTOPKGTEST_TMP="$failing" \
+  sh debian/tests/logins) >"$failing/report.txt" 2>&1; then
+  bad "the autopkgtest passed with a tmux that cannot start"
+fi
+# The screen's rows stand between two rules, "  +---...---+".
+screen=$(sed -n '/^  +-*+$/,/^  +-*+$/p' "$failing/report.txt")
+lacks=()
+for want in "new-session .* inside a session ended with status 1 before its shell came up" \
+  "^  the terminal's last screen (80 x 25, " \
+  "^  how the commands on this terminal ended, its own first:" \
+  "^    /bin/bash .*: still running$" \
+  "^    tmux -L .* new-session .*: status 1$"; do
+  grep -q -- "$want" "$failing/report.txt" || lacks+=("$want")
+done
+for want in "^  |open terminal failed: not a terminal *|$" "^  |sorelt-check-status=1 *|$" "^  |READY> *|$"; do
+  grep -q -- "$want" <<<"$screen" || lacks+=("on the screen: $want")
+done
+if [ ${#lacks[@]} -ne 0 ]; then
+  cat "$failing/report.txt" >&2
+  bad "the report of a tmux that cannot start lacks: $(printf '\n  %s' "${lacks[@]}")"
+fi
 
 if [ "$fail" -ne 0 ]; then
   echo "check-package: FAILED" >&2
