@@ -72,6 +72,7 @@ usr/lib/sorelt30/setup
 usr/share/doc/sorelt30/README.Debian
 usr/share/doc/sorelt30/changelog.gz
 usr/share/doc/sorelt30/copyright
+usr/share/fish/vendor_conf.d/sorelt30.fish
 usr/share/lintian/overrides/sorelt30
 usr/share/man/man1/Sorelt30.1.gz
 usr/share/man/man1/autoexec.1.gz
@@ -196,6 +197,9 @@ echo "== shell syntax of the login hook"
 for sh in dash bash; do
   $sh -n "$root/etc/profile.d/sorelt30.sh" || bad "$sh rejects the login hook"
 done
+if command -v fish >/dev/null; then
+  fish --no-config -n "$root/usr/share/fish/vendor_conf.d/sorelt30.fish" || bad "fish rejects its login hook"
+fi
 
 echo "== autopkgtest (debian/tests/logins on the unpacked package)"
 # The test itself, as autopkgtest runs it from the source tree, but on the package

@@ -40,9 +40,10 @@ done
 # locales: the sources of the ISO-8859-1 locale the tests make; ncurses-term: the
 # terminal types beyond the common ones (adm3a, wy50, tvi925) that the tests run on.
 # libsword-dev builds sorelt-versedata-sword; the two Bible modules are what its tests read.
-# clang-tidy: scripts/check-tidy.sh, which holds the naming rule.
+# clang-tidy: scripts/check-tidy.sh, which holds the naming rule. zsh, fish: the tests of
+# the login hook for the shells that read no /etc/profile.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux locales ncurses-term
-          libsword-dev sword-text-web sword-text-sparv clang-tidy)
+          libsword-dev sword-text-web sword-text-sparv clang-tidy zsh fish)
 if $package; then
   packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git tmux)
 fi
