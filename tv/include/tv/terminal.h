@@ -74,6 +74,9 @@ class TTerminal {
   // double-click flag) or a resize (evResize, Mouse.Where = new size). Returns false
   // when the time ran out with no event.
   virtual bool GetEvent(TEvent& event, int timeoutMs) = 0;
+  // The Esc key that GetEvent gave last went to no view: a terminal that reads keys
+  // from bytes then takes a letter typed soon after it as Alt with that letter.
+  virtual void EscapeUnused() {}
 };
 
 // The back end for a real terminal (ncursesw). Programs get it unless a test hands the
