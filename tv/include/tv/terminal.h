@@ -68,6 +68,8 @@ class TTerminal {
   // Shows the buffer; only the cells that differ from what is on the terminal are sent.
   virtual void Flush(const TScreenBuffer& screen) = 0;
   // Cursor position in screen cells and whether it is shown, from the next Flush on.
+  // A hidden cursor is still put there, for screen readers that follow it; a position
+  // off the screen leaves it wherever the drawing left it.
   virtual void SetCursor(int x, int y, bool visible) = 0;
   // Waits at most timeoutMs (negative: without limit) for the next input event: a key
   // (evKeyDown), a mouse event (evMouseDown/Up/Move with buttons, position and the
