@@ -1,6 +1,6 @@
 // The terminal input decoder on arbitrary bytes, fed in pieces of varying sizes with
 // timeouts between some of them, as a slow or hostile terminal would send them, in
-// each of its modes.
+// each of its modes, with the Esc keys it gives used by a view or by none.
 #include "fuzz_target.h"
 
 #include <cstddef>
@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     d.SetEightBitCharset(typed);
   }
   if (size > 0 && (data[0] & 0x40)) d.SetMouse(false);
+  // And whether an Esc goes to no view, so that what follows may be its Alt key.
+  const bool escUnused = size > 0 && (data[0] & 0x80);
   std::uint64_t now = 0;
   std::size_t i = 0;
   while (i < size) {
@@ -36,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       d.Timeout(now);
     }
     TEvent e;
+    bool esc = false;
     while (d.Next(e)) {
       if ((e.What & evMouse) && (e.Mouse.Where.x < 0 || e.Mouse.Where.y < 0)) __builtin_trap();
+      esc = e.What == evKeyDown && e.KeyDown.KeyCode == kbEsc;
     }
+    if (esc && escUnused) d.EscapeUnused();
   }
   d.Timeout(now + 100);
   TEvent e;

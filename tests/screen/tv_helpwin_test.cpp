@@ -179,6 +179,29 @@ TEST_F(HelpWindowTest, ScrollsByKeysAndToASelectedReferenceOutOfView) {
   Run(8);
 }
 
+// For a screen reader that follows it, the hidden cursor stands on the selected
+// reference, and on the viewer's first cell when none is in sight.
+TEST_F(HelpWindowTest, TheHiddenCursorRestsOnTheSelectedReference) {
+  auto expectCursor = [&](int column, int row) {
+    EXPECT_EQ(Term->CursorPos.x, ViewX + column);
+    EXPECT_EQ(Term->CursorPos.y, ViewY + row);
+    EXPECT_FALSE(Term->CursorVisible);
+  };
+  Term->PushAction([&] { expectCursor(4, 2); });  // "Second topic"
+  Term->PushKey(kbTab);
+  Term->PushAction([&] { expectCursor(21, 2); });  // "Third"
+  Term->PushKey(kbEsc);
+  Run(0);
+  Term->PushAction([&] { expectCursor(0, 0); });  // "Far away" is out of sight
+  Term->PushKey(kbTab);
+  Term->PushAction([&] { expectCursor(1, 16); });  // "Far away", brought into view
+  Term->PushKey(kbEsc);
+  Run(8);
+  Term->PushAction([&] { expectCursor(0, 0); });  // the no-help topic has none
+  Term->PushKey(kbEsc);
+  Run(1000);
+}
+
 TEST_F(HelpWindowTest, ContextsWithoutATopicAndDamagedFilesShowTheNoHelpTopic) {
   std::string damaged = Compiled();
   damaged.resize(damaged.size() - 3);  // the index is cut short

@@ -13,6 +13,6 @@ inline std::string AllCodesFrame(TFrameEncoder& encoder, uchar attr) {
   shown.Resize(16, 16);
   for (int c = 0; c < 256; ++c) screen.At(c % 16, c / 16) = MakeCell(static_cast<uchar>(c), attr);
   std::string out;
-  encoder.Encode(screen, shown, 0, 0, false, out);
+  encoder.Encode(screen, shown, -1, -1, false, out);  // the cursor left where the cells leave it
   return out;
 }

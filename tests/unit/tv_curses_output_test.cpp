@@ -84,7 +84,7 @@ struct TTerm {
     Shown.Resize(10, 3);
     First = Frame();
   }
-  std::string Frame(int cx = 0, int cy = 0, bool visible = false) {
+  std::string Frame(int cx = -1, int cy = -1, bool visible = false) {
     std::string out;
     Encoder.Encode(Screen, Shown, cx, cy, visible, out);
     return out;
@@ -278,6 +278,22 @@ TEST(CursesOutput, CursorPlacedAndHiddenOnlyWhenThatChanges) {
   EXPECT_EQ(t.Frame(3, 1, false), "\x1b[?25l");
   EXPECT_EQ(t.Frame(3, 1, false), "");
   EXPECT_EQ(t.Frame(20, 1, true), "") << "outside the screen the cursor stays hidden";
+}
+
+// A screen reader reads where the cursor is, shown or not: after the cells, even a
+// hidden one goes back to its place, and only when it is elsewhere.
+TEST(CursesOutput, HiddenCursorRestsInItsPlace) {
+  TTerm t(XtermCaps(true), TColorDepth::Sixteen);
+  EXPECT_EQ(t.Frame(2, 1, false), "\x1b[2;3H");
+  EXPECT_EQ(t.Frame(2, 1, false), "");
+  t.Screen.At(9, 0) = MakeCell('9', 0x07);  // a clock's last digit, far from it
+  EXPECT_EQ(t.Frame(2, 1, false), "\x1b[1;10H9\x1b[2;3H");
+  EXPECT_EQ(t.Frame(3, 1, false), " ") << "the shortest move: the blank sent again";
+  EXPECT_EQ(t.Frame(3, 2, true), "\x1b[3;4H\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(t.Frame(0, 2, false), "\x1b[?25l\r") << "hidden before it moves";
+  t.Screen.At(9, 0) = MakeCell('8', 0x07);
+  EXPECT_EQ(t.Frame(-1, -1, false), "\x1b[1;10H8") << "no place: left where the cells leave it";
+  EXPECT_EQ(t.Frame(10, 0, false), "") << "off the screen: the same";
 }
 
 TEST(CursesOutput, InvalidatedTerminalIsDrawnAgainFromSgr0) {
@@ -500,7 +516,7 @@ TEST(CursesOutput, ScreenSmallerThanTheTerminalLeavesTheRest) {
   small.Resize(2, 1);
   small.At(1, 0) = MakeCell('z', 0x07);
   std::string out;
-  t.Encoder.Encode(small, t.Shown, 0, 0, false, out);
+  t.Encoder.Encode(small, t.Shown, -1, -1, false, out);
   EXPECT_EQ(out, "\x1b[1;2Hz");
   EXPECT_EQ(t.Shown.At(1, 0), MakeCell('z', 0x07));
   EXPECT_EQ(t.Shown.At(5, 2), MakeCell(' ', 0x07));

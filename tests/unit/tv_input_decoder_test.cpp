@@ -219,6 +219,95 @@ const TSplit Splits[] = {
 INSTANTIATE_TEST_SUITE_P(Reads, DecoderSplit, ::testing::ValuesIn(Splits),
                          [](const auto& test) { return std::string(test.param.Name); });
 
+// Esc typed as the first half of an Alt key, on a terminal without Meta: what comes
+// when, and whether the Esc went to a view.
+struct TStep {
+  enum TKind { Bytes, Delay, Unused } Kind;
+  std::uint64_t AtMs = 0;
+  std::string Sent;
+};
+TStep Arrive(std::uint64_t at, std::string bytes) { return {TStep::Bytes, at, std::move(bytes)}; }
+TStep Quiet(std::uint64_t at) { return {TStep::Delay, at, {}}; }  // no byte since: the delay is over
+TStep NoViewUsedIt() { return {TStep::Unused, 0, {}}; }
+
+struct TPrefixCase {
+  const char* Name;
+  std::vector<TStep> Steps;
+  std::vector<TSeen> Expected;
+};
+
+// A lone Esc, given after the delay and left by every view.
+const std::vector<TStep> UnusedEsc = {Arrive(1000, "\x1b"), Quiet(1025), NoViewUsedIt()};
+
+std::vector<TStep> Then(std::vector<TStep> steps, const std::vector<TStep>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
+void PrintTo(const TPrefixCase& c, std::ostream* os) { *os << c.Name; }
+
+class EscapePrefix : public ::testing::TestWithParam<TPrefixCase> {};
+
+TEST_P(EscapePrefix, Arrivals) {
+  TInputDecoder d;
+  d.AddKey("\x1bOQ", kbF2);  // the terminal's own strings take part as well
+  std::vector<TSeen> seen;
+  for (const TStep& step : GetParam().Steps) {
+    if (step.Kind == TStep::Unused) {
+      d.EscapeUnused();
+      continue;
+    }
+    if (step.Kind == TStep::Bytes) d.Feed(step.Sent, step.AtMs);
+    else d.Timeout(step.AtMs);
+    for (const TSeen& e : Drain(d)) seen.push_back(e);
+  }
+  EXPECT_EQ(seen, GetParam().Expected);
+  EXPECT_FALSE(d.Pending());
+}
+
+const TSeen EscKey = Key(kbEsc);
+const TSeen LetterC = Key(0x2E63);
+
+const TPrefixCase PrefixCases[] = {
+    {"LetterAtHumanSpeedIsAlt", Then(UnusedEsc, {Arrive(1400, "c")}), {EscKey, Key(kbAltC, Alt)}},
+    {"CapitalIsTheSameAlt", Then(UnusedEsc, {Arrive(1400, "C")}), {EscKey, Key(kbAltC, Alt)}},
+    {"LetterOneSecondAfterIsStillAlt", Then(UnusedEsc, {Arrive(2000, "x")}), {EscKey, Key(kbAltX, Alt)}},
+    {"LetterAfterMoreThanASecondIsALetter", Then(UnusedEsc, {Arrive(2100, "c")}), {EscKey, LetterC}},
+    {"LetterAfterAnEscAViewUsedIsALetter",
+     {Arrive(1000, "\x1b"), Quiet(1025), Arrive(1400, "c")},
+     {EscKey, LetterC}},
+    {"LoneEscIsEscAndNothingWaits", UnusedEsc, {EscKey}},
+    {"OnlyTheFirstLetterIsAlt",
+     Then(UnusedEsc, {Arrive(1300, "c"), Arrive(1400, "c")}),
+     {EscKey, Key(kbAltC, Alt), LetterC}},
+    {"LettersInOneReadAltThenTyped",
+     Then(UnusedEsc, {Arrive(1300, "cx")}),
+     {EscKey, Key(kbAltC, Alt), Key(0x2D78)}},
+    {"DigitIsADigit", Then(UnusedEsc, {Arrive(1300, "1")}), {EscKey, Key(0x0231)}},
+    {"SplitF1InOneRead", Then(UnusedEsc, {Arrive(1300, "OP")}), {EscKey, Key(kbF1)}},
+    {"SplitF1InTwoReads", Then(UnusedEsc, {Arrive(1300, "O"), Arrive(1310, "P")}), {EscKey, Key(kbF1)}},
+    {"SplitTerminalKey", Then(UnusedEsc, {Arrive(1300, "O"), Arrive(1310, "Q")}), {EscKey, Key(kbF2)}},
+    {"OAloneIsAltO", Then(UnusedEsc, {Arrive(1300, "O"), Quiet(1325)}), {EscKey, Key(kbAltO, Alt)}},
+    {"PAfterTheDelayIsALetter",
+     Then(UnusedEsc, {Arrive(1300, "O"), Quiet(1325), Arrive(1400, "P")}),
+     {EscKey, Key(kbAltO, Alt), Key(0x1950)}},
+    {"OWithWhatMakesNoKeyIsAltOThenTyped",
+     Then(UnusedEsc, {Arrive(1300, "Oz")}),
+     {EscKey, Key(kbAltO, Alt), Key(0x2C7A)}},
+    {"AMouseReportInBetweenEndsIt",
+     Then(UnusedEsc, {Arrive(1200, "\x1b[<0;3;3M"), Arrive(1300, "c")}),
+     {EscKey, Down(2, 2, mbLeftButton), LetterC}},
+    {"TheSecondUnusedEscCounts",
+     Then(UnusedEsc, Then({Arrive(1900, "\x1b"), Quiet(1925), NoViewUsedIt()}, {Arrive(2800, "c")})),
+     {EscKey, EscKey, Key(kbAltC, Alt)}},
+    {"AnEscWithMoreBehindItIsNoPrefix",
+     {Arrive(1000, "\x1b\x1b"), NoViewUsedIt(), Quiet(1025), Arrive(1300, "c")},
+     {EscKey, EscKey, LetterC}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, EscapePrefix, ::testing::ValuesIn(PrefixCases),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
 TEST(InputDecoder, TerminalKeyStringsWinOverTheTable) {
   TInputDecoder d;
   d.AddKey("\x1b[25~", kbF1);

@@ -80,7 +80,7 @@ struct TTerm {
   }
   std::string Frame() {
     std::string out;
-    Encoder.Encode(Screen, Shown, 0, 0, false, out);
+    Encoder.Encode(Screen, Shown, -1, -1, false, out);
     return out;
   }
   // The bytes that put `cp437` at the top left.

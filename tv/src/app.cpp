@@ -281,6 +281,11 @@ void TProgram::HandleEvent(TEvent& event) {
   }
 }
 
+void TProgram::EventError(TEvent& event) {
+  // On a terminal without a Meta key it may be the first half of an Alt key.
+  if (event.What == evKeyDown && event.KeyDown.KeyCode == kbEsc && Terminal) Terminal->EscapeUnused();
+}
+
 void TProgram::Idle() {
   if (StatusLine) StatusLine->Update();
   if (CommandSetChanged) {

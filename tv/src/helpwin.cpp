@@ -58,6 +58,18 @@ void THelpViewer::Draw() {
   const int width = std::max(Size.x, 1);
   const int lines = CurrentTopic->NumLines(width);
   const auto& refs = CurrentTopic->CrossRefList();
+  // The hidden cursor rests on the selected reference, where a screen reader then
+  // reads; with none in sight, on the first cell.
+  TPoint rest{0, 0};
+  if (Selected > 0) {
+    TPoint loc;
+    uchar length = 0;
+    int ref = 0;
+    CurrentTopic->GetCrossRef(Selected - 1, loc, length, ref, width);
+    const TPoint at{loc.x - Delta.x, loc.y - Delta.y};
+    if (GetExtent().Contains(at)) rest = at;
+  }
+  SetCursor(rest.x, rest.y);
   for (int y = 0; y < Size.y; ++y) {
     TDrawBuffer b;
     b.MoveChar(0, ' ', normal, Size.x);

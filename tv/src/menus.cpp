@@ -372,6 +372,8 @@ void TMenuBar::Draw() {
   const TMenuColors colors(*this);
   TDrawBuffer b;
   b.MoveChar(0, ' ', static_cast<uchar>(colors.Normal), Size.x);
+  // The hidden cursor rests on the selected item's text, for a screen reader.
+  TPoint cursor{0, 0};
   int x = 1;
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
     const TMenuItem& p = Menu->Items[i];
@@ -380,12 +382,14 @@ void TMenuBar::Draw() {
     if (x + l < Size.x) {
       bool cur = static_cast<int>(i) == Current;
       ushort color = colors.Item(p.Disabled, cur);
+      if (cur) cursor = {x + 1, 0};
       b.MoveChar(x, ' ', static_cast<uchar>(color), 1);
       b.MoveCStr(x + 1, p.Name, color);
       b.MoveChar(x + l + 1, ' ', static_cast<uchar>(color), 1);
     }
     x += l + 2;
   }
+  SetCursor(cursor.x, cursor.y);
   WriteBuf(0, 0, Size.x, 1, b);
 }
 
@@ -442,6 +446,7 @@ void TMenuBox::Draw() {
     b.MoveBuf(Size.x - 2, &FrameChars[n + 3], static_cast<uchar>(colors.Normal), 2);
   };
   int y = 0;
+  TPoint cursor{0, 0};  // on the selected item's text, as in the bar
   frameLine(0, colors.Normal);
   WriteBuf(0, y++, Size.x, 1, b);
   for (std::size_t i = 0; i < Menu->Items.size(); ++i) {
@@ -450,6 +455,7 @@ void TMenuBox::Draw() {
       frameLine(15, colors.Normal);
     } else {
       ushort color = colors.Item(p.Disabled, static_cast<int>(i) == Current);
+      if (static_cast<int>(i) == Current) cursor = {3, y};
       frameLine(10, color);
       b.MoveCStr(3, p.Name, color);
       if (p.Command == 0) b.PutChar(Size.x - 4, 0x10);
@@ -460,6 +466,7 @@ void TMenuBox::Draw() {
   }
   frameLine(5, colors.Normal);
   WriteBuf(0, y, Size.x, 1, b);
+  SetCursor(cursor.x, cursor.y);
 }
 
 TRect TMenuBox::GetItemRect(int index) {

@@ -18,12 +18,19 @@ void TScreen::Flush() {
     if (!g->Current || !(g->Current->State & sfFocused)) break;
     v = g->Current;
   }
+  // Hidden, it still rests on that view, where a screen reader that follows the cursor
+  // should read: at the view's cursor, else on its first cell.
   bool shown = false;
-  TPoint at;
-  if (v && v != Application && (v->State & sfCursorVis) && v->Exposed() &&
-      v->GetExtent().Contains(v->Cursor)) {
-    at = v->MakeGlobal(v->Cursor);
-    shown = at.x >= 0 && at.y >= 0 && at.x < Buffer.Width && at.y < Buffer.Height;
+  TPoint at{-1, -1};
+  if (v && v != Application && v->Exposed()) {
+    const TRect extent = v->GetExtent();
+    const bool inside = extent.Contains(v->Cursor);
+    const TPoint local = inside ? v->Cursor : TPoint{0, 0};
+    if (extent.Contains(local)) {
+      at = v->MakeGlobal(local);
+      if (at.x < 0 || at.y < 0 || at.x >= Buffer.Width || at.y >= Buffer.Height) at = {-1, -1};
+      else shown = inside && (v->State & sfCursorVis);
+    }
   }
   Terminal->SetCursor(at.x, at.y, shown);
   Terminal->Flush(Buffer);

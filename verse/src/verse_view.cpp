@@ -1,7 +1,10 @@
 #include "verse/verse_view.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+#include "tv/group.h"
 
 const std::string_view ContactEmail = SORELT_CONTACT_EMAIL;
 
@@ -57,6 +60,12 @@ void TVerseView::Draw() {
   constexpr std::uint8_t Cr = 13, Lf = 10;
   TextColor = static_cast<uchar>(GetColor(1));
   const int w = Size.x;
+  // The window has the focus, and so the hidden cursor: it rests where the text starts,
+  // for a screen reader that reads from it.
+  auto restCursor = [&](int x, int y) {
+    if (Owner) Owner->SetCursor(Origin.x + x, Origin.y + y);
+  };
+  restCursor(1, 1);
   if (LoadFailed) {
     TView::Draw();
     auto panelRow = [&](int row, std::string_view text) {
@@ -93,6 +102,7 @@ void TVerseView::Draw() {
   };
   int x = 0;
   int y = 1;
+  bool first = true;
   std::uint8_t shown = ' ';  // a 0 repeats the character before it
   for (std::uint8_t c : VerseText) {
     if (c != 0) shown = c;
@@ -110,6 +120,7 @@ void TVerseView::Draw() {
       putRow();
       rowY = y;
     }
+    if (std::exchange(first, false)) restCursor(x, y);
     row.Write(x, make(shown));
   }
   putRow();

@@ -35,6 +35,8 @@ class TProgram : public TGroup {
   void GetEvent(TEvent& event) override;
   void PutEvent(const TEvent& event) override;
   void HandleEvent(TEvent& event) override;
+  // What no view took of an event; an Esc is told to the terminal.
+  void EventError(TEvent& event) override;
   TPalette* GetPalette() override;
   void ChangeBounds(const TRect& bounds) override;
   virtual void Idle();

@@ -7,6 +7,12 @@
 // an escape sequence, half a UTF-8 character); if no byte follows within
 // EscapeDelayMs, call Timeout(): what is held is then decoded as it stands (a lone ESC
 // is the Esc key).
+//
+// On a terminal without a Meta key Alt is typed as Esc and then the letter, at the
+// pace of a hand: when the Esc key that Next() gave last went to no view, say so with
+// EscapeUnused(), and a letter that arrives within EscapePrefixMs of that Esc is read
+// as Alt with the letter (or, with what follows it within the escape delay, as the key
+// whose sequence the Esc began: a slow link's split F1).
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -18,6 +24,7 @@ class TInputDecoder {
  public:
   static constexpr int EscapeDelayMs = 25;
   static constexpr int DoubleClickMs = 400;
+  static constexpr int EscapePrefixMs = 1000;
 
   TInputDecoder();
 
@@ -40,6 +47,10 @@ class TInputDecoder {
   bool Pending() const { return !Input.empty(); }
 
   bool Next(TEvent& event);
+
+  // The event Next() gave last, when it was a lone Esc, was used by no view. Nothing
+  // else may have been fed or be waiting since.
+  void EscapeUnused();
 
   // Mouse buttons held, as tracked across reports.
   uchar HeldButtons() const { return ButtonsDown; }
@@ -68,6 +79,11 @@ class TInputDecoder {
   uchar Typed[128] = {};
   bool Mouse = true;
   uchar ButtonsDown = 0;
+  std::uint64_t FedMs = 0;   // when the last bytes came
+  bool EscapeGiven = false;  // the event Next() gave last is the Esc key
+  bool PrefixArmed = false;  // a letter fed next may follow that Esc
+  std::uint64_t PrefixFromMs = 0;
+  bool Prefixed = false;  // the ESC that starts Input is that Esc's, put back
   bool HaveLastClick = false;
   std::uint64_t LastClickMs = 0;
   TPoint LastClickAt;

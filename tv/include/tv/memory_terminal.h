@@ -40,6 +40,7 @@ class TMemoryTerminal : public TTerminal {
   void Flush(const TScreenBuffer& screen) override;
   void SetCursor(int x, int y, bool visible) override;
   bool GetEvent(TEvent& event, int timeoutMs) override;
+  void EscapeUnused() override { ++UnusedEscapes; }
 
   // The script.
   void PushKey(ushort keyCode, ushort shiftState = 0);
@@ -70,6 +71,7 @@ class TMemoryTerminal : public TTerminal {
   int Flushes = 0;
   TPoint CursorPos;
   bool CursorVisible = false;
+  int UnusedEscapes = 0;  // Esc keys that went to no view
 
  private:
   struct TStep {

@@ -68,12 +68,17 @@ class TTerminal {
   // Shows the buffer; only the cells that differ from what is on the terminal are sent.
   virtual void Flush(const TScreenBuffer& screen) = 0;
   // Cursor position in screen cells and whether it is shown, from the next Flush on.
+  // A hidden cursor is still put there, for screen readers that follow it; a position
+  // off the screen leaves it wherever the drawing left it.
   virtual void SetCursor(int x, int y, bool visible) = 0;
   // Waits at most timeoutMs (negative: without limit) for the next input event: a key
   // (evKeyDown), a mouse event (evMouseDown/Up/Move with buttons, position and the
   // double-click flag) or a resize (evResize, Mouse.Where = new size). Returns false
   // when the time ran out with no event.
   virtual bool GetEvent(TEvent& event, int timeoutMs) = 0;
+  // The Esc key that GetEvent gave last went to no view: a terminal that reads keys
+  // from bytes then takes a letter typed soon after it as Alt with that letter.
+  virtual void EscapeUnused() {}
 };
 
 // The back end for a real terminal (ncursesw). Programs get it unless a test hands the

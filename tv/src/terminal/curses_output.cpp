@@ -482,12 +482,15 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   }
   FullRedraw = false;
 
-  if (cursorVisible && cursorX >= 0 && cursorY >= 0 && cursorX < w && cursorY < h) {
+  const bool onScreen = cursorX >= 0 && cursorY >= 0 && cursorX < w && cursorY < h;
+  if (cursorVisible && onScreen) {
     MoveTo(cursorX, cursorY, shown.Row(cursorY), out);
     if (CursorOn != 1) out += Caps.Cnorm;
     CursorOn = 1;
   } else {
     if (CursorOn != 0) out += Caps.Civis;
     CursorOn = 0;
+    // Hidden first, so that it is never seen on its way.
+    if (onScreen) MoveTo(cursorX, cursorY, shown.Row(cursorY), out);
   }
 }

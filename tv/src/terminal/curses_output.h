@@ -84,8 +84,9 @@ class TFrameEncoder {
   void Invalidate();
 
   // Appends to `out` the bytes that show `screen` (clipped to `shown`, which has the
-  // terminal's size) and the cursor; `shown` is then what the terminal shows. Cells
-  // of the terminal outside `screen` keep what `shown` has.
+  // terminal's size) and the cursor, moved to its place even when hidden unless that
+  // is off the screen; `shown` is then what the terminal shows. Cells of the terminal
+  // outside `screen` keep what `shown` has.
   void Encode(const TScreenBuffer& screen, TScreenBuffer& shown, int cursorX, int cursorY, bool cursorVisible,
               std::string& out);
 

@@ -44,6 +44,7 @@ class TCursesTerminal final : public TTerminal {
   void Flush(const TScreenBuffer& screen) override;
   void SetCursor(int x, int y, bool visible) override;
   bool GetEvent(TEvent& event, int timeoutMs) override;
+  void EscapeUnused() override { Poll.Decoder().EscapeUnused(); }
 
  private:
   void ReadCapabilities();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "dos/cp437.h"
 
@@ -103,8 +104,22 @@ void TInputDecoder::SetEightBitCharset(const unsigned char (&typed)[128]) {
 }
 
 void TInputDecoder::Feed(std::string_view bytes, std::uint64_t nowMs) {
+  if (bytes.empty()) return;
+  // Only what comes next can follow the unused Esc, and only soon enough.
+  if (std::exchange(PrefixArmed, false) && Input.empty() && IsLetter(static_cast<uchar>(bytes[0])) &&
+      nowMs <= PrefixFromMs + EscapePrefixMs) {
+    Input.push_back(static_cast<char>(Esc));
+    Prefixed = true;
+  }
   Input.append(bytes);
+  FedMs = nowMs;
   Decode(false, nowMs);
+}
+
+void TInputDecoder::EscapeUnused() {
+  PrefixArmed = EscapeGiven && Decoded.empty() && Input.empty();
+  // The Esc came with the last bytes fed: nothing came after it.
+  PrefixFromMs = FedMs;
 }
 
 void TInputDecoder::Timeout(std::uint64_t nowMs) { Decode(true, nowMs); }
@@ -113,6 +128,7 @@ bool TInputDecoder::Next(TEvent& event) {
   if (Decoded.empty()) return false;
   event = Decoded.front();
   Decoded.pop_front();
+  EscapeGiven = event.What == evKeyDown && event.KeyDown.KeyCode == kbEsc;
   return true;
 }
 
@@ -129,7 +145,13 @@ void TInputDecoder::Decode(bool final, std::uint64_t nowMs) {
     uchar b = static_cast<uchar>(Input[0]);
     std::size_t used = 1;
     if (b == Esc) {
+      const std::size_t before = Decoded.size();
       if (DecodeEscape(final, nowMs, used) == TMatch::NeedMore) return;
+      // After an Esc put back, what makes no key is the Alt letter and then as typed.
+      if (std::exchange(Prefixed, false) && Decoded.size() == before) {
+        DecodeByte(static_cast<uchar>(Input[1]), true);
+        used = 2;
+      }
     } else if (b >= 0x80 && EightBit) {
       if (const uchar cp = Typed[b - 0x80]; cp != 0) PushKey(KeyCodeForChar(cp), 0);
     } else if (b >= 0x80) {
