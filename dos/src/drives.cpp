@@ -117,12 +117,12 @@ void WriteHeldWarnings() {
 bool ReadDrivesFile(const std::string& path, std::string& bytes) {
   constexpr std::size_t Limit = 1024 * 1024;  // far more than 26 entries and their comments need
   switch (ReadUserConfigFile(path, Limit, bytes)) {
-    case TConfigRead::crRead: return true;
-    case TConfigRead::crMissing: return false;
-    case TConfigRead::crUnreadable:
+    case TConfigRead::Read: return true;
+    case TConfigRead::Missing: return false;
+    case TConfigRead::Unreadable:
       detail::Warn(PrintableText(path) + ": cannot be read, ignored");
       return false;
-    case TConfigRead::crTooLong:
+    case TConfigRead::TooLong:
       detail::Warn(PrintableText(path) + ": longer than " + std::to_string(Limit) + " bytes, ignored");
       return false;
   }

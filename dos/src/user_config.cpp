@@ -36,7 +36,7 @@ std::string UserConfigFile(std::string_view name) {
 TConfigRead ReadUserConfigFile(const std::string& path, std::size_t limit, std::string& bytes) {
   bytes.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? TConfigRead::crMissing : TConfigRead::crUnreadable;
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? TConfigRead::Missing : TConfigRead::Unreadable;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   char buf[4096];
@@ -50,13 +50,13 @@ TConfigRead ReadUserConfigFile(const std::string& path, std::size_t limit, std::
   close(fd);
   if (!ok) {
     bytes.clear();
-    return TConfigRead::crUnreadable;
+    return TConfigRead::Unreadable;
   }
   if (bytes.size() > limit) {
     bytes.clear();
-    return TConfigRead::crTooLong;
+    return TConfigRead::TooLong;
   }
-  return TConfigRead::crRead;
+  return TConfigRead::Read;
 }
 
 }  // namespace dos

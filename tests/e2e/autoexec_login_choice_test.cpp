@@ -17,6 +17,7 @@
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
 #include "support/readme_profile_line.h"
+#include "support/screen_at_exit.h"
 #include "support/test_files.h"
 
 namespace {
@@ -69,8 +70,8 @@ class LoginChoice : public TDriveFolderTest {
             {"SORELT30_SESSION", ""}};
   }
 
-  // The screen's text once autoexec has ended (with status 0), without blank rows
-  // and trailing blanks; wide, so that a message naming a path stays on its row.
+  // The screen once autoexec has ended (ScreenAtExit); wide, so that a message
+  // naming a path stays on its row.
   std::string Run(const std::vector<std::string>& args, const TEnvList& extra = {}) {
     TPtyOptions o;
     o.Width = 250;
@@ -79,19 +80,7 @@ class LoginChoice : public TDriveFolderTest {
     o.Env = Env();
     o.Env.insert(o.Env.end(), extra.begin(), extra.end());
     o.Cwd = Home.string();
-    std::string error;
-    auto s = TPtySession::Start(o, &error);
-    EXPECT_NE(s, nullptr) << error;
-    if (!s) return "<not started>";
-    EXPECT_TRUE(s->WaitForExit()) << s->ScreenText();
-    EXPECT_EQ(s->ExitCode(), 0);
-    std::string text;
-    for (int y = 0; y < s->Height(); ++y) {
-      std::string r = s->RowText(y);
-      r.erase(r.find_last_not_of(' ') + 1);
-      if (!r.empty()) text += r + "\n";
-    }
-    return text;
+    return ScreenAtExit(o);
   }
 
   THostRun Host(const std::vector<std::string>& argv, const TEnvList& extra = {}) const {

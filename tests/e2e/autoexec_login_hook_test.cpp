@@ -19,6 +19,7 @@
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
 #include "support/readme_profile_line.h"
+#include "support/screen_at_exit.h"
 
 namespace {
 
@@ -56,19 +57,7 @@ class AutoexecHook : public TDriveFolderTest {
   // trailing blanks. No mark of the test's own session reaches it.
   std::string Screen(TPtyOptions o) {
     o.Env.insert(o.Env.begin(), {"SORELT30_SESSION", ""});
-    std::string error;
-    auto s = TPtySession::Start(o, &error);
-    EXPECT_NE(s, nullptr) << error;
-    if (!s) return "<not started>";
-    EXPECT_TRUE(s->WaitForExit()) << s->ScreenText();
-    EXPECT_EQ(s->ExitCode(), 0);
-    std::string text;
-    for (int y = 0; y < s->Height(); ++y) {
-      std::string r = s->RowText(y);
-      r.erase(r.find_last_not_of(' ') + 1);
-      if (!r.empty()) text += r + "\n";
-    }
-    return text;
+    return ScreenAtExit(o);
   }
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr autoexec::TLoginChoice Full = autoexec::TLoginChoice::lcFull;
+constexpr autoexec::TLoginChoice Full = autoexec::TLoginChoice::Full;
 
 // A type that cannot show a full screen is the one silent case that the entry
 // decides; short of descriptors the entry cannot be read at all, which says nothing
@@ -42,15 +42,15 @@ TEST(AutoexecOnce, TheLoginChoiceDecidesBeforeTheTerminalTypeAndTheDrive) {
     TOnceDecision Expected;
   };
   const TCase cases[] = {
-      {TLoginChoice::lcPlain, nullptr, "dumb", "C", TOnceDecision::odPrint},
-      {TLoginChoice::lcPlain, nullptr, "xterm-256color", "C", TOnceDecision::odPrint},
-      {TLoginChoice::lcPlain, nullptr, "dumb", "D", TOnceDecision::odPrint},
-      {TLoginChoice::lcPlain, "1", "dumb", "C", TOnceDecision::odMarked},
-      {TLoginChoice::lcOff, nullptr, "xterm-256color", "C", TOnceDecision::odOff},
-      {TLoginChoice::lcOff, "1", "xterm-256color", "C", TOnceDecision::odMarked},
-      {TLoginChoice::lcFull, nullptr, "xterm-256color", "C", TOnceDecision::odRun},
-      {TLoginChoice::lcFull, nullptr, "dumb", "C", TOnceDecision::odNoFullScreen},
-      {TLoginChoice::lcFull, nullptr, "xterm-256color", "D", TOnceDecision::odNoDrive},
+      {TLoginChoice::Plain, nullptr, "dumb", "C", TOnceDecision::odPrint},
+      {TLoginChoice::Plain, nullptr, "xterm-256color", "C", TOnceDecision::odPrint},
+      {TLoginChoice::Plain, nullptr, "dumb", "D", TOnceDecision::odPrint},
+      {TLoginChoice::Plain, "1", "dumb", "C", TOnceDecision::odMarked},
+      {TLoginChoice::Off, nullptr, "xterm-256color", "C", TOnceDecision::odOff},
+      {TLoginChoice::Off, "1", "xterm-256color", "C", TOnceDecision::odMarked},
+      {TLoginChoice::Full, nullptr, "xterm-256color", "C", TOnceDecision::odRun},
+      {TLoginChoice::Full, nullptr, "dumb", "C", TOnceDecision::odNoFullScreen},
+      {TLoginChoice::Full, nullptr, "xterm-256color", "D", TOnceDecision::odNoDrive},
   };
   for (const TCase& c : cases) {
     dos_test::TTempDrives drives(c.Drives);

@@ -14,10 +14,10 @@ namespace dos {
 std::string UserConfigFile(std::string_view name);
 
 enum class TConfigRead {
-  crRead,        // all its bytes are read
-  crMissing,     // no such file, or no such folder
-  crUnreadable,  // not a file (a folder, a pipe, a device), or a read failed
-  crTooLong,     // longer than the limit
+  Read,        // all its bytes are read
+  Missing,     // no such file, or no such folder
+  Unreadable,  // not a file (a folder, a pipe, a device), or a read failed
+  TooLong,     // longer than the limit
 };
 
 // Reads all of a small settings file. Something other than a file is never

@@ -35,15 +35,15 @@ std::string Quoted(std::string_view text, std::size_t limit = std::string_view::
 
 std::string_view LoginChoiceWord(TLoginChoice choice) {
   switch (choice) {
-    case TLoginChoice::lcFull: return "full";
-    case TLoginChoice::lcPlain: return "plain";
-    case TLoginChoice::lcOff: return "off";
+    case TLoginChoice::Full: return "full";
+    case TLoginChoice::Plain: return "plain";
+    case TLoginChoice::Off: return "off";
   }
   return "full";
 }
 
 bool ParseLoginChoice(std::string_view word, TLoginChoice& choice) {
-  for (TLoginChoice c : {TLoginChoice::lcFull, TLoginChoice::lcPlain, TLoginChoice::lcOff}) {
+  for (TLoginChoice c : {TLoginChoice::Full, TLoginChoice::Plain, TLoginChoice::Off}) {
     if (word == LoginChoiceWord(c)) {
       choice = c;
       return true;
@@ -59,10 +59,10 @@ TLoginChoiceRead ReadLoginChoice() {
   std::string bytes;
   const std::string named = Quoted(path);
   switch (dos::ReadUserConfigFile(path, Limit, bytes)) {
-    case dos::TConfigRead::crMissing: break;
-    case dos::TConfigRead::crUnreadable: read.Problem = named + " cannot be read"; break;
-    case dos::TConfigRead::crTooLong: read.Problem = named + " is too long to hold a choice"; break;
-    case dos::TConfigRead::crRead:
+    case dos::TConfigRead::Missing: break;
+    case dos::TConfigRead::Unreadable: read.Problem = named + " cannot be read"; break;
+    case dos::TConfigRead::TooLong: read.Problem = named + " is too long to hold a choice"; break;
+    case dos::TConfigRead::Read:
       if (!ParseLoginChoice(TrimSpace(bytes), read.Choice))
         read.Problem = named + " holds " + Quoted(TrimSpace(bytes), 40) + ", not full, plain or off";
       break;

@@ -14,8 +14,8 @@ bool SessionMarked() {
 
 TOnceDecision DecideOnce(char letter, TLoginChoice choice) {
   if (SessionMarked()) return TOnceDecision::odMarked;
-  if (choice == TLoginChoice::lcOff) return TOnceDecision::odOff;
-  if (choice == TLoginChoice::lcPlain) return TOnceDecision::odPrint;
+  if (choice == TLoginChoice::Off) return TOnceDecision::odOff;
+  if (choice == TLoginChoice::Plain) return TOnceDecision::odPrint;
   if (!TerminalTypeCanShowFullScreen()) return TOnceDecision::odNoFullScreen;
   if (!dos::DriveFolderPresent(letter)) return TOnceDecision::odNoDrive;
   return TOnceDecision::odRun;

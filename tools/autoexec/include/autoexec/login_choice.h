@@ -10,7 +10,7 @@
 
 namespace autoexec {
 
-enum class TLoginChoice { lcFull, lcPlain, lcOff };
+enum class TLoginChoice { Full, Plain, Off };
 
 // "full", "plain", "off".
 std::string_view LoginChoiceWord(TLoginChoice choice);
@@ -19,7 +19,7 @@ std::string_view LoginChoiceWord(TLoginChoice choice);
 bool ParseLoginChoice(std::string_view word, TLoginChoice& choice);
 
 struct TLoginChoiceRead {
-  TLoginChoice Choice = TLoginChoice::lcFull;
+  TLoginChoice Choice = TLoginChoice::Full;
   // Why the file was not taken, for a message; empty when it was, or there is none.
   // A file that is not taken leaves the full screen, as when there is none.
   std::string Problem;
