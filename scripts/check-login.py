@@ -190,6 +190,15 @@ def env_for(home, **extra):
     return {k: v for k, v in env.items() if v is not None}
 
 
+def readme_profile_line():
+    """The line that README.md tells users to add to ~/.profile: the first line naming
+    autoexec after the words that introduce it."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")) as f:
+        text = f.read()
+    after = text[text.index("line at the end of your login profile"):]
+    return next(line.strip() for line in after.splitlines() if "autoexec" in line and line.startswith("    "))
+
+
 def make_home(name, readme_line=False, package_path=True, strict=False):
     home = os.path.join(WORK, name)
     os.makedirs(home)
@@ -197,7 +206,7 @@ def make_home(name, readme_line=False, package_path=True, strict=False):
         lines = ["# /etc/profile has run the installed hook."]
         if strict:
             # The hook once more, as a first run, under set -eu.
-            lines += ["unset SORELT30_AUTOEXEC_DONE SORELT30_SESSION", "set -eu", '. "%s"' % HOOK, "set +eu"]
+            lines += ["unset SORELT30_SESSION", "set -eu", '. "%s"' % HOOK, "set +eu"]
     else:
         lines = ["# What /etc/profile does with the package installed: its PATH, then its hooks."]
         if package_path:
@@ -208,10 +217,8 @@ def make_home(name, readme_line=False, package_path=True, strict=False):
         if strict:
             lines.append("set +eu")
     if readme_line:
-        # The README's line for an installation into ~/.local.
-        os.makedirs(os.path.join(home, ".local/bin"))
-        shutil.copy2(os.path.join(ROOT, "usr/bin/autoexec"), os.path.join(home, ".local/bin/autoexec"))
-        lines.append('"$HOME/.local/bin/autoexec"')
+        # The README's profile line, as the README has it.
+        lines.append(readme_profile_line())
     lines.append("PS1='%s'" % PROMPT.decode())
     with open(os.path.join(home, ".profile"), "w") as f:
         f.write("\n".join(lines) + "\n")

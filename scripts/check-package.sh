@@ -69,7 +69,7 @@ usr/lib/sorelt30/Sorelt30.dat
 usr/lib/sorelt30/Sorelt30.ex_
 usr/lib/sorelt30/Sorelt30.ini
 usr/lib/sorelt30/setup
-usr/share/doc/sorelt30/README.Debian
+usr/share/doc/sorelt30/README.Debian.gz
 usr/share/doc/sorelt30/changelog.gz
 usr/share/doc/sorelt30/copyright
 usr/share/fish/vendor_conf.d/sorelt30.fish

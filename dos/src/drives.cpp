@@ -1,6 +1,5 @@
 #include "dos/drives.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "dos/cp437.h"
 #include "dos/printable.h"
+#include "dos/user_config.h"
 #include "internal.h"
 
 namespace dos {
@@ -111,56 +111,22 @@ void WriteHeldWarnings() {
   std::fflush(stderr);
 }
 
-// $XDG_CONFIG_HOME/sorelt30/drives, or ~/.config/sorelt30/drives; empty when
-// neither names a folder.
-std::string DrivesFilePath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string config;
-  if (xdg != nullptr && xdg[0] == '/') {
-    config = StripTrailingSlashes(xdg);
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') return {};
-    config = StripTrailingSlashes(home);
-    if (config != "/") config += '/';
-    config += ".config";
-  }
-  return (config == "/" ? "" : config) + "/sorelt30/drives";
-}
-
 // The drive table file's bytes, all of them; false when there is none. A file that
 // cannot be read, or one too long to be a table, is reported and ignored: an entry
-// cut short could name another folder. Something other than a file (a pipe, a
-// folder) is never waited on.
+// cut short could name another folder.
 bool ReadDrivesFile(const std::string& path, std::string& bytes) {
   constexpr std::size_t Limit = 1024 * 1024;  // far more than 26 entries and their comments need
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) detail::Warn(PrintableText(path) + ": cannot be read, ignored");
-    return false;
+  switch (ReadUserConfigFile(path, Limit, bytes)) {
+    case TConfigRead::Read: return true;
+    case TConfigRead::Missing: return false;
+    case TConfigRead::Unreadable:
+      detail::Warn(PrintableText(path) + ": cannot be read, ignored");
+      return false;
+    case TConfigRead::TooLong:
+      detail::Warn(PrintableText(path) + ": longer than " + std::to_string(Limit) + " bytes, ignored");
+      return false;
   }
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  bytes.clear();
-  char buf[4096];
-  while (ok && bytes.size() <= Limit) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  if (!ok) {
-    detail::Warn(PrintableText(path) + ": cannot be read, ignored");
-    return false;
-  }
-  if (bytes.size() > Limit) {
-    detail::Warn(PrintableText(path) + ": longer than " + std::to_string(Limit) + " bytes, ignored");
-    bytes.clear();
-    return false;
-  }
-  return true;
+  return false;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -196,7 +162,7 @@ void ParseTable(TDriveTable& t) {
       table = semi == std::string_view::npos ? std::string_view() : table.substr(semi + 1);
       if (!entry.empty()) AddEntry(t, named, entry, "SORELT_DRIVES");
     }
-  } else if (const std::string file = DrivesFilePath(); !file.empty()) {
+  } else if (const std::string file = UserConfigFile("drives"); !file.empty()) {
     // One entry a line, for a table that a login hook run before the user's own
     // profile must see too.
     std::string bytes;

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "dos/cp437.h"
 #include "dos/dir.h"
@@ -27,6 +29,12 @@ std::string ExtensionOf(std::string_view path) {
   return ext;
 }
 
+// A regular file the host can run.
+bool IsRunnableFile(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
 // Finds the file to run: 0 and its host path, or a DOS error.
 int FindProgram(const std::string& dosPath, std::string& host) {
   if (dosPath.empty()) return deFileNotFound;
@@ -43,9 +51,7 @@ int FindProgram(const std::string& dosPath, std::string& host) {
     if (!r.Exists || r.IsDirectory) continue;
     // A bare name that the host cannot run (a data file, say) must not hide the
     // .COM or .EXE that DOS would have run.
-    struct stat st;
-    if (ExtensionOf(r.DosPath) == ".BAT" || stat(r.HostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        access(r.HostPath.c_str(), X_OK) != 0) {
+    if (ExtensionOf(r.DosPath) == ".BAT" || !IsRunnableFile(r.HostPath)) {
       foundUnrunnable = true;
       continue;
     }
@@ -101,20 +107,11 @@ class TSignalsForChild {
   struct sigaction OldQuit {};
 };
 
-}  // namespace
-
-int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args, int& exitCode) {
-  std::string host;
-  if (int e = FindProgram(dosProgramPath, host)) return e;
-
-  // The current directory as it is kept, also where DOS cannot spell it.
-  TResolvedPath cur;
-  if (int e = ResolvePath(".", cur)) return e;
-  if (!cur.IsDirectory) return dePathNotFound;
-
+// Runs the host program with argv (argv[0] its own path) in the host folder `cwd`,
+// or where the caller stands when empty, and waits for it.
+int StartAndWait(const std::string& host, std::vector<std::string> argStore, const std::string& cwd,
+                 int& exitCode) {
   // Everything the child needs is made before fork: after it only system calls.
-  std::vector<std::string> argStore{host};
-  for (const std::string& a : args) argStore.push_back(Cp437ToUtf8(a));
   std::vector<char*> argv;
   for (std::string& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -130,7 +127,7 @@ int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args
     close(report[0]);
     signals.PrepareChild();
     int code = dePathNotFound;
-    if (chdir(cur.HostPath.c_str()) == 0) {
+    if (cwd.empty() || chdir(cwd.c_str()) == 0) {
       execv(host.c_str(), argv.data());
       code = ExecErrnoToDos(errno);
     }
@@ -163,6 +160,40 @@ int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args
              : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                    : 0;
   return deOk;
+}
+
+}  // namespace
+
+int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args, int& exitCode) {
+  std::string host;
+  if (int e = FindProgram(dosProgramPath, host)) return e;
+
+  // The current directory as it is kept, also where DOS cannot spell it.
+  TResolvedPath cur;
+  if (int e = ResolvePath(".", cur)) return e;
+  if (!cur.IsDirectory) return dePathNotFound;
+
+  std::vector<std::string> argStore{host};
+  for (const std::string& a : args) argStore.push_back(Cp437ToUtf8(a));
+  return StartAndWait(host, std::move(argStore), cur.HostPath, exitCode);
+}
+
+int ExecHostCommand(const std::string& name, const std::vector<std::string>& args, int& exitCode) {
+  const char* path = std::getenv("PATH");
+  if (name.empty() || name.find('/') != std::string::npos || path == nullptr) return deFileNotFound;
+  std::string_view rest = path;
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    const std::string host = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+    if (IsRunnableFile(host)) {
+      std::vector<std::string> argStore{host};
+      argStore.insert(argStore.end(), args.begin(), args.end());
+      return StartAndWait(host, std::move(argStore), std::string(), exitCode);
+    }
+    if (colon == std::string_view::npos) return deFileNotFound;
+    rest.remove_prefix(colon + 1);
+  }
 }
 
 bool InteractiveConsole() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }

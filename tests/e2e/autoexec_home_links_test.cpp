@@ -53,7 +53,6 @@ class AutoexecHomeLinks : public TProgramFolderTest {
              {"XDG_DATA_HOME", ""},
              {"XDG_CONFIG_HOME", ""},
              {"SORELT30_SESSION", ""},
-             {"SORELT30_AUTOEXEC_DONE", ""},
              {"ENV", ""},
              {"PATH", (Base / "bin").string()},
              {"HOOK", SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh"}};

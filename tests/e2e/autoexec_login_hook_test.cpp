@@ -1,8 +1,8 @@
 // What the system's login hook relies on in autoexec: --quiet leaves only the
-// started programs' output on the terminal, and the mark of the login shell makes a
-// second run from that same shell do nothing. Then the hook itself, sourced by an
-// interactive shell on a pseudo-terminal: one verse per login session, silence
-// where no full screen can show, and the programs' own rules for the XDG folders.
+// started programs' output on the terminal, and plain autoexec always runs the file.
+// Then the hook itself, sourced by an interactive shell on a pseudo-terminal: one
+// verse per login session, silence where no full screen can show, and the programs'
+// own rules for the XDG folders; and the README's profile line, as the README has it.
 // The shells read only what the test gives them (PATH, the hook), never the
 // machine's: an autoexec or a login hook installed there takes no part.
 #include <unistd.h>
@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "support/host_command.h"
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
+#include "support/readme_profile_line.h"
+#include "support/screen_at_exit.h"
 
 namespace {
 
@@ -37,11 +40,15 @@ class AutoexecHook : public TDriveFolderTest {
   }
 
   // The screen's text once autoexec has ended, without blank rows and trailing blanks.
-  std::string Run(const std::vector<std::string>& args, const std::string& mark) {
+  std::string Run(const std::vector<std::string>& args,
+                  std::vector<std::pair<std::string, std::string>> env = {}) {
     TPtyOptions o;
     o.Argv = {AUTOEXEC_EXE};
     o.Argv.insert(o.Argv.end(), args.begin(), args.end());
-    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()}, {"SORELT30_AUTOEXEC_DONE", mark}};
+    // No login choice of the user's running the test: the full screen.
+    o.Env = {{"SORELT_DRIVES", "C=" + (Base / "c").string()},
+             {"XDG_CONFIG_HOME", (Base / "config").string()}};
+    o.Env.insert(o.Env.end(), env.begin(), env.end());
     o.Cwd = Base.string();
     return Screen(o);
   }
@@ -49,43 +56,32 @@ class AutoexecHook : public TDriveFolderTest {
   // The screen's text once o.Argv has ended (with status 0), without blank rows and
   // trailing blanks. No mark of the test's own session reaches it.
   std::string Screen(TPtyOptions o) {
-    o.Env.insert(o.Env.begin(), {{"SORELT30_SESSION", ""}, {"SORELT30_AUTOEXEC_DONE", ""}});
-    std::string error;
-    auto s = TPtySession::Start(o, &error);
-    EXPECT_NE(s, nullptr) << error;
-    if (!s) return "<not started>";
-    EXPECT_TRUE(s->WaitForExit()) << s->ScreenText();
-    EXPECT_EQ(s->ExitCode(), 0);
-    std::string text;
-    for (int y = 0; y < s->Height(); ++y) {
-      std::string r = s->RowText(y);
-      r.erase(r.find_last_not_of(' ') + 1);
-      if (!r.empty()) text += r + "\n";
-    }
-    return text;
+    o.Env.insert(o.Env.begin(), {"SORELT30_SESSION", ""});
+    return ScreenAtExit(o);
   }
 };
 
 TEST_F(AutoexecHook, QuietShowsOnlyWhatTheProgramsPrint) {
-  const std::string loud = Run({}, "");
+  const std::string loud = Run({});
   EXPECT_NE(loud.find("Hello"), std::string::npos) << loud;
   EXPECT_NE(loud.find("Bad command or file name"), std::string::npos) << loud;
   EXPECT_NE(loud.find("SAID one"), std::string::npos) << loud;
-  for (const char* option : {"--quiet", "-q"}) EXPECT_EQ(Run({option}, ""), "SAID one\n") << option;
-  EXPECT_EQ(Run({"--quiet", "c:"}, ""), "SAID one\n");
+  for (const char* option : {"--quiet", "-q"}) EXPECT_EQ(Run({option}), "SAID one\n") << option;
+  EXPECT_EQ(Run({"--quiet", "c:"}), "SAID one\n");
   // Options in any order, and "--" before the drive.
-  EXPECT_EQ(Run({"c", "--once", "-q"}, ""), "SAID one\n");
-  EXPECT_EQ(Run({"--quiet", "--", "C:"}, ""), "SAID one\n");
+  EXPECT_EQ(Run({"c", "--once", "-q"}), "SAID one\n");
+  EXPECT_EQ(Run({"--quiet", "--", "C:"}), "SAID one\n");
 }
 
-TEST_F(AutoexecHook, TheLoginShellsMarkStopsASecondRunFromThatShellOnly) {
-  // The session's parent is this test process, which stands for the login shell.
-  const std::string self = std::to_string(getpid());
-  EXPECT_EQ(Run({"--quiet"}, self), "");
-  EXPECT_EQ(Run({}, self), "");
-  // Another shell's mark, or an empty one (how the hook runs it), changes nothing.
-  EXPECT_EQ(Run({"--quiet"}, std::to_string(getpid() + 100000)), "SAID one\n");
-  EXPECT_EQ(Run({"--quiet"}, ""), "SAID one\n");
+TEST_F(AutoexecHook, PlainAutoexecRunsTheFileWhateverTheSessionsMarks) {
+  // The session's parent is this test process, which stands for the login shell
+  // that has shown its verse: the session marked, and the shell's id in the
+  // variable that older hooks left.
+  const std::vector<std::pair<std::string, std::string>> marked = {
+      {"SORELT30_SESSION", "1"}, {"SORELT30_AUTOEXEC_DONE", std::to_string(getpid())}};
+  for (const char* option : {"--quiet", "c:"})
+    EXPECT_NE(Run({option}, marked).find("SAID one"), std::string::npos);
+  EXPECT_EQ(Run({"--once", "--quiet"}, marked), "");
 }
 
 // An interactive shell as the tests start it, and the command line that starts
@@ -126,14 +122,15 @@ class LoginHook : public AutoexecHook {
 
   // `shell -ic SCRIPT` in the home, with autoexec on PATH and only the variables
   // given (empty: removed) on top of a login's usual ones.
+  // `mode` "-c" runs the script in a shell that is not interactive.
   std::string Login(const TShell& shell, const std::string& script,
                     std::vector<std::pair<std::string, std::string>> env = {},
-                    std::vector<std::string> prefix = {}) {
+                    std::vector<std::string> prefix = {}, const char* mode = "-ic") {
     TPtyOptions o;
     o.Argv = prefix;
     o.Argv.push_back(shell.Path);
     o.Argv.insert(o.Argv.end(), shell.Options.begin(), shell.Options.end());
-    o.Argv.insert(o.Argv.end(), {"-ic", script});
+    o.Argv.insert(o.Argv.end(), {mode, script});
     o.Env = {{"HOME", Home.string()},
              {"PATH", Path.string()},
              {"HOOK", Hook},
@@ -150,6 +147,13 @@ class LoginHook : public AutoexecHook {
   void WriteDrivesFile(const fs::path& configHome) {
     fs::create_directories(configHome / "sorelt30");
     std::ofstream(configHome / "sorelt30" / "drives") << "C=" << (Base / "c").string() << "\n";
+  }
+
+  // A stand-in for the verse program's host command: it shows that it ran, and with
+  // which arguments.
+  static void WritePrintCommand(const fs::path& folder) {
+    std::ofstream(folder / "sorelt30") << "#!/bin/sh\necho \"PRINTED $*\"\n";
+    fs::permissions(folder / "sorelt30", fs::perms::owner_exec, fs::perm_options::add);
   }
 
   static int Said(const std::string& screen) {
@@ -194,21 +198,27 @@ TEST_F(LoginHook, OneVersePerLoginSession) {
   WriteDrivesFile(Home / ".config");
   for (const TShell& shell : Shells) {
     // A login shell started inside the session (a tmux window, `bash -l`) runs
-    // the hook again and shows nothing; nor does a profile line run after the hook.
+    // the hook again and shows nothing; nor does `autoexec --once` after the hook.
     // (": " last, so that no shell runs its last command in its own place.)
-    const std::string nested =
-        ". \"$HOOK\"; autoexec --once; autoexec; " + shell.Command() + " -ic '. \"$HOOK\"; autoexec; :'";
+    const std::string nested = ". \"$HOOK\"; autoexec --once; autoexec --once --quiet; " + shell.Command() +
+                               " -ic '. \"$HOOK\"; autoexec --once; :'";
     EXPECT_EQ(Said(Login(shell, nested)), 1) << shell.Path;
     // The session's mark, inherited.
     EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {{"SORELT30_SESSION", "1"}}), "END\n") << shell.Path;
   }
-  // The README's profile line marks the session itself.
-  const std::string line = "command -v autoexec >/dev/null && autoexec --once; export SORELT30_SESSION=1; ";
-  EXPECT_EQ(Said(Login(Sh, line + line + "sh -ic '" + line + "'")), 1);
-  // Without autoexec on PATH the line fails nothing, and so does the hook.
-  for (const std::string& script : {line, std::string(". \"$HOOK\"; ")})
-    EXPECT_EQ(Login(Sh, script + "echo END $?", {{"PATH", PathWithoutAutoexec.string()}}), "END 0\n")
-        << script;
+  // Without autoexec on PATH the hook fails nothing.
+  EXPECT_EQ(Login(Sh, ". \"$HOOK\"; echo END $?", {{"PATH", PathWithoutAutoexec.string()}}), "END 0\n");
+}
+
+TEST_F(LoginHook, AutoexecTypedByHandInALoginShellThatHadItsVerseRunsTheFile) {
+  WriteDrivesFile(Home / ".config");
+  for (const TShell& shell : Shells) {
+    // In the login shell itself, with a hook of older days' mark too, and in a
+    // shell started inside the session.
+    const std::string typed = ". \"$HOOK\"; autoexec; SORELT30_AUTOEXEC_DONE=$$ autoexec; " +
+                              shell.Command() + " -ic 'autoexec; :'";
+    EXPECT_EQ(Said(Login(shell, typed)), 4) << shell.Path;
+  }
 }
 
 TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
@@ -224,6 +234,55 @@ TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
       // Typed by hand, autoexec runs the file whatever the terminal.
       EXPECT_EQ(Said(Login(shell, "autoexec", {}, term)), 1) << shell.Path << " " << term.back();
     }
+  }
+}
+
+TEST_F(LoginHook, TheReadmesProfileLineShowsOneVerseOnlyInAnInteractiveShell) {
+  WriteDrivesFile(Home / ".config");
+  const std::string line = ReadmeProfileLine();
+  ASSERT_NE(line.find("autoexec --once"), std::string::npos) << line;
+  std::ofstream(Home / ".profile") << line << "\n";
+  const std::string profile = ". \"$HOME/.profile\"; ";
+  for (const TShell& shell : Shells) {
+    // A login on a terminal, a login shell started inside it, the line run twice:
+    // one verse, and quiet (no echoed line, no "Bad command or file name").
+    EXPECT_EQ(Login(shell, profile + profile + shell.Command() + " -ic '" + profile + ":'"), "SAID one\n")
+        << shell.Path;
+    // `bash -lc "echo hi"` on a terminal: the profile read by a shell that is not
+    // interactive.
+    EXPECT_EQ(Login(shell, profile + "echo hi", {}, {}, "-c"), "hi\n") << shell.Path;
+    // Once autoexec is removed the line fails nothing.
+    EXPECT_EQ(Login(shell, profile + "echo END $?", {{"PATH", PathWithoutAutoexec.string()}}), "END 0\n")
+        << shell.Path;
+  }
+  // The line autoexec --help shows is the README's.
+  const THostRun help = RunWithoutTerminal({AUTOEXEC_EXE, "--help"});
+  EXPECT_NE(help.Out.find("  " + line + "\n"), std::string::npos) << help.Out;
+}
+
+// The plain choice on a terminal that shows no full screen (a console read by a
+// screen reader): the verse as `sorelt30 --print` prints it, once per login
+// session, and nothing in a shell that is not interactive or has no terminal.
+TEST_F(LoginHook, PlainPrintsTheVerseOncePerSessionWhereNoFullScreenCanShow) {
+  WriteDrivesFile(Home / ".config");
+  WritePrintCommand(Path);
+  fs::create_directories(Home / ".config" / "sorelt30");
+  std::ofstream(Home / ".config" / "sorelt30" / "login") << "plain\n";
+  const std::vector<std::string> dumb = {"/usr/bin/env", "TERM=dumb"};
+  for (const TShell& shell : Shells) {
+    const std::string nested =
+        ". \"$HOOK\"; autoexec --once; " + shell.Command() + " -ic '. \"$HOOK\"; :'; echo END";
+    EXPECT_EQ(Login(shell, nested, {}, dumb), "PRINTED --print\nEND\n") << shell.Path;
+    EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {}, dumb, "-c"), "END\n") << shell.Path;
+    // No terminal: a script's, scp's or rsync's shell.
+    THostOptions o;
+    o.Env = {{"HOME", Home.string()}, {"PATH", Path.string()},  {"HOOK", Hook}, {"TERM", "dumb"},
+             {"XDG_CONFIG_HOME", ""}, {"SORELT30_SESSION", ""}, {"ENV", ""}};
+    std::vector<std::string> argv = {shell.Path};
+    argv.insert(argv.end(), shell.Options.begin(), shell.Options.end());
+    argv.insert(argv.end(), {"-ic", ". \"$HOOK\"; autoexec --once; echo END"});
+    const THostRun r = RunWithoutTerminal(argv, o);
+    EXPECT_EQ(r.Out, "END\n") << shell.Path << r.Err;
   }
 }
 
@@ -249,7 +308,7 @@ void AutoexecQuietTable::CheckToldOnce(const std::vector<std::string>& argv) {
   TPtyOptions o;
   o.Argv = argv;
   o.Env = {{"SORELT_DRIVES", "C=" + Drive.string() + ";Q=relative"},
-           {"SORELT30_AUTOEXEC_DONE", ""},
+           {"XDG_CONFIG_HOME", (Base / "config").string()},
            {"SORELT30_SESSION", ""}};
   o.Cwd = Base.string();
   std::string error;

@@ -28,6 +28,12 @@ namespace dos {
 // While the program runs, Ctrl+C and Ctrl+\ reach the program only, not the caller.
 int Exec(const std::string& dosProgramPath, const std::vector<std::string>& args, int& exitCode);
 
+// Runs a host command by its name, found through PATH as a shell finds it (an
+// empty entry is the current folder; the first regular file the host can run is
+// taken), with the arguments as given, in the current folder. Returns and reports
+// as Exec: deFileNotFound when no folder of PATH has it, or PATH is not set.
+int ExecHostCommand(const std::string& name, const std::vector<std::string>& args, int& exitCode);
+
 // Whether standard input and standard output are both a terminal: only then is
 // there a user for an interactive program.
 bool InteractiveConsole();

@@ -3,60 +3,94 @@
 // Without a terminal on standard input and output it does nothing, so a graphical or
 // scripted login never waits on it. With --quiet it prints nothing of its own (echoed
 // lines, ECHO texts, errors): the system's login hook runs it so for every user, and
-// only the programs the file starts may show anything. With --once it runs the file
-// only once per login session, and stays silent where no full-screen program can
-// run (session.h). The batch rules are in batch.h.
-#include <unistd.h>
-
+// only the programs the file starts may show anything. With --once it does what the
+// reader chose for a login (login_choice.h), only once per login session, and stays
+// silent where that cannot show (session.h). The batch rules are in batch.h.
+// `autoexec --set-login CHOICE` keeps the choice, for sorelt30-setup --login.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "autoexec/batch.h"
+#include "autoexec/login_choice.h"
 #include "autoexec/session.h"
 #include "dos/cp437.h"
 #include "dos/drives.h"
+#include "dos/errors.h"
 #include "dos/exec.h"
 #include "tool_info/help_version.h"
 
 namespace {
 
-constexpr char Usage[] = "usage: autoexec [--quiet] [--once] [DRIVE]\n";
+constexpr char Usage[] =
+    "usage: autoexec [--quiet] [--once] [DRIVE]\n"
+    "       autoexec --set-login full|plain|off\n";
 
 constexpr char Help[] =
     "Usage: autoexec [--quiet] [--once] [DRIVE]\n"
+    "       autoexec --set-login full|plain|off\n"
     "Runs DRIVE:\\AutoExec.bat (C:\\AutoExec.bat without DRIVE), as DOS does at every\n"
     "start, so that a login shows the verse of Sorelt30. Does nothing without a\n"
-    "terminal.\n"
+    "terminal; without --once it always runs the file.\n"
     "\n"
     "  -q, --quiet   print nothing of its own: no echoed lines, ECHO texts or errors\n"
-    "      --once    run the file only when this login session has not had its verse\n"
-    "                (SORELT30_SESSION not set); nothing at all where TERM cannot show\n"
-    "                a full-screen program, or where the drive is missing\n"
+    "      --once    once per login session (SORELT30_SESSION not set), as the login\n"
+    "                choice says: full runs the file where TERM can show a full\n"
+    "                screen and the drive is there; plain runs `sorelt30 --print`,\n"
+    "                found through PATH; off does nothing\n"
+    "      --set-login CHOICE  keep the login choice (full when none is kept)\n"
     "      --help    show this help and exit\n"
     "      --version show the version and exit\n"
     "\n"
-    "The line for ~/.profile, safe also once autoexec is removed:\n"
-    "  command -v autoexec >/dev/null && autoexec --once; export SORELT30_SESSION=1\n"
+    "The line for ~/.profile, for an interactive shell on a terminal:\n"
+    "  case $- in *i*) [ -t 0 ] && [ -t 1 ] && command -v autoexec >/dev/null && autoexec --once --quiet; "
+    "export SORELT30_SESSION=1 ;; esac\n"
     "\n"
-    "Exit status: 0, also when there is no batch file; 1 for an invalid drive or a\n"
-    "batch file that cannot be read; 2 for bad arguments.\n"
+    "Exit status: 0, also when there is no batch file; 1 for an invalid drive, a\n"
+    "batch file that cannot be read, or a choice not kept; 2 for bad arguments.\n"
     "See autoexec(1).\n";
 
-// The system's login hook runs the batch file itself and then leaves the login
-// shell's process id in this variable. A user's own profile line, run by that same
-// shell, then does nothing, so a login shows one verse, not two; a run from any
-// other shell is not affected.
-bool LoginShellRanItAlready() {
-  const char* mark = std::getenv("SORELT30_AUTOEXEC_DONE");
-  return mark != nullptr && *mark != '\0' && std::string(mark) == std::to_string(getppid());
+void Complain(const std::string& text) {
+  std::fprintf(stderr, "autoexec: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// The plain choice: the verse as the verse program's own command prints it. It is
+// given nothing but --print, so that its output is all a screen reader hears.
+int PrintVerse(bool quiet) {
+  int exitCode = 0;
+  const int e = dos::ExecHostCommand("sorelt30", {"--print"}, exitCode);
+  if (e != dos::deOk && !quiet)
+    Complain(e == dos::deFileNotFound ? "no sorelt30 command on PATH"
+                                      : std::string("cannot run sorelt30: ") + dos::DosErrorText(e));
+  return 0;
+}
+
+int SetLogin(const char* word) {
+  autoexec::TLoginChoice choice;
+  if (!autoexec::ParseLoginChoice(word, choice)) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  if (const std::string failed = autoexec::WriteLoginChoice(choice); !failed.empty()) {
+    Complain(failed);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const int status = tools::AnswerHelpOrVersion(argc, argv, "autoexec", Help); status >= 0) return status;
+  if (argc >= 2 && std::strcmp(argv[1], "--set-login") == 0) {
+    if (argc != 3) {
+      std::fputs(Usage, stderr);
+      return 2;
+    }
+    return SetLogin(argv[2]);
+  }
   char letter = 'C';
   bool quiet = false;
   bool once = false;
@@ -81,9 +115,13 @@ int main(int argc, char** argv) {
   // The programs the file starts read the table again and tell its warnings.
   if (quiet) dos::LoadDriveTableQuietly();
   if (once) {
-    if (autoexec::DecideOnce(letter) != autoexec::TOnceDecision::odRun) return 0;
-  } else if (LoginShellRanItAlready()) {
-    return 0;
+    const autoexec::TLoginChoiceRead read = autoexec::ReadLoginChoice();
+    if (!read.Problem.empty() && !quiet) Complain(read.Problem + "; the login shows the full screen");
+    switch (autoexec::DecideOnce(letter, read.Choice)) {
+      case autoexec::TOnceDecision::odRun: break;
+      case autoexec::TOnceDecision::odPrint: return PrintVerse(quiet);
+      default: return 0;
+    }
   }
   autoexec::TConsole console;
   console.WriteLine = [quiet](std::string_view cp437) {

@@ -10,6 +10,8 @@
 // screen windows, `bash -l`, `sh -l`; a new login starts with a clean environment
 // and so without it.
 
+#include "autoexec/login_choice.h"
+
 namespace autoexec {
 
 constexpr char SessionMarkVariable[] = "SORELT30_SESSION";
@@ -19,15 +21,18 @@ bool SessionMarked();
 
 enum class TOnceDecision {
   odRun,           // run the start-up file
+  odPrint,         // print the verse as text: the reader chose plain
   odMarked,        // this session has had its verse
+  odOff,           // the reader chose no verse at login
   odNoFullScreen,  // TERM cannot show a full-screen program: stay silent
   odNoDrive,       // the drive, or its folder, is missing: nothing to run
 };
 
-// Whether `autoexec --once` runs drive `letter`'s start-up file, in this order:
-// the session's mark, the terminal type, the drive. It asks the drive table with
-// the programs' own rules (SORELT_DRIVES, the drives file, an XDG folder only when
-// its value starts with "/") and never makes the default drive C's folder.
-TOnceDecision DecideOnce(char letter);
+// What `autoexec --once` does for drive `letter`, in this order: the session's
+// mark, the reader's choice (plain prints wherever there is a terminal, TERM aside),
+// the terminal type, the drive. It asks the drive table with the programs' own
+// rules (SORELT_DRIVES, the drives file, an XDG folder only when its value starts
+// with "/") and never makes the default drive C's folder.
+TOnceDecision DecideOnce(char letter, TLoginChoice choice);
 
 }  // namespace autoexec

@@ -1,0 +1,26 @@
+#pragma once
+// What a host command run on a pseudo-terminal left on the screen, for the tests of
+// what a login prints.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/pty_harness.h"
+
+// The screen's text once o.Argv has ended with status 0: its rows without trailing
+// blanks, blank rows left out.
+inline std::string ScreenAtExit(const TPtyOptions& o) {
+  std::string error;
+  auto s = TPtySession::Start(o, &error);
+  EXPECT_NE(s, nullptr) << error;
+  if (!s) return "<not started>";
+  EXPECT_TRUE(s->WaitForExit()) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 0);
+  std::string text;
+  for (int y = 0; y < s->Height(); ++y) {
+    std::string r = s->RowText(y);
+    r.erase(r.find_last_not_of(' ') + 1);
+    if (!r.empty()) text += r + "\n";
+  }
+  return text;
+}
