@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "dos/runerror.h"
+#include "rotation/verse_rotation.h"
+#include "verse/settings_file.h"
+
 const std::string_view ContactEmail = SORELT_CONTACT_EMAIL;
 
 TVerseView::TVerseView(const TRect& bounds) : TView(bounds) {
@@ -114,4 +118,25 @@ void TVerseView::Draw() {
   }
   putRow();
   putBlankRows(Size.y);
+}
+
+void TVerseView::LoadVerse() {
+  const TRotationStep step = TakeNextVerse(VerseText, [](std::string_view) { return true; });
+  // The boxes come once the folder is unlocked.
+  switch (step.Kind) {
+    case TRotationStep::NoSettings: FileNotFoundMessage(SettingsFileName); break;
+    case TRotationStep::Fault: dos::RunError(step.Error, step.FaultName); break;
+    case TRotationStep::NoData:
+      FileNotFoundMessage(DataFileName);
+      LoadFailed = true;
+      break;
+    case TRotationStep::NoTerminator:
+      FileErrorMessage(DataFileName);
+      LoadFailed = true;
+      break;
+    case TRotationStep::NotStored: FileErrorMessage(SettingsFileName); break;
+    case TRotationStep::NoPosition:
+    case TRotationStep::Undelivered:
+    case TRotationStep::Moved: break;
+  }
 }

@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/verse_record.h"
 #include "tv/view.h"
 
 // Shown on the failure panel, after "Please contact W.F.N. at :".
 extern const std::string_view ContactEmail;
 
-constexpr int VerseTextSize = 500;
+constexpr int VerseTextSize = VerseWindowSize;
 
 class TVerseView : public TView {
  public:
