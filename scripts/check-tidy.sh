@@ -72,7 +72,7 @@ printf '#!/bin/sh\nexec clang-tidy --config-file=%q "$@"\n' "$dir/tidy/clang-tid
 chmod +x "$dir/tidy/clang-tidy"
 
 # Our headers only: not the system's, the test framework's or the build folders'.
-filter="^$root/(bench|dos|formats|installer|shared|tests|tools|tv|verse)/"
+filter="^$root/(bench|dos|formats|installer|rotation|shared|tests|tools|tv|verse)/"
 # run-clang-tidy colours its output and echoes each command line; both are left out.
 run() {
   run-clang-tidy -quiet -j "$jobs" -p "$dir/tidy" -clang-tidy-binary="$dir/tidy/clang-tidy" \

@@ -173,24 +173,6 @@ int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, b
   return deOk;
 }
 
-// A write to a pipe whose reader has gone fails with EPIPE, without the signal that
-// would end the program: the signal is held back for the write and taken away.
-ssize_t WriteWithoutPipeSignal(int fd, const void* buf, std::size_t count) {
-  sigset_t pipeSignal, saved, pending;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
-  const bool wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-  const ssize_t n = write(fd, buf, count);
-  const int error = errno;
-  if (n < 0 && error == EPIPE && !wasPending) {
-    const timespec now{};
-    sigtimedwait(&pipeSignal, nullptr, &now);
-  }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  errno = error;
-  return n;
-}
 }  // namespace
 
 TFile::~TFile() { Release(); }
@@ -458,8 +440,8 @@ std::size_t TFile::BlockWrite(const void* buf, std::size_t count) {
   const auto* p = static_cast<const unsigned char*>(buf);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n =
-        Stream ? WriteWithoutPipeSignal(Fd, p + done, count - done) : write(Fd, p + done, count - done);
+    const ssize_t n = Stream ? detail::WriteWithoutPipeSignal(Fd, p + done, count - done)
+                             : write(Fd, p + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // Out of room is a short count; anything else is a fault.
@@ -485,5 +467,28 @@ int ReplaceFile(std::string_view path, std::string_view content, TClosedFolder c
   f.BlockWrite(content.data(), content.size());  // a short write makes Close refuse
   return f.Close();
 }
+
+namespace detail {
+
+// A write to a pipe whose reader has gone fails with EPIPE, without the signal that
+// would end the program: the signal is held back for the write and taken away.
+ssize_t WriteWithoutPipeSignal(int fd, const void* buf, std::size_t count) {
+  sigset_t pipeSignal, saved, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+  const bool wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t n = write(fd, buf, count);
+  const int error = errno;
+  if (n < 0 && error == EPIPE && !wasPending) {
+    const timespec now{};
+    sigtimedwait(&pipeSignal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  errno = error;
+  return n;
+}
+
+}  // namespace detail
 
 }  // namespace dos

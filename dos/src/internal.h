@@ -2,7 +2,9 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +74,10 @@ mode_t CreationMode(std::string_view cp437Name);
 
 // Writes past a file-size limit must give a short count, not kill the process.
 void IgnoreFileSizeSignal();
+
+// A write to a pipe whose reader has gone fails with EPIPE, without the signal that
+// would end the program.
+ssize_t WriteWithoutPipeSignal(int fd, const void* buf, std::size_t count);
 
 // The hidden, system and archive bits kept in an extended attribute.
 constexpr const char* AttrXattr = "user.sorelt30.dosattr";

@@ -106,6 +106,16 @@ TLocaleCharset LocaleCharset(const char* name) {
   return cs;
 }
 
+bool AppendInCharset(std::string& out, unsigned char cp437, const TLocaleCharset& charset) {
+  if (charset.Utf8) {
+    AppendUtf8(out, Cp437ToUnicode(cp437));
+    return true;
+  }
+  if (charset.Text[cp437].empty()) return false;
+  out += charset.Text[cp437];
+  return true;
+}
+
 char AsciiForm(unsigned char cp437) { return AsciiForms[cp437]; }
 
 }  // namespace dos

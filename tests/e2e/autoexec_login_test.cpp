@@ -56,10 +56,10 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
   const fs::path dist = prefix / "lib/sorelt30";
   for (const char* name : {"setup", "Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
     EXPECT_TRUE(fs::is_regular_file(dist / name)) << name;
-  for (const char* name : {"autoexec", "sorelt30-setup", "sorelt-versedata", "sorelt-helpc"})
+  for (const char* name : {"sorelt30", "autoexec", "sorelt30-setup", "sorelt-versedata", "sorelt-helpc"})
     EXPECT_EQ(access((prefix / "bin" / name).c_str(), X_OK), 0) << name;
   for (const char* name :
-       {"autoexec.1", "sorelt30-setup.1", "Sorelt30.1", "sorelt-versedata.1", "sorelt-helpc.1"})
+       {"autoexec.1", "sorelt30-setup.1", "sorelt30.1", "sorelt-versedata.1", "sorelt-helpc.1"})
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1" / name)) << name;
   for (const auto& e : fs::directory_iterator(prefix / "bin"))
     EXPECT_EQ(e.path().filename().string().find("Sorelt30"), std::string::npos) << e.path();

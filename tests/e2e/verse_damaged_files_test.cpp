@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/verse_data.h"
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
 #include "support/test_files.h"
 #include "support/verse_bytes.h"
-#include "verse/scramble.h"
 
 namespace fs = std::filesystem;
 

@@ -17,9 +17,9 @@
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "formats/verse_record.h"
 #include "fuzz_drive.h"
 #include "verse/settings_file.h"
-#include "verse/verse_rotation.h"
 
 namespace {
 

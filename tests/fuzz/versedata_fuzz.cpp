@@ -1,7 +1,8 @@
 // The verse loader on arbitrary data files and stored positions: the first two input
 // bytes are the stored position (little-endian, written in ten digits), the rest is
 // the data file. Whatever the bytes, the shown text holds no terminator, ends in
-// blanks, and the position stored for the next start is one the next start can use.
+// blanks, the position stored for the next start is one the next start can use, and
+// the verse shown last is found again from it.
 #include "fuzz_target.h"
 
 #include <stdlib.h>
@@ -18,8 +19,10 @@
 
 #include "dos/dir.h"
 #include "dos/drives.h"
+#include "formats/verse_data.h"
+#include "formats/verse_record.h"
 #include "fuzz_drive.h"
-#include "verse/verse_rotation.h"
+#include "rotation/verse_rotation.h"
 #include "verse/verse_view.h"
 
 namespace {
@@ -73,5 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // d is where the terminator stood at the earliest, 500 at the latest.
   if (next != 0 && (next < position + d || next > position + 500 || next >= static_cast<int>(file.size())))
     __builtin_trap();
+  // The verse shown last, asked for again, is the one just shown, when the stored
+  // position stood where a record starts (a position inside one showed its rest).
+  const bool atRecord =
+      position == 0 || DecodeStoredByte(static_cast<std::uint8_t>(file[position - 1])) == VerseRecordTerminator;
+  if (next != 0 && atRecord) {
+    const TRotationStep again = FindLastVerse();
+    if (again.Kind != TRotationStep::Moved || again.Record != view.Record) __builtin_trap();
+  }
   return 0;
 }

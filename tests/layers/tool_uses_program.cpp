@@ -1,7 +1,8 @@
-// A probe of the layer check: a build tool may not reach the verse program's code.
-#include "verse/verse_rotation.h"
+// A probe of the layer check: a build tool or host command may not reach the verse
+// program's code, only the rotation and the formats below it.
+#include "verse/verse_view.h"
 
 #include <cstddef>
 
 extern const std::size_t LayerProbeSize;
-const std::size_t LayerProbeSize = sizeof(&ParseVersePosition);
+const std::size_t LayerProbeSize = sizeof(TVerseView);

@@ -12,12 +12,12 @@
 #include <set>
 #include <string>
 
+#include "formats/verse_data.h"
 #include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/test_files.h"
 #include "support/verse_boxes.h"
 #include "support/verse_bytes.h"
-#include "verse/scramble.h"
 #include "verse/verse_view.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "dos/dir.h"
+#include "formats/verse_record.h"
 #include "support/app_fixture.h"
 #include "support/dos_temp_drives.h"
 #include "support/verse_boxes.h"
 #include "verse/settings_file.h"
-#include "verse/verse_rotation.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "dos/dir.h"
 #include "dos/paths.h"
+#include "formats/verse_data.h"
 #include "shared/banner.h"
 #include "support/app_fixture.h"
 #include "support/banner_app.h"
@@ -26,7 +27,6 @@
 #include "tv/memory_terminal.h"
 #include "tv/screen.h"
 #include "tv/window.h"
-#include "verse/scramble.h"
 #include "verse/verse_view.h"
 
 namespace fs = std::filesystem;

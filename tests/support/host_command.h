@@ -69,6 +69,8 @@ enum class TStandardOutput { Pipe, Closed, DevFull, BrokenPipe };
 struct THostOptions {
   // Set over the test's own environment for the command.
   std::vector<std::pair<std::string, std::string>> Env;
+  // Left out of the command's environment (TERM, HOME, ...).
+  std::vector<std::string> Unset;
   TStandardOutput Output = TStandardOutput::Pipe;
 };
 
@@ -88,6 +90,7 @@ inline THostRun RunWithoutTerminal(const std::vector<std::string>& args, const T
     const std::string entry = *e;
     bool replaced = false;
     for (const auto& [name, value] : options.Env) replaced = replaced || entry.starts_with(name + "=");
+    for (const std::string& name : options.Unset) replaced = replaced || entry.starts_with(name + "=");
     if (!replaced) env.push_back(entry);
   }
   for (const auto& [name, value] : options.Env) env.push_back(name + "=" + value);

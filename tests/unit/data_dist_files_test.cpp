@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/verse_data.h"
 #include "support/palette_bytes.h"
-#include "verse/scramble.h"
 #include "versedata/versedata.h"
 
 namespace {

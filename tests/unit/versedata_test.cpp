@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dos/locale_charset.h"
+#include "formats/verse_data.h"
 #include "support/test_locales.h"
-#include "verse/scramble.h"
 #include "versedata/versedata.h"
 
 using namespace versedata;

@@ -5,6 +5,7 @@
 #include "dos/cp437.h"
 #include "dos/drives.h"
 #include "dos/hostlimits.h"
+#include "rotation/plain_verse.h"
 #include "verse/program_start.h"
 #include "verse/verse_app.h"
 
@@ -17,7 +18,12 @@ int main(int argc, char* argv[]) {
   EnterProgramDirectory(argument);
   TVerseApp app;
   app.Run();
+  const std::string unseen = app.UnseenVerse();
   app.Done();
   ReturnToStartDirectory();
+  // On a screen too small for it the verse goes on after the shell's screen is back,
+  // so the next prompt stands under it. What cannot be written is not the
+  // program's failure: it showed what fitted.
+  if (!unseen.empty()) PrintVerse(unseen);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "verse/color_dialog.h"
 #include "verse/help_contexts.h"
 #include "verse/verse_palettes.h"
+#include "verse/verse_view.h"
 #include "verse/verse_window.h"
 
 bool HelpActive = false;
@@ -97,7 +98,13 @@ void TVerseApp::InsertVerseWindow() {
   const TRect bounds = VerseWindowBounds(Size);
   if (!(w->GetBounds() == bounds)) w->ChangeBounds(bounds);
   w->HelpCtx = hcVerseWindow;
-  Desktop->Insert(std::move(w));
+  VerseWindow = Desktop->Insert(std::move(w));
+}
+
+std::string TVerseApp::UnseenVerse() const {
+  return VerseWindow != nullptr && VerseWindow->VerseView() != nullptr
+             ? VerseWindow->VerseView()->UnseenRecord()
+             : std::string();
 }
 
 void TVerseApp::InitMenuBar() {

@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "dos/runerror.h"
+#include "rotation/verse_rotation.h"
 #include "tv/group.h"
+#include "verse/settings_file.h"
 
 const std::string_view ContactEmail = SORELT_CONTACT_EMAIL;
 
@@ -57,7 +60,6 @@ class TVerseRow {
 }  // namespace
 
 void TVerseView::Draw() {
-  constexpr std::uint8_t Cr = 13, Lf = 10;
   TextColor = static_cast<uchar>(GetColor(1));
   const int w = Size.x;
   // The window has the focus, and so the hidden cursor: it rests where the text starts,
@@ -100,29 +102,71 @@ void TVerseView::Draw() {
     row.Put(*this, rowY);
     blankFrom = rowY + 1;
   };
-  int x = 0;
-  int y = 1;
+  TVersePen pen{w};
   bool first = true;
   std::uint8_t shown = ' ';  // a 0 repeats the character before it
   for (std::uint8_t c : VerseText) {
     if (c != 0) shown = c;
-    ++x;
-    if (x == w) {
-      x = 1;
-      ++y;
-    }
-    if (c == Cr) x = -1;
-    if (c == Lf) ++y;
+    const bool painted = pen.Advance(c);
     // Rows only move down: once below the view, nothing more is shown.
-    if (y >= Size.y) break;
-    if (c == Cr || c == Lf || span <= 0) continue;
-    if (y != rowY) {
+    if (pen.Y >= Size.y) break;
+    if (!painted || span <= 0) continue;
+    if (pen.Y != rowY) {
       putRow();
-      rowY = y;
+      rowY = pen.Y;
     }
-    if (std::exchange(first, false)) restCursor(x, y);
-    row.Write(x, make(shown));
+    if (std::exchange(first, false)) restCursor(pen.X, pen.Y);
+    row.Write(pen.X, make(shown));
   }
   putRow();
   putBlankRows(Size.y);
+  // Seen once it has been drawn whole at any size the screen had meanwhile.
+  if (!ShownWhole) ShownWhole = VerseShownWhole(Record, Size);
+}
+
+bool TVersePen::Advance(std::uint8_t c) {
+  constexpr std::uint8_t Cr = 13, Lf = 10;
+  ++X;
+  if (X == Width) {
+    X = 1;
+    ++Y;
+  }
+  if (c == Cr) X = -1;
+  if (c == Lf) ++Y;
+  return c != Cr && c != Lf;
+}
+
+bool VerseShownWhole(std::string_view record, TPoint size) {
+  // Draw writes a character with the blanks after it, W - 2 cells: none below 3.
+  const bool paints = std::min(size.x - 2, MaxViewWidth) > 0;
+  TVersePen pen{size.x};
+  for (const char c : record) {
+    if (pen.Advance(static_cast<std::uint8_t>(c)) && (!paints || pen.Y >= size.y || pen.X >= size.x))
+      return false;
+  }
+  return true;
+}
+
+std::string TVerseView::UnseenRecord() const { return LoadFailed || ShownWhole ? std::string() : Record; }
+
+void TVerseView::LoadVerse() {
+  TRotationStep step = TakeNextVerse(VerseText, [](std::string_view) { return true; });
+  Record = std::move(step.Record);
+  // The boxes come once the folder is unlocked.
+  switch (step.Kind) {
+    case TRotationStep::NoSettings: FileNotFoundMessage(SettingsFileName); break;
+    case TRotationStep::Fault: dos::RunError(step.Error, step.FaultName); break;
+    case TRotationStep::NoData:
+      FileNotFoundMessage(DataFileName);
+      LoadFailed = true;
+      break;
+    case TRotationStep::NoTerminator:
+      FileErrorMessage(DataFileName);
+      LoadFailed = true;
+      break;
+    case TRotationStep::NotStored: FileErrorMessage(SettingsFileName); break;
+    case TRotationStep::NoPosition:
+    case TRotationStep::Undelivered:
+    case TRotationStep::Moved: break;
+  }
 }

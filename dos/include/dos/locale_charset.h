@@ -37,6 +37,11 @@ struct TLocaleCharset {
 // name says UTF-8: then it is UTF-8 still, for that is what its terminal shows.
 TLocaleCharset LocaleCharset(const char* name);
 
+// Adds the bytes of a CP437 character in the charset to `out` (in UTF-8 its Unicode
+// character): true, or false and nothing added where the codeset lacks it. The
+// callers choose their stand-in for what it lacks.
+bool AppendInCharset(std::string& out, unsigned char cp437, const TLocaleCharset& charset);
+
 // The plain ASCII form of a CP437 character: itself below 0x80 (0 is a blank), the
 // nearest ASCII character otherwise.
 char AsciiForm(unsigned char cp437);

@@ -325,11 +325,7 @@ TLocaleText ListingInLocale(std::string_view cp437, const dos::TLocaleCharset& c
     const auto c = static_cast<unsigned char>(b);
     if (c == '\n') {
       shown.Text += '\n';
-    } else if (charset.Utf8) {
-      dos::AppendUtf8(shown.Text, dos::Cp437ToUnicode(c));
-    } else if (!charset.Text[c].empty()) {
-      shown.Text += charset.Text[c];
-    } else {
+    } else if (!dos::AppendInCharset(shown.Text, c, charset)) {
       shown.Text += dos::AsciiForm(c);
       ++shown.Replacements;
     }

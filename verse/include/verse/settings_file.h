@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// The work of the two below without their boxes: LookUpIniValue, StoreIniValue.
+#include "rotation/settings_store.h"
+
 // True when a line whose text before its first "=" equals key was found; value then
 // holds the text after that "=". False when the file cannot be opened (after the
 // not-found box) or holds no such line; value is then left as it was.
@@ -13,15 +16,6 @@ bool ReadIniValue(std::string_view fileName, std::string_view key, std::string& 
 // was until the new one is complete; when the file cannot be written the error box
 // names it.
 void WriteIniValue(std::string_view fileName, std::string_view key, std::string_view value);
-
-// The work of the two above without their boxes, for a caller that must show them
-// later. LookUpIniValue: deOk (found tells whether the key was there), the error of
-// opening the file, or the error of a read that failed in the middle, with the
-// file's name in faultName (empty otherwise). StoreIniValue: deOk once the file holds
-// the one new line, or the error that kept it from it.
-int LookUpIniValue(std::string_view fileName, std::string_view key, std::string& value, bool& found,
-                   std::string& faultName);
-int StoreIniValue(std::string_view fileName, std::string_view key, std::string_view value);
 
 // "File NAME Not Found." and "Error Found In File NAME.", centred in an error box.
 void FileNotFoundMessage(std::string_view fileName);

@@ -6,6 +6,7 @@
 #include "shared/banner.h"
 #include "tv/clock.h"
 #include "verse/program_start.h"
+#include "verse/verse_window.h"
 
 // True while a help request is being served, so that F1 meanwhile does nothing.
 extern bool HelpActive;
@@ -34,5 +35,10 @@ class TVerseApp : public TBannerApp {
   static TRect ClockBounds(TPoint screen);
   static TRect VerseWindowBounds(TPoint screen);
 
+  // The verse if the screen never showed all of it (VerseShownWhole), for main to
+  // write once the terminal is given back; empty otherwise. Asked before Done.
+  std::string UnseenVerse() const;
+
   TClockView* Clock = nullptr;
+  TVerseWindow* VerseWindow = nullptr;
 };

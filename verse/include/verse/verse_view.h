@@ -5,12 +5,28 @@
 #include <string>
 #include <string_view>
 
+#include "formats/verse_record.h"
 #include "tv/view.h"
 
 // Shown on the failure panel, after "Please contact W.F.N. at :".
 extern const std::string_view ContactEmail;
 
-constexpr int VerseTextSize = 500;
+constexpr int VerseTextSize = VerseWindowSize;
+
+// Where Draw puts the characters of a verse in a view `Width` cells wide: the first
+// at column 1 of row 1, a row of Width - 1 characters broken at the right edge (in
+// a word if need be), CR back to the row's start, LF one row down.
+struct TVersePen {
+  int Width = 0;
+  int X = 0;
+  int Y = 1;
+  // Moves on over character c: true when c is painted, at X, Y; CR and LF only move.
+  bool Advance(std::uint8_t c);
+};
+
+// Whether a view of this size shows every character of the record: none of them
+// falls below its last row or past its right edge.
+bool VerseShownWhole(std::string_view record, TPoint size);
 
 class TVerseView : public TView {
  public:
@@ -22,7 +38,14 @@ class TVerseView : public TView {
   // false.
   void LoadVerse();
 
+  // The record LoadVerse took when a drawing never showed all of it (the screen was
+  // too small at every size it had), for the program to write once it has given
+  // the terminal back; empty when it was shown whole, or there was none.
+  std::string UnseenRecord() const;
+
   uchar TextColor = 0;  // the attribute of everything the view paints
   std::array<std::uint8_t, VerseTextSize> VerseText{};
   bool LoadFailed = false;
+  std::string Record;       // the record's text as stored, without its terminator
+  bool ShownWhole = false;  // some drawing showed every character of Record
 };

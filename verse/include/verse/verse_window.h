@@ -5,6 +5,8 @@
 
 #include "tv/window.h"
 
+class TVerseView;
+
 // The text of the box that a press on the window opens.
 extern const std::string_view VerseBoxText;
 
@@ -16,8 +18,10 @@ class TVerseWindow : public TWindow {
   // Keeps the view on the whole area inside the frame at every size.
   void ChangeBounds(const TRect& bounds) override;
 
+  TVerseView* VerseView() const { return View; }
+
  private:
-  TView* View = nullptr;
+  TVerseView* View = nullptr;
 };
 
 // The box with VerseBoxText and an OK button, run modally on the desktop.

@@ -22,3 +22,6 @@ constexpr std::uint8_t DecodeStoredByte(std::uint8_t b) {
   if (v < 1) v += 255;
   return static_cast<std::uint8_t>(v);
 }
+
+// The same, in place: the verse program's reading of a stored byte.
+inline void DecodeByte(std::uint8_t& b) { b = DecodeStoredByte(b); }

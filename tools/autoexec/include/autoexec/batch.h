@@ -23,18 +23,14 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/batchlines.h"
+
 namespace autoexec {
 
-struct TBatchLine {
-  enum TKind { blSkip, blRem, blEchoOn, blEchoOff, blEchoState, blEcho, blRun };
-  TKind Kind = blSkip;
-  bool Quiet = false;             // "@" first: not echoed
-  std::string Shown;              // the line as echoed: without leading blanks and "@"
-  std::string Text;               // blEcho: the text; blRun: the program
-  std::vector<std::string> Args;  // blRun
-};
-
-TBatchLine ParseBatchLine(std::string_view line);
+// The line kinds, and the reading of a line, are the DOS services' (dos/batchlines.h),
+// which the sorelt30 command reads the start line with too.
+using dos::ParseBatchLine;
+using dos::TBatchLine;
 
 // The program's argument: a drive letter, with or without its colon, in either
 // case. False for anything else.
@@ -50,9 +46,7 @@ struct TConsole {
 // Runs the lines in order; echo starts on.
 void RunBatchLines(const std::vector<std::string>& lines, TConsole& console);
 
-// Reads the lines of a batch file as dos/batchlines.h splits them (CR LF, CR or LF
-// ends a line, character 26 ends the file, no length limit). A DOS error number.
-int ReadBatchFile(const std::string& dosPath, std::vector<std::string>& lines);
+using dos::ReadBatchFile;
 
 // What the program does for drive `letter`: makes it the current drive with its
 // root as current directory, then runs its AutoExec.bat. Returns the exit code: 0,

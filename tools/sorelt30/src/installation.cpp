@@ -1,0 +1,34 @@
+#include "sorelt30/installation.h"
+
+#include "dos/cp437.h"
+#include "dos/dir.h"
+#include "dos/drives.h"
+#include "dos/errors.h"
+
+namespace sorelt30 {
+
+bool RunsVerseProgram(const dos::TBatchLine& line) {
+  if (line.Kind != dos::TBatchLine::blRun) return false;
+  const std::size_t cut = line.Text.find_last_of("\\:");
+  std::string name = line.Text.substr(cut == std::string::npos ? 0 : cut + 1);
+  for (char& c : name) c = static_cast<char>(dos::Cp437UpCase(static_cast<unsigned char>(c)));
+  return name == "SORELT30" || name == "SORELT30.EXE";
+}
+
+TInstallation FindInstallation() {
+  std::vector<std::string> lines;
+  if (dos::ReadBatchFile("C:\\AutoExec.bat", lines) == dos::deOk) {
+    for (const std::string& text : lines) {
+      const dos::TBatchLine line = dos::ParseBatchLine(text);
+      if (RunsVerseProgram(line)) return {line.Text, line.Args};
+    }
+  }
+  return {DefaultProgram, {DefaultDirectory}};
+}
+
+int EnterInstallation(const TInstallation& installation) {
+  if (int e = dos::ChDir("C:\\")) return e;
+  return installation.Args.empty() ? dos::deOk : dos::ChDir(installation.Args.front());
+}
+
+}  // namespace sorelt30
