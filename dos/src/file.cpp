@@ -152,9 +152,16 @@ bool IsStream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 // Checks shared by Rewrite and Replace. `target` is the host file that gets the
 // content: the file a symbolic link leads to, so that the link stays a link.
 int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed,
-                     std::string& target) {
+                     std::string& target, TOnLink onLink = TOnLink::WriteThrough) {
   detail::TResolveExtra extra;
   if (int e = detail::Resolve(path, r, false, &extra)) return e;
+  if (extra.IsLink && onLink == TOnLink::ReplaceLink) {
+    // The link's own name gets a new file; what it leads to, a folder included, is
+    // neither looked at nor touched.
+    existed = false;
+    target = r.HostPath;
+    return deOk;
+  }
   if (r.Names.empty() || r.IsDirectory) return deAccessDenied;
   // A link that leads nowhere could create a file outside the drive.
   if (extra.IsLink && !r.Exists) return deAccessDenied;
@@ -290,13 +297,13 @@ int TFile::Rewrite(std::string_view path) {
   return deOk;
 }
 
-int TFile::Replace(std::string_view path, TClosedFolder closedFolder) {
+int TFile::Replace(std::string_view path, TClosedFolder closedFolder, TOnLink onLink) {
   Close();
   TResolvedPath r;
   struct stat st {};
   bool existed = false;
   std::string target;
-  if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
+  if (int e = ResolveForCreate(path, r, st, existed, target, onLink)) return e;
   if (existed && IsStream(st.st_mode)) return OpenStream(target, r.DosPath);
   // Beside the file it replaces: a rename never crosses file systems.
   std::string temp = ParentOf(target) + "/.sorelt30-XXXXXX";

@@ -29,6 +29,13 @@ enum : int { fmRead = 0, fmWrite = 1, fmReadWrite = 2 };
 // first.
 enum class TClosedFolder { Refuse, WriteInPlace };
 
+// What Replace does with a name that is a symbolic link: write the file it leads to,
+// so that a user's link to a file kept elsewhere stays (a settings file), or put the
+// new file in the link's own place and never write through it (a copy, which must
+// leave alone what the link leads to: the packaged program). A link that leads
+// nowhere is then a name like any absent one.
+enum class TOnLink { WriteThrough, ReplaceLink };
+
 class TFile {
  public:
   TFile() = default;
@@ -56,10 +63,12 @@ class TFile {
   // Like Rewrite, but the content goes to a new file beside the old one, which
   // takes the old one's name in Close, and only when every write was complete.
   // For a symbolic link that is the file the link leads to, so the link stays
-  // (deAccessDenied when that file's folder takes no new file). A file with other
-  // hard links becomes a file of its own: the other names keep the old content.
-  // A pipe or a device is written where it stands, as by Rewrite.
-  int Replace(std::string_view path, TClosedFolder closedFolder = TClosedFolder::Refuse);
+  // (deAccessDenied when that file's folder takes no new file), unless onLink says
+  // ReplaceLink. A file with other hard links becomes a file of its own: the other
+  // names keep the old content. A pipe or a device is written where it stands, as
+  // by Rewrite.
+  int Replace(std::string_view path, TClosedFolder closedFolder = TClosedFolder::Refuse,
+              TOnLink onLink = TOnLink::WriteThrough);
   // For a replacement: deDiskWriteError, and the old file stays, when a write was
   // short or failed (written over in place, the file is then left as far as it got).
   int Close();
