@@ -50,9 +50,9 @@ class TFile {
   // directory, or writing a read-only file), deTooManyOpenFiles, deInvalidDrive.
   int Reset(std::string_view path, int mode = fmRead);
   // Opens for reading the file of this name (matched as a DOS name is) in the
-  // running program's own folder, found by the host's record of the executable, so
-  // also when DOS cannot spell that folder or no drive holds it. Name() then gives
-  // the folder as "?". Errors as Reset.
+  // running program's own folder, found on the host as ProgramPath finds it (the
+  // folder of the path it was started by), so also when DOS cannot spell that folder
+  // or no drive holds it. Name() then gives the folder as "?". Errors as Reset.
   int ResetBesideProgram(std::string_view name);
   // Creates the file, or empties an existing one (keeping its on-disk name),
   // open for reading and writing. A pipe or a character device in the file's place
