@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "autoexec/batch.h"
+#include "autoexec/relink.h"
 #include "autoexec/session.h"
 #include "dos/cp437.h"
 #include "dos/drives.h"
@@ -57,6 +60,9 @@ bool LoginShellRanItAlready() {
 
 int main(int argc, char** argv) {
   if (const int status = tools::AnswerHelpOrVersion(argc, argv, "autoexec", Help); status >= 0) return status;
+  // sorelt30-setup's step after setup (relink.h), with arguments of its own.
+  if (argc > 1 && std::string_view(argv[1]) == "--relink")
+    return autoexec::RelinkMain(std::vector<std::string>(argv + 2, argv + argc));
   char letter = 'C';
   bool quiet = false;
   bool once = false;
