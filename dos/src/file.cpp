@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "dos/cp437.h"
@@ -485,6 +486,37 @@ std::size_t TFile::BlockWrite(const void* buf, std::size_t count) {
 }
 
 int TFile::IOResult() { return std::exchange(Error, 0); }
+
+TLinkOutcome LinkInPlace(std::string_view path, const std::string& hostTarget, int& hostError) {
+  hostError = 0;
+  TResolvedPath r;
+  if (int e = ResolvePath(path, r); e != deOk || r.Names.empty()) {
+    hostError = e == deOk ? EISDIR : ENOENT;
+    return TLinkOutcome::Failed;
+  }
+  constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
+  // Held back until the link has its name, so that no temporary one is left.
+  TCreationSignalBlock held;
+  std::string temp;
+  for (int attempt = 0;; ++attempt) {
+    temp = ParentOf(r.HostPath) + "/.sorelt30-";
+    for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
+    if (symlink(hostTarget.c_str(), temp.c_str()) == 0) break;
+    if (errno != EEXIST || attempt == 100) {
+      hostError = errno;
+      return hostError == EPERM || hostError == EOPNOTSUPP ? TLinkOutcome::NoLinks : TLinkOutcome::Failed;
+    }
+  }
+  if (rename(temp.c_str(), r.HostPath.c_str()) != 0) {
+    hostError = errno;
+    unlink(temp.c_str());
+    return TLinkOutcome::Failed;
+  }
+  return TLinkOutcome::Linked;
+}
 
 int ReplaceFile(std::string_view path, std::string_view content, TClosedFolder closedFolder) {
   TFile f;

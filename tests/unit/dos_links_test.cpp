@@ -158,4 +158,27 @@ TEST(DosLinks, ACopyAbandonedBeforeItsEndLeavesTheLinkAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator(link.parent_path()), fs::directory_iterator()), 1);
 }
 
+TEST(DosLinks, ALinkPutInAFilesPlaceTakesItsNameAtOnce) {
+  dos_test::TTempDrives drives("C");
+  const fs::path program = drives.Base() / "Sorelt30.ex_";
+  WriteFile(program, "packaged program");
+  drives.WriteFile('C', "SORELT30/Sorelt30.exe", "an older copy");
+  fs::create_symlink(drives.Base() / "elsewhere", drives.HostPath('C', "SORELT30/Other.exe"));
+  for (const char* name : {"C:\\SORELT30\\SORELT30.EXE", "C:\\SORELT30\\other.exe"}) {
+    SCOPED_TRACE(name);
+    int error = -1;
+    EXPECT_EQ(dos::LinkInPlace(name, program.string(), error), dos::TLinkOutcome::Linked);
+    EXPECT_EQ(error, 0);
+  }
+  for (const char* name : {"Sorelt30.exe", "Other.exe"})
+    EXPECT_EQ(fs::read_symlink(drives.HostPath('C', std::string("SORELT30/") + name)), program) << name;
+  EXPECT_EQ(std::distance(fs::directory_iterator(drives.HostPath('C', "SORELT30")), fs::directory_iterator()),
+            2);
+  EXPECT_EQ(ReadFile(program), "packaged program");
+  int error = 0;
+  EXPECT_EQ(dos::LinkInPlace("C:\\MISSING\\SORELT30.EXE", program.string(), error),
+            dos::TLinkOutcome::Failed);
+  EXPECT_NE(error, 0);
+}
+
 }  // namespace

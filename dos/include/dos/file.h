@@ -120,6 +120,17 @@ class TFile {
 // file it was replacing. Safe to call from a signal handler.
 void RemoveUnfinishedReplacements() noexcept;
 
+// What LinkInPlace did.
+enum class TLinkOutcome { Linked, NoLinks, Failed };
+
+// Puts a symbolic link to the host file `hostTarget` in the place of the entry at
+// `path`: the link is made beside it under a temporary name and renamed over it, so
+// that the name always holds the old entry or the link, never nothing. NoLinks where
+// the folder's file system holds no symbolic links (EPERM, EOPNOTSUPP), Failed for
+// anything else; either way the old entry stays, and `hostError` tells the host's
+// reason (an errno).
+TLinkOutcome LinkInPlace(std::string_view path, const std::string& hostTarget, int& hostError);
+
 // Writes the whole content to the file by way of TFile::Replace.
 int ReplaceFile(std::string_view path, std::string_view content,
                 TClosedFolder closedFolder = TClosedFolder::Refuse);

@@ -1,7 +1,6 @@
 #include "autoexec/relink.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <string_view>
 
 #include "autoexec/batch.h"
@@ -19,6 +17,7 @@
 #include "dos/dir.h"
 #include "dos/drives.h"
 #include "dos/errors.h"
+#include "dos/file.h"
 #include "dos/paths.h"
 #include "dos/printable.h"
 #include "tool_output/output_file.h"
@@ -63,50 +62,6 @@ bool SameContent(const std::string& a, const std::string& b) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The signals a tool ends by are held back between the link's making and its
-// renaming, so that no half-done replacement is left beside the program.
-class TSignalsHeld {
- public:
-  TSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &Saved);
-  }
-  ~TSignalsHeld() { sigprocmask(SIG_SETMASK, &Saved, nullptr); }
-  TSignalsHeld(const TSignalsHeld&) = delete;
-  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
-
- private:
-  sigset_t Saved{};
-};
-
-// Makes a link to `target` under a new name beside `host` and renames it over `host`.
-// 0, or the errno of the step that failed (the new name then removed).
-int PutLinkInPlace(const std::string& host, const std::string& target) {
-  const std::string folder = host.substr(0, host.rfind('/') + 1);
-  constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 pick(seed());
-  std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
-  TSignalsHeld held;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = folder + ".sorelt30-link-";
-    for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
-    if (symlink(target.c_str(), temp.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      return errno;
-    }
-    if (rename(temp.c_str(), host.c_str()) != 0) {
-      const int error = errno;
-      unlink(temp.c_str());
-      return error;
-    }
-    return 0;
-  }
-  return EEXIST;
 }
 
 std::string Quoted(std::string_view text) {
@@ -191,14 +146,13 @@ TRelinkResult RelinkProgram(const std::string& dosPath, const std::string& packa
     result.Outcome = TRelinkOutcome::roDifferent;
     return result;
   }
-  const int error = PutLinkInPlace(r.HostPath, packaged);
-  if (error == 0) {
-    result.Outcome = TRelinkOutcome::roLinked;
-  } else {
-    result.Outcome =
-        error == EPERM || error == EOPNOTSUPP ? TRelinkOutcome::roNoLinksHere : TRelinkOutcome::roFailed;
-    result.Detail = std::strerror(error);
+  int error = 0;
+  switch (dos::LinkInPlace(r.DosPath, packaged, error)) {
+    case dos::TLinkOutcome::Linked: result.Outcome = TRelinkOutcome::roLinked; break;
+    case dos::TLinkOutcome::NoLinks: result.Outcome = TRelinkOutcome::roNoLinksHere; break;
+    case dos::TLinkOutcome::Failed: result.Outcome = TRelinkOutcome::roFailed; break;
   }
+  if (error != 0) result.Detail = std::strerror(error);
   return result;
 }
 
