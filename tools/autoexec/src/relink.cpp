@@ -111,46 +111,46 @@ TRelinkResult RelinkProgram(const std::string& dosPath, const std::string& packa
   // A home that never had a drive C gets none here either.
   const bool folderPresent = dosPath.size() >= 2 && dosPath[1] == ':' && dos::DriveFolderPresent(dosPath[0]);
   if (!folderPresent || dos::ResolvePath(dosPath, r) != dos::deOk || lstat(r.HostPath.c_str(), &st) != 0) {
-    result.Outcome = TRelinkOutcome::roMissing;
+    result.Outcome = TRelinkOutcome::Missing;
     return result;
   }
   result.DosPath = r.DosPath;
   struct stat program {};
   if (stat(packaged.c_str(), &program) != 0) {
-    result.Outcome = TRelinkOutcome::roFailed;
+    result.Outcome = TRelinkOutcome::Failed;
     result.Detail = std::strerror(errno);
     return result;
   }
   if (S_ISLNK(st.st_mode)) {
     struct stat leadsTo {};
     if (stat(r.HostPath.c_str(), &leadsTo) == 0 && SameFile(leadsTo, program)) {
-      result.Outcome = TRelinkOutcome::roAlreadyLinked;
+      result.Outcome = TRelinkOutcome::AlreadyLinked;
       return result;
     }
     char to[PATH_MAX];
     const ssize_t n = readlink(r.HostPath.c_str(), to, sizeof to - 1);
-    result.Outcome = TRelinkOutcome::roNotAFile;
+    result.Outcome = TRelinkOutcome::NotAFile;
     result.Detail = "a link to " + Quoted(n > 0 ? std::string(to, static_cast<std::size_t>(n)) : "");
     return result;
   }
   if (!S_ISREG(st.st_mode)) {
-    result.Outcome = TRelinkOutcome::roNotAFile;
+    result.Outcome = TRelinkOutcome::NotAFile;
     result.Detail = tools::EntryTypeName(st.st_mode);
     return result;
   }
   if (SameFile(st, program)) {
-    result.Outcome = TRelinkOutcome::roAlreadyLinked;
+    result.Outcome = TRelinkOutcome::AlreadyLinked;
     return result;
   }
   if (ifSame && !SameContent(r.HostPath, packaged)) {
-    result.Outcome = TRelinkOutcome::roDifferent;
+    result.Outcome = TRelinkOutcome::Different;
     return result;
   }
   int error = 0;
   switch (dos::LinkInPlace(r.DosPath, packaged, error)) {
-    case dos::TLinkOutcome::Linked: result.Outcome = TRelinkOutcome::roLinked; break;
-    case dos::TLinkOutcome::NoLinks: result.Outcome = TRelinkOutcome::roNoLinksHere; break;
-    case dos::TLinkOutcome::Failed: result.Outcome = TRelinkOutcome::roFailed; break;
+    case dos::TLinkOutcome::Linked: result.Outcome = TRelinkOutcome::Linked; break;
+    case dos::TLinkOutcome::NoLinks: result.Outcome = TRelinkOutcome::NoLinksHere; break;
+    case dos::TLinkOutcome::Failed: result.Outcome = TRelinkOutcome::Failed; break;
   }
   if (error != 0) result.Detail = std::strerror(error);
   return result;
@@ -192,27 +192,27 @@ int RelinkMain(const std::vector<std::string>& args) {
     const TRelinkResult r = RelinkProgram(program, packaged, ifSame);
     const std::string name = Quoted(dos::Cp437ToUtf8(r.DosPath));
     switch (r.Outcome) {
-      case TRelinkOutcome::roLinked:
+      case TRelinkOutcome::Linked:
         Say(stdout, name + " is now a link to " + Quoted(packaged) + ", so upgrades of the package reach it");
         break;
-      case TRelinkOutcome::roAlreadyLinked:
+      case TRelinkOutcome::AlreadyLinked:
         if (!ifSame) Say(stdout, name + " is a link to the packaged program already");
         break;
-      case TRelinkOutcome::roDifferent: break;
-      case TRelinkOutcome::roMissing:
+      case TRelinkOutcome::Different: break;
+      case TRelinkOutcome::Missing:
         if (!ifSame) Say(stderr, "no verse program " + name + ": install it with sorelt30-setup first");
         status = ifSame ? status : 1;
         break;
-      case TRelinkOutcome::roNotAFile:
+      case TRelinkOutcome::NotAFile:
         if (!ifSame) Say(stderr, name + " is " + r.Detail + ", not a copy of the program: left as it is");
         status = ifSame ? status : 1;
         break;
-      case TRelinkOutcome::roNoLinksHere:
+      case TRelinkOutcome::NoLinksHere:
         Say(stderr, name + " stays a copy: its folder's file system holds no symbolic links (" + r.Detail +
                         "); run sorelt30-setup again after an upgrade");
         status = 1;
         break;
-      case TRelinkOutcome::roFailed:
+      case TRelinkOutcome::Failed:
         Say(stderr, name + " stays a copy: no link could be put in its place (" + r.Detail + ")");
         status = 1;
         break;

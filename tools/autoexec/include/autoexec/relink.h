@@ -24,17 +24,17 @@ namespace autoexec {
 
 // What became of one installation's program.
 enum class TRelinkOutcome {
-  roLinked,         // the copy is now a link to PROGRAM
-  roAlreadyLinked,  // a link to PROGRAM (or PROGRAM itself) already
-  roDifferent,      // --if-same, and the file is not PROGRAM byte for byte
-  roMissing,        // no file of that name
-  roNotAFile,       // a folder, a device, a link to elsewhere: left as it is
-  roNoLinksHere,    // the folder's file system holds no symbolic links
-  roFailed,         // the link could not be made or put in place
+  Linked,         // the copy is now a link to PROGRAM
+  AlreadyLinked,  // a link to PROGRAM (or PROGRAM itself) already
+  Different,      // --if-same, and the file is not PROGRAM byte for byte
+  Missing,        // no file of that name
+  NotAFile,       // a folder, a device, a link to elsewhere: left as it is
+  NoLinksHere,    // the folder's file system holds no symbolic links
+  Failed,         // the link could not be made or put in place
 };
 
 struct TRelinkResult {
-  TRelinkOutcome Outcome = TRelinkOutcome::roFailed;
+  TRelinkOutcome Outcome = TRelinkOutcome::Failed;
   std::string DosPath;  // the program's DOS path, names in their on-disk case
   std::string Detail;   // for a message: what stands there, or the system's reason
 };
