@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "dos/cp437.h"
@@ -152,9 +153,16 @@ bool IsStream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 // Checks shared by Rewrite and Replace. `target` is the host file that gets the
 // content: the file a symbolic link leads to, so that the link stays a link.
 int ResolveForCreate(std::string_view path, TResolvedPath& r, struct stat& st, bool& existed,
-                     std::string& target) {
+                     std::string& target, TOnLink onLink = TOnLink::WriteThrough) {
   detail::TResolveExtra extra;
   if (int e = detail::Resolve(path, r, false, &extra)) return e;
+  if (extra.IsLink && onLink == TOnLink::ReplaceLink) {
+    // The link's own name gets a new file; what it leads to, a folder included, is
+    // neither looked at nor touched.
+    existed = false;
+    target = r.HostPath;
+    return deOk;
+  }
   if (r.Names.empty() || r.IsDirectory) return deAccessDenied;
   // A link that leads nowhere could create a file outside the drive.
   if (extra.IsLink && !r.Exists) return deAccessDenied;
@@ -272,13 +280,13 @@ int TFile::Rewrite(std::string_view path) {
   return deOk;
 }
 
-int TFile::Replace(std::string_view path, TClosedFolder closedFolder) {
+int TFile::Replace(std::string_view path, TClosedFolder closedFolder, TOnLink onLink) {
   Close();
   TResolvedPath r;
   struct stat st {};
   bool existed = false;
   std::string target;
-  if (int e = ResolveForCreate(path, r, st, existed, target)) return e;
+  if (int e = ResolveForCreate(path, r, st, existed, target, onLink)) return e;
   if (existed && IsStream(st.st_mode)) return OpenStream(target, r.DosPath);
   // Beside the file it replaces: a rename never crosses file systems.
   std::string temp = ParentOf(target) + "/.sorelt30-XXXXXX";
@@ -460,6 +468,37 @@ std::size_t TFile::BlockWrite(const void* buf, std::size_t count) {
 }
 
 int TFile::IOResult() { return std::exchange(Error, 0); }
+
+TLinkOutcome LinkInPlace(std::string_view path, const std::string& hostTarget, int& hostError) {
+  hostError = 0;
+  TResolvedPath r;
+  if (int e = ResolvePath(path, r); e != deOk || r.Names.empty()) {
+    hostError = e == deOk ? EISDIR : ENOENT;
+    return TLinkOutcome::Failed;
+  }
+  constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
+  // Held back until the link has its name, so that no temporary one is left.
+  TCreationSignalBlock held;
+  std::string temp;
+  for (int attempt = 0;; ++attempt) {
+    temp = ParentOf(r.HostPath) + "/.sorelt30-";
+    for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
+    if (symlink(hostTarget.c_str(), temp.c_str()) == 0) break;
+    if (errno != EEXIST || attempt == 100) {
+      hostError = errno;
+      return hostError == EPERM || hostError == EOPNOTSUPP ? TLinkOutcome::NoLinks : TLinkOutcome::Failed;
+    }
+  }
+  if (rename(temp.c_str(), r.HostPath.c_str()) != 0) {
+    hostError = errno;
+    unlink(temp.c_str());
+    return TLinkOutcome::Failed;
+  }
+  return TLinkOutcome::Linked;
+}
 
 int ReplaceFile(std::string_view path, std::string_view content, TClosedFolder closedFolder) {
   TFile f;

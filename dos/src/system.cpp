@@ -8,7 +8,10 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "dos/cp437.h"
 #include "dos/errors.h"
@@ -20,8 +23,52 @@ namespace dos {
 
 namespace {
 
-// The host path of the running program, or empty.
+bool IsRunningFile(const std::string& path, const struct stat& running) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == running.st_dev &&
+         st.st_ino == running.st_ino;
+}
+
+// The path the program was started by (found on PATH when it names no folder, as the
+// shell found it), absolute, its last name as given: a link there is not followed,
+// so that the program's folder is the link's, as DOS takes a program's folder from
+// its own path. Empty when that path leads elsewhere than to the running file.
+std::string StartedPath(const struct stat& running) {
+  const std::string_view given = program_invocation_name != nullptr ? program_invocation_name : "";
+  if (given.empty()) return {};
+  std::vector<std::string> candidates;
+  if (given.find('/') != std::string_view::npos) {
+    candidates.emplace_back(given);
+  } else if (const char* path = std::getenv("PATH")) {
+    const std::string_view dirs = path;
+    for (std::size_t at = 0; at <= dirs.size();) {
+      std::size_t end = dirs.find(':', at);
+      if (end == std::string_view::npos) end = dirs.size();
+      const std::string dir(dirs.substr(at, end - at));
+      candidates.push_back((dir.empty() ? std::string(".") : dir) + "/" + std::string(given));
+      at = end + 1;
+    }
+  }
+  for (const std::string& candidate : candidates) {
+    if (!IsRunningFile(candidate, running)) continue;
+    const std::size_t slash = candidate.rfind('/');
+    const std::string name = candidate.substr(slash + 1);
+    const std::string dir = slash == 0 ? std::string("/") : candidate.substr(0, slash);
+    char real[PATH_MAX];
+    if (name.empty() || name == "." || name == ".." || realpath(dir.c_str(), real) == nullptr) continue;
+    return detail::JoinHost(real, name);
+  }
+  return {};
+}
+
+// The host path of the running program, or empty: the path it was started by where
+// that leads to it, else the host's record of the executable.
 std::string ExecutablePath() {
+  struct stat running {};
+  if (stat("/proc/self/exe", &running) == 0) {
+    std::string started = StartedPath(running);
+    if (!started.empty()) return started;
+  }
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0 || buf[0] != '/') return {};
@@ -32,9 +79,16 @@ std::string ExecutablePath() {
 
 std::string ProgramPath() {
   const std::string host = ExecutablePath();
-  std::string dos;
-  if (host.empty() || !HostToDosPath(host, dos)) return {};
-  return dos;
+  if (host.empty()) return {};
+  // The folder alone goes through the host's resolution, which would follow a link
+  // in the last name.
+  const std::size_t slash = host.rfind('/');
+  std::string dos, name;
+  if (!HostToDosPath(slash == 0 ? std::string("/") : host.substr(0, slash), dos)) return {};
+  const std::string hostName = host.substr(slash + 1);
+  if (!detail::DosCanSpell(hostName) || !Utf8ToCp437Strict(hostName, name)) return {};
+  if (dos.back() != '\\') dos += '\\';
+  return dos + name;
 }
 
 std::string ProgramName() {

@@ -112,8 +112,10 @@ bool CopyFile(std::string_view source, std::string_view dest) {
   dos::TFile in;
   if (in.Reset(source, dos::fmRead) != dos::deOk) return false;
   // Written beside the old file, which keeps its content until the copy is complete.
+  // A link in the file's place (the packaged program, linked after an earlier
+  // setup) is replaced, never written through.
   dos::TFile out;
-  if (out.Replace(dest) != dos::deOk) return false;
+  if (out.Replace(dest, dos::TClosedFolder::Refuse, dos::TOnLink::ReplaceLink) != dos::deOk) return false;
   std::array<unsigned char, 2048> buffer;
   for (;;) {
     const std::size_t got = in.BlockRead(buffer.data(), buffer.size());

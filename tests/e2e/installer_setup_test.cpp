@@ -196,4 +196,55 @@ TEST_F(InstallerE2E, InvalidDriveAndMissingHelpFileAreReportedAndNothingMoreIsWr
   EXPECT_EQ(Session->Output().find("autoexec.bat file"), std::string::npos);
 }
 
+// An installation whose program is a link to the packaged one, as the Debian
+// package's wrapper leaves it, with a help file linked too and a settings file whose link
+// leads nowhere. Setup run again puts its copies in the links' places and writes
+// nothing through them, also as root, for whom no permission bit holds.
+TEST_F(InstallerE2E, SetupOverLinksReplacesTheLinksAndLeavesWhatTheyLeadTo) {
+  const fs::path packaged = Base / "packaged";
+  fs::create_directories(packaged);
+  for (const char* f : DistFiles) {
+    WriteFile(packaged / f, std::string("the packaged ") + f);
+    chmod((packaged / f).c_str(), 0444);
+  }
+  chmod(packaged.c_str(), 0555);
+  const fs::path c = Base / "c";
+  const fs::path installed = c / "SORELT30";
+  fs::create_directories(installed);
+  fs::create_symlink(packaged / "Sorelt30.ex_", installed / "Sorelt30.exe");
+  fs::create_symlink("../../packaged/Help.hlp", installed / "Help.hlp");
+  fs::create_symlink(Base / "gone" / "Sorelt30.ini", installed / "Sorelt30.ini");
+  struct stat before;
+  ASSERT_EQ(stat((packaged / "Sorelt30.ex_").c_str(), &before), 0);
+
+  StartSetup();
+  InstallWithDefaults();
+  Send("a");
+  ASSERT_TRUE(See("Autoexec.bat Doesn't Exist."));
+  Send("\r");
+  ASSERT_TRUE(See("Installation Complete."));
+  ASSERT_TRUE(Gone("Installation Complete."));
+  Send("\x1bx");
+  ASSERT_TRUE(Session->WaitForExit());
+  EXPECT_EQ(Session->ExitCode(), 0);
+
+  for (const char* f : DistFiles) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(ReadFile(packaged / f), std::string("the packaged ") + f);
+    const std::string name = std::string_view(f) == "Sorelt30.ex_" ? "Sorelt30.exe" : f;
+    EXPECT_FALSE(fs::is_symlink(installed / name));
+    EXPECT_EQ(ReadFile(installed / name), ReadFile(Base / "src" / f));
+  }
+  EXPECT_EQ(access((installed / "Sorelt30.exe").c_str(), X_OK), 0);
+  EXPECT_EQ(Entries(packaged).size(), std::size(DistFiles)) << "nothing left beside the packaged files";
+  EXPECT_FALSE(fs::exists(Base / "gone"));
+  struct stat after;
+  ASSERT_EQ(stat((packaged / "Sorelt30.ex_").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mode & 07777, 0444u);
+  chmod(packaged.c_str(), 0755);
+}
+
 }  // namespace

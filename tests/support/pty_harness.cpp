@@ -144,6 +144,7 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
   for (auto& a : argvStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::string cwd = options.Cwd;
+  const std::string program = options.Program;
 
   struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(options.TtyWidth > 0 ? options.TtyWidth : options.Width);
@@ -187,7 +188,7 @@ std::unique_ptr<TPtySession> TPtySession::Start(const TPtyOptions& options, std:
       limit.rlim_cur = value;
       if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
     }
-    execve(argv[0], argv.data(), envp.data());
+    execve(program.empty() ? argv[0] : program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   s->Master = master;

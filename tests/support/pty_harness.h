@@ -14,7 +14,8 @@
 struct TPtyOptions {
   int Width = 80;
   int Height = 25;
-  std::vector<std::string> Argv;  // Argv[0] is the program's path
+  std::vector<std::string> Argv;  // Argv[0] is the program's path, unless Program is given
+  std::string Program;            // the file run, when Argv[0] names it otherwise
   // Set in the child on top of the inherited environment; TERM is xterm-256color
   // and the locale C.UTF-8 (LC_ALL) unless given here (LC_ALL, LC_CTYPE or LANG). An
   // empty value removes the variable.

@@ -29,6 +29,13 @@ enum : int { fmRead = 0, fmWrite = 1, fmReadWrite = 2 };
 // first.
 enum class TClosedFolder { Refuse, WriteInPlace };
 
+// What Replace does with a name that is a symbolic link: write the file it leads to,
+// so that a user's link to a file kept elsewhere stays (a settings file), or put the
+// new file in the link's own place and never write through it (a copy, which must
+// leave alone what the link leads to: the packaged program). A link that leads
+// nowhere is then a name like any absent one.
+enum class TOnLink { WriteThrough, ReplaceLink };
+
 class TFile {
  public:
   TFile() = default;
@@ -43,9 +50,9 @@ class TFile {
   // directory, or writing a read-only file), deTooManyOpenFiles, deInvalidDrive.
   int Reset(std::string_view path, int mode = fmRead);
   // Opens for reading the file of this name (matched as a DOS name is) in the
-  // running program's own folder, found by the host's record of the executable, so
-  // also when DOS cannot spell that folder or no drive holds it. Name() then gives
-  // the folder as "?". Errors as Reset.
+  // running program's own folder, found on the host as ProgramPath finds it (the
+  // folder of the path it was started by), so also when DOS cannot spell that folder
+  // or no drive holds it. Name() then gives the folder as "?". Errors as Reset.
   int ResetBesideProgram(std::string_view name);
   // Creates the file, or empties an existing one (keeping its on-disk name),
   // open for reading and writing. A pipe or a character device in the file's place
@@ -56,10 +63,12 @@ class TFile {
   // Like Rewrite, but the content goes to a new file beside the old one, which
   // takes the old one's name in Close, and only when every write was complete.
   // For a symbolic link that is the file the link leads to, so the link stays
-  // (deAccessDenied when that file's folder takes no new file). A file with other
-  // hard links becomes a file of its own: the other names keep the old content.
-  // A pipe or a device is written where it stands, as by Rewrite.
-  int Replace(std::string_view path, TClosedFolder closedFolder = TClosedFolder::Refuse);
+  // (deAccessDenied when that file's folder takes no new file), unless onLink says
+  // ReplaceLink. A file with other hard links becomes a file of its own: the other
+  // names keep the old content. A pipe or a device is written where it stands, as
+  // by Rewrite.
+  int Replace(std::string_view path, TClosedFolder closedFolder = TClosedFolder::Refuse,
+              TOnLink onLink = TOnLink::WriteThrough);
   // For a replacement: deDiskWriteError, and the old file stays, when a write was
   // short or failed (written over in place, the file is then left as far as it got).
   int Close();
@@ -110,6 +119,17 @@ class TFile {
 // program ended by a signal in the middle of a write leaves no litter beside the
 // file it was replacing. Safe to call from a signal handler.
 void RemoveUnfinishedReplacements() noexcept;
+
+// What LinkInPlace did.
+enum class TLinkOutcome { Linked, NoLinks, Failed };
+
+// Puts a symbolic link to the host file `hostTarget` in the place of the entry at
+// `path`: the link is made beside it under a temporary name and renamed over it, so
+// that the name always holds the old entry or the link, never nothing. NoLinks where
+// the folder's file system holds no symbolic links (EPERM, EOPNOTSUPP), Failed for
+// anything else; either way the old entry stays, and `hostError` tells the host's
+// reason (an errno).
+TLinkOutcome LinkInPlace(std::string_view path, const std::string& hostTarget, int& hostError);
 
 // Writes the whole content to the file by way of TFile::Replace.
 int ReplaceFile(std::string_view path, std::string_view content,

@@ -17,7 +17,8 @@
 // followed, like any other entry: they can only be made by the user, and
 // following them lets the user keep files elsewhere. Writing a link writes the
 // file it leads to, and the link stays; a link whose target is missing is never
-// created through (deAccessDenied).
+// created through (deAccessDenied). A copy replaces the link itself instead
+// (TOnLink in file.h).
 #pragma once
 
 #include <string>

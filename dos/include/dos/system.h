@@ -6,9 +6,12 @@
 
 namespace dos {
 
-// The running program's full path as a DOS path ("Z:\USR\BIN\SORELT30"), taken from
-// the host's record of the executable, not from argv[0]. Empty when no drive
-// holds it (only possible when the drive table names Z).
+// The running program's full path as a DOS path ("C:\SORELT30\SORELT30.EXE"): the
+// path it was started by (argv[0], or its name found on PATH), with a link in its
+// last name not followed, so that a program linked into a folder is of that folder;
+// the host's record of the executable only where that path leads elsewhere. Empty
+// when no drive holds it (only possible when the drive table names Z) or DOS cannot
+// spell it.
 std::string ProgramPath();
 
 // The name the program was started by, without its folder or a DOS ".exe", for the

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "autoexec/batch.h"
 #include "autoexec/login_choice.h"
+#include "autoexec/relink.h"
 #include "autoexec/session.h"
 #include "dos/cp437.h"
 #include "dos/drives.h"
@@ -42,6 +45,9 @@ constexpr char Help[] =
     "      --set-login CHOICE  keep the login choice (full when none is kept)\n"
     "      --help    show this help and exit\n"
     "      --version show the version and exit\n"
+    "\n"
+    "autoexec --relink [--if-same] PROGRAM is the Debian package's sorelt30-setup's\n"
+    "step that links an installation to its verse program; see autoexec(1).\n"
     "\n"
     "The line for ~/.profile, for an interactive shell on a terminal:\n"
     "  case $- in *i*) [ -t 0 ] && [ -t 1 ] && command -v autoexec >/dev/null && autoexec --once --quiet; "
@@ -91,6 +97,9 @@ int main(int argc, char** argv) {
     }
     return SetLogin(argv[2]);
   }
+  // sorelt30-setup's step after setup (relink.h), with arguments of its own.
+  if (argc > 1 && std::string_view(argv[1]) == "--relink")
+    return autoexec::RelinkMain(std::vector<std::string>(argv + 2, argv + argc));
   char letter = 'C';
   bool quiet = false;
   bool once = false;
