@@ -20,6 +20,7 @@
 #include "support/pty_harness.h"
 #include "support/readme_profile_line.h"
 #include "support/screen_at_exit.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -326,6 +327,69 @@ void AutoexecQuietTable::CheckToldOnce(const std::vector<std::string>& argv) {
   const std::size_t first = out.find(warning);
   ASSERT_NE(first, std::string::npos) << s->ScreenText();
   EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << "told twice:\n" << s->ScreenText();
+}
+
+// The plain choice with the real sorelt30 command on the login's PATH: a login on a
+// terminal of type dumb, by the system's hook or by the README's profile line,
+// prints the installation's next verse once, and the rotation moves on from login
+// to login, round to the first verse again.
+class PlainLogin : public TProgramFolderTest {
+ protected:
+  void SetUp() override {
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallTwoVerses();
+    Home = Base / "home";
+    Path = Base / "path";
+    fs::create_directories(Home / ".config" / "sorelt30");
+    std::ofstream(Home / ".config" / "sorelt30" / "drives") << "C=" << Drive.string() << "\n";
+    std::ofstream(Home / ".config" / "sorelt30" / "login") << "plain\n";
+    std::ofstream(Home / ".profile") << ReadmeProfileLine() << "\n";
+    fs::create_directories(Path);
+    fs::create_symlink("/bin/sh", Path / "sh");
+    fs::create_symlink(AUTOEXEC_EXE, Path / "sorelt30-autoexec");
+    fs::create_symlink(SORELT30_COMMAND_EXE, Path / "sorelt30");
+  }
+
+  // A login's screen: `shell -ic SCRIPT` under TERM=dumb, with a shell started inside
+  // the session that reads the same start again.
+  std::string Login(const TShell& shell, const std::string& start) {
+    TPtyOptions o;
+    o.Argv = {"/usr/bin/env", "TERM=dumb", shell.Path};
+    o.Argv.insert(o.Argv.end(), shell.Options.begin(), shell.Options.end());
+    o.Argv.insert(o.Argv.end(),
+                  {"-ic", start + "; " + shell.Command() + " -ic '" + start + "; :'; echo END"});
+    o.Env = {{"HOME", Home.string()},
+             {"PATH", Path.string()},
+             {"HOOK", Hook},
+             {"SORELT_DRIVES", ""},
+             {"XDG_CONFIG_HOME", ""},
+             {"XDG_DATA_HOME", ""},
+             {"ENV", ""},
+             {"SORELT30_SESSION", ""},
+             {"HISTFILE", (Base / "history").string()}};
+    o.Cwd = Home.string();
+    return ScreenAtExit(o);
+  }
+
+  const std::string Hook = SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh";
+  fs::path Home, Path;
+};
+
+TEST_F(PlainLogin, EachLoginPrintsTheNextVerseOnceAndTheRotationMovesOn) {
+  const std::string first = "First verse.\nOne 1:1\nEND\n";  // the blank row between is left out
+  const std::string second = "Second verse.\nEND\n";
+  for (const char* start : {". \"$HOOK\"", ". \"$HOME/.profile\""}) {
+    for (const TShell& shell : Shells) {
+      SCOPED_TRACE(std::string(shell.Path) + ": " + start);
+      WriteFile(Program / "Sorelt30.ini", StartIni);
+      EXPECT_EQ(Login(shell, start), first);
+      EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), MovedOnIni);
+      EXPECT_EQ(Login(shell, start), second);
+      EXPECT_EQ(Login(shell, start), first);
+      EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), MovedOnIni);
+    }
+  }
 }
 
 }  // namespace
