@@ -279,6 +279,10 @@ TEST_F(LoginChoice, SetupWarnsOfAProfileLineThatRunsItWithoutOnceOrByItsFormerNa
       {".bash_login", "[ -t 1 ] && autoexec", formerName},
       {".profile", "command -v autoexec >/dev/null && autoexec --once; export SORELT30_SESSION=1",
        formerName},
+      {".profile",
+       "case $- in *i*) [ -t 0 ] && [ -t 1 ] && command -v autoexec >/dev/null && autoexec --once --quiet; "
+       "export SORELT30_SESSION=1 ;; esac",
+       formerName},
       {".profile", ReadmeProfileLine(), ""},
       {".profile",
        "command -v sorelt30-autoexec >/dev/null && sorelt30-autoexec --once; export SORELT30_SESSION=1", ""},

@@ -37,8 +37,8 @@ constexpr char Help[] =
     "      --version show the version and exit\n"
     "\n"
     "Exit status: the verse program's own when it ran; 0 when the verse was written;\n"
-    "1 when there is no installation (run sorelt30-setup), no verse, or it could not\n"
-    "be written; 2 for bad arguments.\n"
+    "1 when there is no installation (run sorelt30-setup) or its program is gone, no\n"
+    "verse, or the verse could not be written; 2 for bad arguments.\n"
     "See sorelt30(1).\n";
 
 void Say(const std::string& message) { std::fprintf(stderr, "%s: %s\n", Program, message.c_str()); }
