@@ -192,11 +192,11 @@ def env_for(home, **extra):
 
 def readme_profile_line():
     """The line that README.md tells users to add to ~/.profile: the first line naming
-    autoexec after the words that introduce it."""
+    sorelt30-autoexec after the words that introduce it."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")) as f:
         text = f.read()
     after = text[text.index("line at the end of your login profile"):]
-    return next(line.strip() for line in after.splitlines() if "autoexec" in line and line.startswith("    "))
+    return next(line.strip() for line in after.splitlines() if "sorelt30-autoexec" in line and line.startswith("    "))
 
 
 def make_home(name, readme_line=False, package_path=True, strict=False):
@@ -572,9 +572,9 @@ def main():
         login(both, shell, 1)
         cases += 1
 
-    # The package removed but not purged: the hook, a conffile, stays, and autoexec
-    # is gone from PATH. Nothing is shown, printed or changed, even for a user with
-    # a drive and under set -eu. (The installed package always has autoexec.)
+    # The package removed but not purged: the hook, a conffile, stays, and
+    # sorelt30-autoexec is gone from PATH. Nothing is shown, printed or changed, even
+    # for a user with a drive and under set -eu. (The installed package always has it.)
     if not INSTALLED:
         for name, strict in (("removed", False), ("removed-strict", True)):
             gone = make_home(name, package_path=False, strict=strict)
@@ -607,13 +607,14 @@ def main():
     if os.path.exists(absent):
         raise Failure("a login made the missing drive folder")
 
-    # Under set -eu, with autoexec failing (drive C not in the table): the login goes on.
+    # Under set -eu, with sorelt30-autoexec failing (drive C not in the table): the
+    # login goes on.
     strict = make_home("strict", strict=True)
     before = snapshot(strict)
     for shell in login_shells():
         login(strict, shell, 0, SORELT_DRIVES="D=" + strict)
         cases += 1
-    unchanged(strict, before, "a failing autoexec under set -eu")
+    unchanged(strict, before, "a failing sorelt30-autoexec under set -eu")
 
     if skipped:
         print("check-login: %d login cases passed, %d skipped (dash and sh: %s)"

@@ -59,10 +59,10 @@ echo "== contents"
 root=$out/root
 dpkg-deb -x "$deb" "$root"
 expected="etc/profile.d/sorelt30.sh
-usr/bin/autoexec
 usr/bin/sorelt-helpc
 usr/bin/sorelt-versedata
 usr/bin/sorelt30
+usr/bin/sorelt30-autoexec
 usr/bin/sorelt30-setup
 usr/lib/sorelt30/Color.Pal
 usr/lib/sorelt30/Help.hlp
@@ -75,9 +75,9 @@ usr/share/doc/sorelt30/changelog.gz
 usr/share/doc/sorelt30/copyright
 usr/share/fish/vendor_conf.d/sorelt30.fish
 usr/share/lintian/overrides/sorelt30
-usr/share/man/man1/autoexec.1.gz
 usr/share/man/man1/sorelt-helpc.1.gz
 usr/share/man/man1/sorelt-versedata.1.gz
+usr/share/man/man1/sorelt30-autoexec.1.gz
 usr/share/man/man1/sorelt30-setup.1.gz
 usr/share/man/man1/sorelt30.1.gz
 usr/share/sorelt30/verses.txt"
@@ -86,7 +86,7 @@ if [ "$actual" != "$(LC_ALL=C sort <<<"$expected")" ]; then
   bad "the package holds other files than expected:"
   diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual") >&2 || true
 fi
-for f in usr/bin/autoexec usr/bin/sorelt-helpc usr/bin/sorelt-versedata usr/bin/sorelt30 usr/bin/sorelt30-setup usr/lib/sorelt30/setup; do
+for f in usr/bin/sorelt-helpc usr/bin/sorelt-versedata usr/bin/sorelt30 usr/bin/sorelt30-autoexec usr/bin/sorelt30-setup usr/lib/sorelt30/setup; do
   [ -x "$root/$f" ] || bad "$f is not executable"
 done
 [ ! -x "$root/etc/profile.d/sorelt30.sh" ] || bad "the login hook should not be executable"

@@ -2,8 +2,9 @@
 # Runs a command as if the Debian packages were installed on this machine, without
 # installing them: in a mount namespace of its own, the packages' files are laid over
 # /usr and /etc/profile.d (read-only overlays on the machine's own folders), so the
-# command finds /usr/bin/autoexec on PATH and every login shell's /etc/profile runs
-# /etc/profile.d/sorelt30.sh, as on a machine where a developer tried the package.
+# command finds /usr/bin/sorelt30-autoexec on PATH and every login shell's
+# /etc/profile runs /etc/profile.d/sorelt30.sh, as on a machine where a developer
+# tried the package.
 # Nothing outside the namespace changes, and dpkg knows nothing of it. Root only
 # (mounts need it). Exits with the command's status.
 #
@@ -58,6 +59,6 @@ unshare --mount --propagation private -- bash -c '
   shift
   mount -t overlay sorelt30-usr -o "lowerdir=$files/usr:/usr" /usr
   mount -t overlay sorelt30-profile -o "lowerdir=$files/etc/profile.d:/etc/profile.d" /etc/profile.d
-  echo "with-package-installed: /usr/bin/autoexec and /etc/profile.d/sorelt30.sh are there for: $*" >&2
+  echo "with-package-installed: /usr/bin/sorelt30-autoexec and /etc/profile.d/sorelt30.sh are there for: $*" >&2
   exec "$@"' with-package-installed "$files" "$@" || status=$?
 exit "$status"

@@ -1,7 +1,7 @@
 # Sorelt 3.0: shows the next Bible verse once per login session on a terminal, as
 # the user chose with sorelt30-setup --login: by default by running the user's
-# start-up batch file (C:\AutoExec.bat) with autoexec, as DOS ran it at every start
-# of the computer. autoexec --once decides with the programs' own rules: nothing
+# start-up batch file (C:\AutoExec.bat) with sorelt30-autoexec, as DOS ran it at every start
+# of the computer. sorelt30-autoexec --once decides with the programs' own rules: nothing
 # when this session has had its verse already (a tmux or screen window, a nested
 # `bash -l`), when TERM cannot show a full-screen program, or for a user without a
 # drive (so nothing is made in a home that never had one). --quiet: only the
@@ -11,13 +11,13 @@
 # Sourced by every login shell, so it must never stop, slow or fail a login: plain
 # POSIX sh, tests only, no exit, no variable left behind but the session's mark,
 # and a zero status at the end. It skips scripted logins (not interactive, or no
-# terminal) and a missing autoexec.
-if [ -t 0 ] && [ -t 1 ] && command -v autoexec >/dev/null 2>&1; then
+# terminal) and a missing sorelt30-autoexec.
+if [ -t 0 ] && [ -t 1 ] && command -v sorelt30-autoexec >/dev/null 2>&1; then
   case $- in
     *i*)
-      autoexec --once --quiet || :
+      sorelt30-autoexec --once --quiet || :
       # The session's mark: shells started inside this login inherit it and show
-      # nothing, and so does the profile line of autoexec(1); see autoexec(1).
+      # nothing, and so does the profile line of sorelt30-autoexec(1); see sorelt30-autoexec(1).
       SORELT30_SESSION=${SORELT30_SESSION:-1}
       export SORELT30_SESSION
       ;;

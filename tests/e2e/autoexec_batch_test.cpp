@@ -1,4 +1,4 @@
-// The built autoexec on a pseudo-terminal, with drive C mapped to a temporary folder
+// The built sorelt30-autoexec on a pseudo-terminal, with drive C mapped to a temporary folder
 // and small shell scripts as the programs that the batch file starts.
 #include <fcntl.h>
 #include <pty.h>

@@ -1,6 +1,6 @@
 // A login whose home, data or config folder is named through a link, or with doubled
 // or trailing slashes or "/./": the user's default drive C is still the folder the
-// start line runs in, so the verse shows, run as the login hook runs autoexec and
+// start line runs in, so the verse shows, run as the login hook runs sorelt30-autoexec and
 // through the hook itself.
 #include <unistd.h>
 
@@ -39,9 +39,9 @@ class AutoexecHomeLinks : public TProgramFolderTest {
     fs::create_directories(Base / "cfg" / "sorelt30");
     WriteFile(Base / "cfg" / "sorelt30" / "drives",
               "C=" + Base.string() + "/up//home/.local/share/sorelt30/drive_c/\n");
-    // The shell finds autoexec here and nothing of the machine's.
+    // The shell finds sorelt30-autoexec here and nothing of the machine's.
     fs::create_directories(Base / "bin");
-    fs::create_symlink(AUTOEXEC_EXE, Base / "bin" / "autoexec");
+    fs::create_symlink(AUTOEXEC_EXE, Base / "bin" / "sorelt30-autoexec");
   }
 
   // Runs argv in the home as a login would, with only `env` of the drive settings:

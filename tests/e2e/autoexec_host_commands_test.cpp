@@ -22,7 +22,7 @@ struct TCommand {
 
 std::vector<TCommand> Commands() {
   const std::string tools = SORELT_BINARY_DIR "/tools/";
-  std::vector<TCommand> commands = {{"autoexec", AUTOEXEC_EXE},
+  std::vector<TCommand> commands = {{"sorelt30-autoexec", AUTOEXEC_EXE},
                                     {"sorelt30", tools + "sorelt30"},
                                     {"sorelt-versedata", tools + "sorelt-versedata"},
                                     {"sorelt-helpc", tools + "sorelt-helpc"},

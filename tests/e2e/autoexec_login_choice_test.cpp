@@ -1,5 +1,5 @@
 // The reader's login choice: `sorelt30-setup --login full|plain|off` keeps it, with
-// autoexec --set-login, and `autoexec --once` reads it. Run on a pseudo-terminal
+// sorelt30-autoexec --set-login, and `sorelt30-autoexec --once` reads it. Run on a pseudo-terminal
 // whose type can show a full screen, so that only the choice decides; the verse
 // program's host command is a stand-in on the test's own PATH, and the start-up file
 // runs a program that says it ran.
@@ -70,7 +70,7 @@ class LoginChoice : public TDriveFolderTest {
             {"SORELT30_SESSION", ""}};
   }
 
-  // The screen once autoexec has ended (ScreenAtExit); wide, so that a message
+  // The screen once sorelt30-autoexec has ended (ScreenAtExit); wide, so that a message
   // naming a path stays on its row.
   std::string Run(const std::vector<std::string>& args, const TEnvList& extra = {}) {
     TPtyOptions o;
@@ -122,7 +122,7 @@ TEST_F(LoginChoice, OnceDoesWhatTheChoiceFileSays) {
     if (c.Bytes != nullptr) WriteChoice(c.Bytes);
     if (std::string(c.What) == "too long") WriteChoice(std::string(5000, ' ') + "off\n");
     EXPECT_EQ(Run({"--once", "--quiet"}), c.Shown);
-    // Typed by hand, autoexec runs the file whatever the choice.
+    // Typed by hand, sorelt30-autoexec runs the file whatever the choice.
     EXPECT_EQ(Run({"--quiet"}), full);
   }
 }
@@ -133,7 +133,7 @@ TEST_F(LoginChoice, AChoiceFileThatCannotBeReadLeavesTheFullScreen) {
   fs::create_directories(ChoiceFile());
   EXPECT_EQ(Run({"--once", "--quiet"}), "SAID one\n");
   const std::string shown = Run({"--once"});
-  EXPECT_NE(shown.find("autoexec: \"" + ChoiceFile().string() +
+  EXPECT_NE(shown.find("sorelt30-autoexec: \"" + ChoiceFile().string() +
                        "\" cannot be read; the login shows the full screen"),
             std::string::npos)
       << shown;
@@ -170,7 +170,7 @@ TEST_F(LoginChoice, PlainRunsOnlySorelt30PrintFromPath) {
   // Without the command: silent with --quiet, named without it.
   fs::remove(Bin / "sorelt30");
   EXPECT_EQ(Run({"--once", "--quiet"}), "");
-  EXPECT_EQ(Run({"--once"}), "autoexec: no sorelt30 command on PATH\n");
+  EXPECT_EQ(Run({"--once"}), "sorelt30-autoexec: no sorelt30 command on PATH\n");
 }
 
 TEST_F(LoginChoice, SetupKeepsTheChoiceAndRunsNothingElse) {
@@ -244,7 +244,8 @@ TEST_F(LoginChoice, TheChoiceIsWrittenAsTheOtherUserFilesAre) {
   r = Host({Setup, "--login", "off"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
-  EXPECT_NE(r.Err.find("autoexec: cannot write \"" + ChoiceFile().string() + "\""), std::string::npos)
+  EXPECT_NE(r.Err.find("sorelt30-autoexec: cannot write \"" + ChoiceFile().string() + "\""),
+            std::string::npos)
       << r.Err;
   fs::remove(ChoiceFile());
   fs::create_directories(ChoiceFile());
@@ -258,20 +259,39 @@ TEST_F(LoginChoice, TheChoiceIsWrittenAsTheOtherUserFilesAre) {
   }
 }
 
-TEST_F(LoginChoice, SetupWarnsOfAProfileLineThatRunsAutoexecWithoutOnce) {
+// What a profile line that shows the verse wrongly is told: one that runs the
+// command without --once, or one that runs it by its former name, autoexec, which
+// runs nothing now, whether with --once or not.
+TEST_F(LoginChoice, SetupWarnsOfAProfileLineThatRunsItWithoutOnceOrByItsFormerName) {
+  const std::string withoutOnce = "runs sorelt30-autoexec without --once";
+  const std::string formerName = "runs autoexec, which is now sorelt30-autoexec";
   struct TCase {
     const char* File;
-    const char* Line;
-    bool Warned;
+    std::string Line;
+    std::string Warning;  // "": none
   };
   const TCase cases[] = {
-      {".profile", "\"$HOME/.local/bin/autoexec\"", true},
-      {".bash_profile", "~/.local/bin/autoexec --quiet", true},
-      {".bash_login", "[ -t 1 ] && autoexec", true},
-      {".profile", "command -v autoexec >/dev/null && autoexec --once; export SORELT30_SESSION=1", false},
-      {".profile", "# autoexec", false},
-      {".profile", "alias autoexecute=true", false},
-      {".bashrc", "autoexec", false},
+      {".profile", "\"$HOME/.local/bin/sorelt30-autoexec\"", withoutOnce},
+      {".bash_profile", "~/.local/bin/sorelt30-autoexec --quiet", withoutOnce},
+      {".bash_login", "[ -t 1 ] && sorelt30-autoexec", withoutOnce},
+      {".profile", "\"$HOME/.local/bin/autoexec\"", formerName},
+      {".bash_profile", "~/.local/bin/autoexec --quiet", formerName},
+      {".bash_login", "[ -t 1 ] && autoexec", formerName},
+      {".profile", "command -v autoexec >/dev/null && autoexec --once; export SORELT30_SESSION=1",
+       formerName},
+      {".profile",
+       "case $- in *i*) [ -t 0 ] && [ -t 1 ] && command -v autoexec >/dev/null && autoexec --once --quiet; "
+       "export SORELT30_SESSION=1 ;; esac",
+       formerName},
+      {".profile", ReadmeProfileLine(), ""},
+      {".profile",
+       "command -v sorelt30-autoexec >/dev/null && sorelt30-autoexec --once; export SORELT30_SESSION=1", ""},
+      {".profile", "# autoexec", ""},
+      {".profile", "# sorelt30-autoexec", ""},
+      {".profile", "alias autoexecute=true", ""},
+      {".profile", "my-autoexec", ""},
+      {".bashrc", "autoexec", ""},
+      {".bashrc", "sorelt30-autoexec", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.File) + ": " + c.Line);
@@ -281,14 +301,16 @@ TEST_F(LoginChoice, SetupWarnsOfAProfileLineThatRunsAutoexecWithoutOnce) {
     std::ofstream(Home / c.File) << "PATH=\"$HOME/bin:$PATH\"\n" << c.Line << "\n";
     const THostRun r = Host({Setup, "--login", "full"});
     EXPECT_EQ(r.Status, 0);
-    const std::string warning =
-        "sorelt30-setup: warning: " + (Home / c.File).string() + ", line 2, runs autoexec";
-    EXPECT_EQ(r.Err.find(warning) != std::string::npos, c.Warned) << r.Err;
-    EXPECT_EQ(r.Err.empty(), !c.Warned) << r.Err;
-    // It shows the line to put in its place.
-    if (c.Warned) {
-      EXPECT_NE(r.Err.find("\n  " + ReadmeProfileLine() + "\n"), std::string::npos) << r.Err;
+    if (c.Warning.empty()) {
+      EXPECT_EQ(r.Err, "");
+      continue;
     }
+    // One warning, of its kind, with the line to put in its place.
+    EXPECT_EQ(r.Err,
+              "sorelt30-setup: warning: " + (Home / c.File).string() + ", line 2, " + c.Warning +
+                  (c.Warning == withoutOnce ? ": a login then shows a second verse, or one despite --login"
+                                            : ": the line runs nothing, or an old copy") +
+                  "; change it to\n  " + ReadmeProfileLine() + "\n");
   }
 }
 

@@ -1,10 +1,10 @@
-// What the system's login hook relies on in autoexec: --quiet leaves only the
-// started programs' output on the terminal, and plain autoexec always runs the file.
+// What the system's login hook relies on in sorelt30-autoexec: --quiet leaves only the
+// started programs' output on the terminal, and plain sorelt30-autoexec always runs the file.
 // Then the hook itself, sourced by an interactive shell on a pseudo-terminal: one
 // verse per login session, silence where no full screen can show, and the programs'
 // own rules for the XDG folders; and the README's profile line, as the README has it.
 // The shells read only what the test gives them (PATH, the hook), never the
-// machine's: an autoexec or a login hook installed there takes no part.
+// machine's: a sorelt30-autoexec or a login hook installed there takes no part.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "support/pty_harness.h"
 #include "support/readme_profile_line.h"
 #include "support/screen_at_exit.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class AutoexecHook : public TDriveFolderTest {
         << "ECHO Hello\r\nC:\\NOWHERE\\MISSING.EXE\r\nC:\\BIN\\SAY.COM one\r\n";
   }
 
-  // The screen's text once autoexec has ended, without blank rows and trailing blanks.
+  // The screen's text once sorelt30-autoexec has ended, without blank rows and trailing blanks.
   std::string Run(const std::vector<std::string>& args,
                   std::vector<std::pair<std::string, std::string>> env = {}) {
     TPtyOptions o;
@@ -112,15 +113,15 @@ class LoginHook : public AutoexecHook {
     Path = Base / "path";
     PathWithoutAutoexec = Base / "path-without-autoexec";
     // The PATH folders: links to what the scripts start by name, with and without
-    // the build's autoexec.
+    // the build's sorelt30-autoexec.
     for (const fs::path& folder : {Path, PathWithoutAutoexec}) {
       fs::create_directories(folder);
       fs::create_symlink("/bin/sh", folder / "sh");
     }
-    fs::create_symlink(AUTOEXEC_EXE, Path / "autoexec");
+    fs::create_symlink(AUTOEXEC_EXE, Path / "sorelt30-autoexec");
   }
 
-  // `shell -ic SCRIPT` in the home, with autoexec on PATH and only the variables
+  // `shell -ic SCRIPT` in the home, with sorelt30-autoexec on PATH and only the variables
   // given (empty: removed) on top of a login's usual ones.
   // `mode` "-c" runs the script in a shell that is not interactive.
   std::string Login(const TShell& shell, const std::string& script,
@@ -198,15 +199,15 @@ TEST_F(LoginHook, OneVersePerLoginSession) {
   WriteDrivesFile(Home / ".config");
   for (const TShell& shell : Shells) {
     // A login shell started inside the session (a tmux window, `bash -l`) runs
-    // the hook again and shows nothing; nor does `autoexec --once` after the hook.
+    // the hook again and shows nothing; nor does `sorelt30-autoexec --once` after the hook.
     // (": " last, so that no shell runs its last command in its own place.)
-    const std::string nested = ". \"$HOOK\"; autoexec --once; autoexec --once --quiet; " + shell.Command() +
-                               " -ic '. \"$HOOK\"; autoexec --once; :'";
+    const std::string nested = ". \"$HOOK\"; sorelt30-autoexec --once; sorelt30-autoexec --once --quiet; " +
+                               shell.Command() + " -ic '. \"$HOOK\"; sorelt30-autoexec --once; :'";
     EXPECT_EQ(Said(Login(shell, nested)), 1) << shell.Path;
     // The session's mark, inherited.
     EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {{"SORELT30_SESSION", "1"}}), "END\n") << shell.Path;
   }
-  // Without autoexec on PATH the hook fails nothing.
+  // Without sorelt30-autoexec on PATH the hook fails nothing.
   EXPECT_EQ(Login(Sh, ". \"$HOOK\"; echo END $?", {{"PATH", PathWithoutAutoexec.string()}}), "END 0\n");
 }
 
@@ -215,8 +216,9 @@ TEST_F(LoginHook, AutoexecTypedByHandInALoginShellThatHadItsVerseRunsTheFile) {
   for (const TShell& shell : Shells) {
     // In the login shell itself, with a hook of older days' mark too, and in a
     // shell started inside the session.
-    const std::string typed = ". \"$HOOK\"; autoexec; SORELT30_AUTOEXEC_DONE=$$ autoexec; " +
-                              shell.Command() + " -ic 'autoexec; :'";
+    const std::string typed =
+        ". \"$HOOK\"; sorelt30-autoexec; SORELT30_AUTOEXEC_DONE=$$ sorelt30-autoexec; " + shell.Command() +
+        " -ic 'sorelt30-autoexec; :'";
     EXPECT_EQ(Said(Login(shell, typed)), 4) << shell.Path;
   }
 }
@@ -229,10 +231,10 @@ TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
                                                        {"/usr/bin/env", "TERM=no-such-terminal-type"}};
   for (const TShell& shell : Shells) {
     for (const auto& term : terms) {
-      EXPECT_EQ(Login(shell, ". \"$HOOK\"; autoexec --once; echo END", {}, term), "END\n")
+      EXPECT_EQ(Login(shell, ". \"$HOOK\"; sorelt30-autoexec --once; echo END", {}, term), "END\n")
           << shell.Path << " " << term.back();
-      // Typed by hand, autoexec runs the file whatever the terminal.
-      EXPECT_EQ(Said(Login(shell, "autoexec", {}, term)), 1) << shell.Path << " " << term.back();
+      // Typed by hand, sorelt30-autoexec runs the file whatever the terminal.
+      EXPECT_EQ(Said(Login(shell, "sorelt30-autoexec", {}, term)), 1) << shell.Path << " " << term.back();
     }
   }
 }
@@ -240,7 +242,7 @@ TEST_F(LoginHook, SilentWhereNoFullScreenCanShow) {
 TEST_F(LoginHook, TheReadmesProfileLineShowsOneVerseOnlyInAnInteractiveShell) {
   WriteDrivesFile(Home / ".config");
   const std::string line = ReadmeProfileLine();
-  ASSERT_NE(line.find("autoexec --once"), std::string::npos) << line;
+  ASSERT_NE(line.find("sorelt30-autoexec --once"), std::string::npos) << line;
   std::ofstream(Home / ".profile") << line << "\n";
   const std::string profile = ". \"$HOME/.profile\"; ";
   for (const TShell& shell : Shells) {
@@ -251,11 +253,11 @@ TEST_F(LoginHook, TheReadmesProfileLineShowsOneVerseOnlyInAnInteractiveShell) {
     // `bash -lc "echo hi"` on a terminal: the profile read by a shell that is not
     // interactive.
     EXPECT_EQ(Login(shell, profile + "echo hi", {}, {}, "-c"), "hi\n") << shell.Path;
-    // Once autoexec is removed the line fails nothing.
+    // Once sorelt30-autoexec is removed the line fails nothing.
     EXPECT_EQ(Login(shell, profile + "echo END $?", {{"PATH", PathWithoutAutoexec.string()}}), "END 0\n")
         << shell.Path;
   }
-  // The line autoexec --help shows is the README's.
+  // The line sorelt30-autoexec --help shows is the README's.
   const THostRun help = RunWithoutTerminal({AUTOEXEC_EXE, "--help"});
   EXPECT_NE(help.Out.find("  " + line + "\n"), std::string::npos) << help.Out;
 }
@@ -271,7 +273,7 @@ TEST_F(LoginHook, PlainPrintsTheVerseOncePerSessionWhereNoFullScreenCanShow) {
   const std::vector<std::string> dumb = {"/usr/bin/env", "TERM=dumb"};
   for (const TShell& shell : Shells) {
     const std::string nested =
-        ". \"$HOOK\"; autoexec --once; " + shell.Command() + " -ic '. \"$HOOK\"; :'; echo END";
+        ". \"$HOOK\"; sorelt30-autoexec --once; " + shell.Command() + " -ic '. \"$HOOK\"; :'; echo END";
     EXPECT_EQ(Login(shell, nested, {}, dumb), "PRINTED --print\nEND\n") << shell.Path;
     EXPECT_EQ(Login(shell, ". \"$HOOK\"; echo END", {}, dumb, "-c"), "END\n") << shell.Path;
     // No terminal: a script's, scp's or rsync's shell.
@@ -280,13 +282,13 @@ TEST_F(LoginHook, PlainPrintsTheVerseOncePerSessionWhereNoFullScreenCanShow) {
              {"XDG_CONFIG_HOME", ""}, {"SORELT30_SESSION", ""}, {"ENV", ""}};
     std::vector<std::string> argv = {shell.Path};
     argv.insert(argv.end(), shell.Options.begin(), shell.Options.end());
-    argv.insert(argv.end(), {"-ic", ". \"$HOOK\"; autoexec --once; echo END"});
+    argv.insert(argv.end(), {"-ic", ". \"$HOOK\"; sorelt30-autoexec --once; echo END"});
     const THostRun r = RunWithoutTerminal(argv, o);
     EXPECT_EQ(r.Out, "END\n") << shell.Path << r.Err;
   }
 }
 
-// A bad entry in the drive table at a quiet login: autoexec says nothing of it, and
+// A bad entry in the drive table at a quiet login: sorelt30-autoexec says nothing of it, and
 // the verse program it starts tells it once, after giving the screen back.
 class AutoexecQuietTable : public TProgramFolderTest {
  protected:
@@ -325,6 +327,69 @@ void AutoexecQuietTable::CheckToldOnce(const std::vector<std::string>& argv) {
   const std::size_t first = out.find(warning);
   ASSERT_NE(first, std::string::npos) << s->ScreenText();
   EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << "told twice:\n" << s->ScreenText();
+}
+
+// The plain choice with the real sorelt30 command on the login's PATH: a login on a
+// terminal of type dumb, by the system's hook or by the README's profile line,
+// prints the installation's next verse once, and the rotation moves on from login
+// to login, round to the first verse again.
+class PlainLogin : public TProgramFolderTest {
+ protected:
+  void SetUp() override {
+    TProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallTwoVerses();
+    Home = Base / "home";
+    Path = Base / "path";
+    fs::create_directories(Home / ".config" / "sorelt30");
+    std::ofstream(Home / ".config" / "sorelt30" / "drives") << "C=" << Drive.string() << "\n";
+    std::ofstream(Home / ".config" / "sorelt30" / "login") << "plain\n";
+    std::ofstream(Home / ".profile") << ReadmeProfileLine() << "\n";
+    fs::create_directories(Path);
+    fs::create_symlink("/bin/sh", Path / "sh");
+    fs::create_symlink(AUTOEXEC_EXE, Path / "sorelt30-autoexec");
+    fs::create_symlink(SORELT30_COMMAND_EXE, Path / "sorelt30");
+  }
+
+  // A login's screen: `shell -ic SCRIPT` under TERM=dumb, with a shell started inside
+  // the session that reads the same start again.
+  std::string Login(const TShell& shell, const std::string& start) {
+    TPtyOptions o;
+    o.Argv = {"/usr/bin/env", "TERM=dumb", shell.Path};
+    o.Argv.insert(o.Argv.end(), shell.Options.begin(), shell.Options.end());
+    o.Argv.insert(o.Argv.end(),
+                  {"-ic", start + "; " + shell.Command() + " -ic '" + start + "; :'; echo END"});
+    o.Env = {{"HOME", Home.string()},
+             {"PATH", Path.string()},
+             {"HOOK", Hook},
+             {"SORELT_DRIVES", ""},
+             {"XDG_CONFIG_HOME", ""},
+             {"XDG_DATA_HOME", ""},
+             {"ENV", ""},
+             {"SORELT30_SESSION", ""},
+             {"HISTFILE", (Base / "history").string()}};
+    o.Cwd = Home.string();
+    return ScreenAtExit(o);
+  }
+
+  const std::string Hook = SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh";
+  fs::path Home, Path;
+};
+
+TEST_F(PlainLogin, EachLoginPrintsTheNextVerseOnceAndTheRotationMovesOn) {
+  const std::string first = "First verse.\nOne 1:1\nEND\n";  // the blank row between is left out
+  const std::string second = "Second verse.\nEND\n";
+  for (const char* start : {". \"$HOOK\"", ". \"$HOME/.profile\""}) {
+    for (const TShell& shell : Shells) {
+      SCOPED_TRACE(std::string(shell.Path) + ": " + start);
+      WriteFile(Program / "Sorelt30.ini", StartIni);
+      EXPECT_EQ(Login(shell, start), first);
+      EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), MovedOnIni);
+      EXPECT_EQ(Login(shell, start), second);
+      EXPECT_EQ(Login(shell, start), first);
+      EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), MovedOnIni);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // From an installed distribution to a verse at each login: the build is installed
 // into a temporary prefix, the installed sorelt30-setup installs onto a drive mapped
-// to a temporary folder, and the installed autoexec then runs the start line that
+// to a temporary folder, and the installed sorelt30-autoexec then runs the start line that
 // setup wrote, twice, on a pseudo-terminal.
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,38 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
   const fs::path dist = prefix / "lib/sorelt30";
   for (const char* name : {"setup", "Sorelt30.dat", "Sorelt30.ex_", "Color.Pal", "Help.hlp", "Sorelt30.ini"})
     EXPECT_TRUE(fs::is_regular_file(dist / name)) << name;
-  for (const char* name : {"sorelt30", "autoexec", "sorelt30-setup", "sorelt-versedata", "sorelt-helpc"})
+  for (const char* name :
+       {"sorelt30", "sorelt30-autoexec", "sorelt30-setup", "sorelt-versedata", "sorelt-helpc"})
     EXPECT_EQ(access((prefix / "bin" / name).c_str(), X_OK), 0) << name;
   for (const char* name :
-       {"autoexec.1", "sorelt30-setup.1", "sorelt30.1", "sorelt-versedata.1", "sorelt-helpc.1"})
+       {"sorelt30-autoexec.1", "sorelt30-setup.1", "sorelt30.1", "sorelt-versedata.1", "sorelt-helpc.1"})
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1" / name)) << name;
-  for (const auto& e : fs::directory_iterator(prefix / "bin"))
-    EXPECT_EQ(e.path().filename().string().find("Sorelt30"), std::string::npos) << e.path();
+  // The commands carry the package's prefix: sorelt30 itself, sorelt30- for the
+  // user's commands, sorelt- for the data tools.
+  for (const auto& e : fs::directory_iterator(prefix / "bin")) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "sorelt30" || name.starts_with("sorelt30-") || name.starts_with("sorelt-")) << name;
+  }
+  // A page's NAME line lists the commands it describes, for whatis and apropos, and
+  // nothing that is no command on PATH.
+  for (const auto& e : fs::directory_iterator(prefix / "share/man/man1")) {
+    const std::string text = ReadFile(e.path());
+    if (text.starts_with(".so ")) continue;  // another command's page, by its name
+    std::istringstream page(text);
+    std::string line;
+    while (std::getline(page, line) && line != ".SH NAME") {
+    }
+    std::getline(page, line);
+    const std::size_t dash = line.find(" \\- ");
+    ASSERT_NE(dash, std::string::npos) << e.path() << ": " << line;
+    std::istringstream names(line.substr(0, dash));
+    for (std::string written; std::getline(names >> std::ws, written, ',');) {
+      std::string name;  // roff's \- is the command's hyphen
+      for (const char c : written)
+        if (c != '\\') name += c;
+      EXPECT_EQ(access((prefix / "bin" / name).c_str(), X_OK), 0) << e.path() << " names " << name;
+    }
+  }
 
   // The installer with its defaults, C and SORELT30, adding the start line to a new
   // C:\AutoExec.bat.
@@ -95,7 +121,7 @@ TEST_F(AutoexecLogin, InstalledSetupThenEachLoginShowsTheNextVerse) {
   ASSERT_GE(verses.size(), 2u);
   ASSERT_NE(verses[0], verses[1]);
   for (int login = 0; login < 2; ++login) {
-    auto s = Start(prefix / "bin/autoexec");
+    auto s = Start(prefix / "bin/sorelt30-autoexec");
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->WaitForText(verses[login])) << "login " << login << "\n" << s->ScreenText();
     EXPECT_TRUE(s->WaitForText("Holy Verse"));

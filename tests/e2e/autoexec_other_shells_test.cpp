@@ -41,7 +41,7 @@ class OtherShellsLogin : public TDriveFolderTest {
     Path = Base / "path";
     fs::create_directories(Path);
     for (const char* tool : {"/bin/sh", "/bin/cat", ZshPath, FishPath}) fs::create_symlink(tool, Path / fs::path(tool).filename());
-    fs::create_symlink(AUTOEXEC_EXE, Path / "autoexec");
+    fs::create_symlink(AUTOEXEC_EXE, Path / "sorelt30-autoexec");
 
     // zsh: the README.Debian line in ~/.zprofile, and no global rc file after
     // /etc/zsh/zshenv.
@@ -139,7 +139,7 @@ TEST_F(OtherShellsLogin, NothingOutsideAnInteractiveLogin) {
 }
 
 TEST_F(OtherShellsLogin, AMissingAutoexecFailsNothing) {
-  fs::remove(Path / "autoexec");
+  fs::remove(Path / "sorelt30-autoexec");
   for (const TShellCase& c : Cases) {
     SCOPED_TRACE(c.Shell);
     if (!HaveShell(c.Shell)) GTEST_SKIP() << c.Shell << " is not installed (scripts/deps.sh installs it)";

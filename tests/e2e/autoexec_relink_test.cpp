@@ -166,7 +166,7 @@ TEST_F(AutoexecRelink, RelinkMakesTheStartLinesCopyALinkAndKeepsTheRestOfTheInst
   }
 
   // A login runs the packaged program through the link, at the rotation's place.
-  auto s = StartInstalled({(Prefix / "bin/autoexec").string()});
+  auto s = StartInstalled({(Prefix / "bin/sorelt30-autoexec").string()});
   ASSERT_TRUE(s);
   EXPECT_TRUE(s->WaitForText("Second verse.")) << s->ScreenText();
   ASSERT_TRUE(
@@ -266,7 +266,7 @@ TEST_F(AutoexecRelink, ALoginWhoseLinkLeadsNowhereShowsNothing) {
   // The package removed: its program is gone, the user's drive stays.
   fs::remove(Packaged);
   const std::map<std::string, std::string> before = Snapshot(Drive);
-  auto s = StartInstalled({(Prefix / "bin/autoexec").string(), "--once", "--quiet"});
+  auto s = StartInstalled({(Prefix / "bin/sorelt30-autoexec").string(), "--once", "--quiet"});
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 0);

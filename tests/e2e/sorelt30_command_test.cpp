@@ -159,6 +159,65 @@ TEST_F(Sorelt30CommandTest, TheStartLineOnDriveCNamesTheInstallation) {
   EXPECT_EQ(Ini(), StartIni);
 }
 
+// The installation's program a link whose file is gone: the packaged program of a
+// removed package, or a file of the user's own. The command names the file and the
+// way back and runs nothing; --print needs only the data and settings files.
+TEST_F(Sorelt30CommandTest, AProgramLinkThatLeadsNowhereIsToldAndPrintStillWorks) {
+  struct TCase {
+    fs::path Target;
+    std::string Said;
+  };
+  const fs::path packaged = Base / "usr/lib/sorelt30/Sorelt30.ex_";
+  const fs::path own = Base / "programs/verse";
+  const TCase cases[] = {
+      {packaged, "sorelt30: the verse program " + packaged.string() +
+                     " that C:\\SORELT30\\SORELT30.EXE leads to is gone: reinstall the sorelt30 package (apt "
+                     "install sorelt30), or run sorelt30-setup again\n"},
+      {own, "sorelt30: C:\\SORELT30\\SORELT30.EXE is a link to " + own.string() +
+                ", which is gone; run sorelt30-setup to install the verse program again\n"},
+  };
+  WriteFile(Drive / "AutoExec.bat", "C:\\SORELT30\\SORELT30.EXE \\SORELT30\r\n");
+  fs::remove(Program / "Sorelt30.exe");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target.string());
+    fs::remove(Program / "Sorelt30.exe");
+    fs::create_symlink(c.Target, Program / "Sorelt30.exe");
+    WriteFile(Program / "Sorelt30.ini", StartIni);
+    const THostRun shown = Command({});
+    EXPECT_EQ(shown.Status, 1);
+    EXPECT_EQ(shown.Out, "");
+    EXPECT_EQ(shown.Err, c.Said);
+    EXPECT_EQ(Ini(), StartIni);
+    // Also on a terminal, where the program would take the screen.
+    auto s = StartCommand();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForExit()) << s->ScreenText();
+    EXPECT_EQ(s->ExitCode(), 1);
+    EXPECT_FALSE(s->AltScreen());
+    EXPECT_EQ(Ini(), StartIni);
+
+    const THostRun printed = Command({"--print"});
+    EXPECT_EQ(printed.Status, 0) << printed.Err;
+    EXPECT_EQ(printed.Out, "First verse.\n\nOne 1:1\n");
+    EXPECT_EQ(printed.Err, "");
+    EXPECT_EQ(Ini(), MovedOnIni);
+    const THostRun again = Command({"--print", "--again"});
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    EXPECT_EQ(again.Out, printed.Out);
+  }
+  // The link leading somewhere again: the program runs.
+  fs::create_directories(packaged.parent_path());
+  fs::copy_file(SORELT30_EXE, packaged);
+  fs::remove(Program / "Sorelt30.exe");
+  fs::create_symlink(packaged, Program / "Sorelt30.exe");
+  auto s = StartCommand();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(See(*s, "Second verse."));
+  s->Send(AltC);
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitCode(), 0);
+}
+
 TEST_F(Sorelt30CommandTest, WithoutAnInstallationItNamesSetupAndMakesNothing) {
   fs::remove_all(Program);
   for (const std::vector<std::string>& args :

@@ -55,7 +55,7 @@ TEST_F(VerseLinkedProgram, HelpComesFromBesideThePathTheProgramWasStartedBy) {
     std::string Path;   // PATH, when not empty
     std::string Shows;  // the help's line
   } cases[] = {
-      {"the link's full path, as autoexec starts it", link.string(), "", translated},
+      {"the link's full path, as sorelt30-autoexec starts it", link.string(), "", translated},
       {"a path relative to the current folder", "SORELT30/Sorelt30.exe", "", translated},
       {"a name found on PATH", "Sorelt30.exe", "/nonexistent:" + Program.string(), translated},
       {"a name that is not on PATH", "Sorelt30.exe", "/nonexistent", packaged},

@@ -1,4 +1,4 @@
-// What `autoexec --once` decides before it runs a start-up file, where the answer
+// What `sorelt30-autoexec --once` decides before it runs a start-up file, where the answer
 // depends on the terminal type's entry.
 #include <gtest/gtest.h>
 

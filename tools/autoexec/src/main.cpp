@@ -1,12 +1,12 @@
-// autoexec [--quiet] [--once] [DRIVE]: runs DRIVE:\AutoExec.bat (C without an
-// argument), as DOS does at every start, so that a login profile can show the verse.
+// sorelt30-autoexec [--quiet] [--once] [DRIVE]: runs DRIVE:\AutoExec.bat (C without
+// an argument), as DOS does at every start, so that a login profile can show the verse.
 // Without a terminal on standard input and output it does nothing, so a graphical or
 // scripted login never waits on it. With --quiet it prints nothing of its own (echoed
 // lines, ECHO texts, errors): the system's login hook runs it so for every user, and
 // only the programs the file starts may show anything. With --once it does what the
 // reader chose for a login (login_choice.h), only once per login session, and stays
 // silent where that cannot show (session.h). The batch rules are in batch.h.
-// `autoexec --set-login CHOICE` keeps the choice, for sorelt30-setup --login.
+// `sorelt30-autoexec --set-login CHOICE` keeps the choice, for sorelt30-setup --login.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,12 +27,12 @@
 namespace {
 
 constexpr char Usage[] =
-    "usage: autoexec [--quiet] [--once] [DRIVE]\n"
-    "       autoexec --set-login full|plain|off\n";
+    "usage: sorelt30-autoexec [--quiet] [--once] [DRIVE]\n"
+    "       sorelt30-autoexec --set-login full|plain|off\n";
 
 constexpr char Help[] =
-    "Usage: autoexec [--quiet] [--once] [DRIVE]\n"
-    "       autoexec --set-login full|plain|off\n"
+    "Usage: sorelt30-autoexec [--quiet] [--once] [DRIVE]\n"
+    "       sorelt30-autoexec --set-login full|plain|off\n"
     "Runs DRIVE:\\AutoExec.bat (C:\\AutoExec.bat without DRIVE), as DOS does at every\n"
     "start, so that a login shows the verse of Sorelt30. Does nothing without a\n"
     "terminal; without --once it always runs the file.\n"
@@ -43,20 +43,20 @@ constexpr char Help[] =
     "                screen and the drive is there; plain runs `sorelt30 --print`,\n"
     "                found through PATH; off does nothing\n"
     "      --set-login CHOICE  keep the login choice (full when none is kept)\n"
-    "      --relink  the Debian package's sorelt30-setup's step; see autoexec(1)\n"
+    "      --relink  the Debian package's step of sorelt30-setup (see the manual)\n"
     "      --help    show this help and exit\n"
     "      --version show the version and exit\n"
     "\n"
     "The line for ~/.profile, for an interactive shell on a terminal:\n"
-    "  case $- in *i*) [ -t 0 ] && [ -t 1 ] && command -v autoexec >/dev/null && autoexec --once --quiet; "
-    "export SORELT30_SESSION=1 ;; esac\n"
+    "  case $- in *i*) [ -t 0 ] && [ -t 1 ] && command -v sorelt30-autoexec >/dev/null && "
+    "sorelt30-autoexec --once --quiet; export SORELT30_SESSION=1 ;; esac\n"
     "\n"
     "Exit status: 0, also when there is no batch file; 1 for an invalid drive, a\n"
     "batch file that cannot be read, or a choice not kept; 2 for bad arguments.\n"
-    "See autoexec(1).\n";
+    "See sorelt30-autoexec(1).\n";
 
 void Complain(const std::string& text) {
-  std::fprintf(stderr, "autoexec: %s\n", text.c_str());
+  std::fprintf(stderr, "sorelt30-autoexec: %s\n", text.c_str());
   std::fflush(stderr);
 }
 
@@ -87,7 +87,8 @@ int SetLogin(const char* word) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "autoexec", Help); status >= 0) return status;
+  if (const int status = tools::AnswerHelpOrVersion(argc, argv, "sorelt30-autoexec", Help); status >= 0)
+    return status;
   if (argc >= 2 && std::strcmp(argv[1], "--set-login") == 0) {
     if (argc != 3) {
       std::fputs(Usage, stderr);

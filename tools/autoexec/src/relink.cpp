@@ -26,7 +26,7 @@ namespace autoexec {
 
 namespace {
 
-constexpr char Usage[] = "usage: autoexec --relink [--if-same] PROGRAM\n";
+constexpr char Usage[] = "usage: sorelt30-autoexec --relink [--if-same] PROGRAM\n";
 constexpr char DefaultProgram[] = "C:\\SORELT30\\SORELT30.EXE";
 
 std::string Upper(std::string_view s) {

@@ -1,9 +1,16 @@
 #include "sorelt30/installation.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
 #include "dos/cp437.h"
 #include "dos/dir.h"
 #include "dos/drives.h"
 #include "dos/errors.h"
+#include "dos/paths.h"
 
 namespace sorelt30 {
 
@@ -24,6 +31,19 @@ TInstallation FindInstallation() {
     }
   }
   return {DefaultProgram, {DefaultDirectory}};
+}
+
+std::string MissingLinkTarget(const TInstallation& installation) {
+  for (const std::string& name : {installation.Program, installation.Program + ".EXE"}) {
+    dos::TResolvedPath r;
+    struct stat st {};
+    if (dos::ResolvePath(name, r) != dos::deOk || lstat(r.HostPath.c_str(), &st) != 0) continue;
+    if (!S_ISLNK(st.st_mode) || stat(r.HostPath.c_str(), &st) == 0 || errno != ENOENT) return {};
+    char to[PATH_MAX];
+    const ssize_t n = readlink(r.HostPath.c_str(), to, sizeof to);
+    return n > 0 ? std::string(to, static_cast<std::size_t>(n)) : std::string();
+  }
+  return {};
 }
 
 int EnterInstallation(const TInstallation& installation) {

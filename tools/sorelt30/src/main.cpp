@@ -37,8 +37,8 @@ constexpr char Help[] =
     "      --version show the version and exit\n"
     "\n"
     "Exit status: the verse program's own when it ran; 0 when the verse was written;\n"
-    "1 when there is no installation (run sorelt30-setup), no verse, or it could not\n"
-    "be written; 2 for bad arguments.\n"
+    "1 when there is no installation (run sorelt30-setup) or its program is gone, no\n"
+    "verse, or the verse could not be written; 2 for bad arguments.\n"
     "See sorelt30(1).\n";
 
 void Say(const std::string& message) { std::fprintf(stderr, "%s: %s\n", Program, message.c_str()); }
@@ -114,8 +114,26 @@ int PrintAgain() {
   return 0;
 }
 
+// A program that is a link to a file that is gone: the packaged program, by its
+// name in the distribution folder, once the package is removed, else a file of the
+// user's own.
+int LinkLeadsNowhere(const sorelt30::TInstallation& installation, const std::string& target) {
+  const std::string link = Shown(installation.Program);
+  if (target.ends_with("/Sorelt30.ex_")) {
+    Say("the verse program " + dos::PrintableText(target) + " that " + link +
+        " leads to is gone: reinstall the sorelt30 package (apt install sorelt30), or run sorelt30-setup "
+        "again");
+  } else {
+    Say(link + " is a link to " + dos::PrintableText(target) +
+        ", which is gone; run sorelt30-setup to install the verse program again");
+  }
+  return 1;
+}
+
 int Run(const sorelt30::TInstallation& installation) {
   if (dos::ChDir("C:\\") != dos::deOk) return NotInstalled(installation);
+  if (const std::string target = sorelt30::MissingLinkTarget(installation); !target.empty())
+    return LinkLeadsNowhere(installation, target);
   int exitCode = 0;
   const int e = dos::Exec(installation.Program, installation.Args, exitCode);
   if (e == dos::deFileNotFound || e == dos::dePathNotFound) return NotInstalled(installation);

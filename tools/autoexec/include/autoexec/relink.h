@@ -1,5 +1,5 @@
 #pragma once
-// `autoexec --relink [--if-same] PROGRAM`: the step of the Debian package's
+// `sorelt30-autoexec --relink [--if-same] PROGRAM`: the step of the Debian package's
 // sorelt30-setup that makes a user's installation run the packaged verse program.
 //
 // Setup copies the verse program onto the user's drive, and a copy never gets the

@@ -27,6 +27,12 @@ bool RunsVerseProgram(const dos::TBatchLine& line);
 // default. Needs drive C present.
 TInstallation FindInstallation();
 
+// The host file that the installation's program, a symbolic link, leads to when
+// that file is gone (the packaged program of a removed package); "" when the
+// program is no such link. A start line's name without .EXE is taken as DOS takes
+// it. Needs drive C present.
+std::string MissingLinkTarget(const TInstallation& installation);
+
 // Makes drive C current with its root as current directory, as the batch runner
 // does before the start line, then enters the folder the program is given, as the
 // program does with its argument (none: the root itself). A DOS error number.
