@@ -68,6 +68,27 @@ std::string Utf8(char32_t u) {
   return t;
 }
 
+// The first cell of a row that differs (w when none does), and the last (-1), a
+// block of cells at a time, for a change is most often a few cells of a wide row.
+constexpr int CompareBlock = 32;
+
+int FirstDifference(const TCell* a, const TCell* b, int w) {
+  int x = 0;
+  while (x + CompareBlock <= w && std::memcmp(a + x, b + x, CompareBlock * sizeof(TCell)) == 0)
+    x += CompareBlock;
+  while (x < w && a[x] == b[x]) ++x;
+  return x;
+}
+
+int LastDifference(const TCell* a, const TCell* b, int w) {
+  int x = w;
+  while (x >= CompareBlock &&
+         std::memcmp(a + x - CompareBlock, b + x - CompareBlock, CompareBlock * sizeof(TCell)) == 0)
+    x -= CompareBlock;
+  while (x > 0 && a[x - 1] == b[x - 1]) --x;
+  return x - 1;
+}
+
 }  // namespace
 
 bool PushesInInsertMode(const TTermCaps& caps) {
@@ -197,9 +218,9 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
 
 void TFrameEncoder::Undelivered(std::size_t sent) {
   for (const TRowEnd& r : RowEnds)
-    if (r.End > sent) {
+    if (r.End > sent && Stale[static_cast<std::size_t>(r.Y)] == 0) {
       Stale[static_cast<std::size_t>(r.Y)] = 1;
-      AnyStale = true;
+      StaleRows.push_back(r.Y);
     }
   RowEnds.clear();
   // The CAN and rmir that opened the frame count as not sent unless all went out.
@@ -323,7 +344,7 @@ void TFrameEncoder::MoveTo(int x, int y, const TCell* shownRow, std::string& out
 }
 
 void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole,
-                              std::string& out) {
+                              int from, int to, std::string& out) {
   // Without late wrapping, writing the bottom right cell scrolls the screen. It is
   // written with the margins switched off for it where they can be; else it is drawn
   // one column to the left and pushed over by inserting the cell before it; else it
@@ -336,7 +357,8 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
   const int end = !scrollingCorner || marginsOff ? w : push ? w - 2 : w - 1;
   const int stop = scrollingCorner ? std::min(end, w - 1) : w;
   if (scrollingCorner && !marginsOff && !push) have[w - 1] = want[w - 1];
-  for (int x = 0; x < end; ++x) {
+  const int limit = whole ? end : std::min(end, to);
+  for (int x = whole ? 0 : from; x < limit; ++x) {
     const TCell c = want[x];
     if (!whole && c == have[x]) continue;
     const bool corner = marginsOff && x == w - 1;
@@ -448,7 +470,7 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   RowEnds.clear();
   if (FullRedraw || Stale.size() != static_cast<std::size_t>(h)) {
     Stale.assign(static_cast<std::size_t>(h), 0);
-    AnyStale = false;
+    StaleRows.clear();
   }
   if (Cut) out += '\x18';  // CAN
   if (InsertLeftOn) out += Caps.Rmir;
@@ -459,26 +481,39 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   // Only rows written since the last frame can differ from what the terminal shows,
   // and of those only the ones whose cells differ are looked at cell by cell; rows
   // that did not all go out are drawn whole.
-  if (FullRedraw || !sameSize || screen.AnyDamage || AnyStale) {
+  Rows.clear();
+  if (FullRedraw || !sameSize) {
+    for (int y = 0; y < h; ++y) Rows.push_back(y);
+  } else if (screen.AnyDamage || !StaleRows.empty()) {
+    Rows.assign(screen.DamagedRows.begin(), screen.DamagedRows.end());
+    Rows.insert(Rows.end(), StaleRows.begin(), StaleRows.end());
+    std::sort(Rows.begin(), Rows.end());
+    Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+  }
+  if (!Rows.empty()) {
     std::vector<TCell> mixed;  // a row of a screen of another size, over what is shown
-    for (int y = 0; y < h; ++y) {
+    for (const int y : Rows) {
       TCell* have = shown.Cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       const TCell* want = have;
       const bool whole = FullRedraw || Stale[static_cast<std::size_t>(y)] != 0;
       if (sameSize) {
-        if (!whole && !screen.RowDamaged(y)) continue;
         want = screen.Row(y);
       } else if (y < screen.Height) {
         mixed.assign(have, have + w);
         std::copy_n(screen.Row(y), std::min(w, screen.Width), mixed.begin());
         want = mixed.data();
       }
-      if (!whole && std::memcmp(want, have, static_cast<std::size_t>(w) * sizeof(TCell)) == 0) continue;
-      EncodeRow(want, have, y, w, y == h - 1, whole, out);
+      int from = 0, to = w;
+      if (!whole) {
+        from = FirstDifference(want, have, w);
+        if (from == w) continue;
+        to = LastDifference(want, have, w) + 1;
+      }
+      EncodeRow(want, have, y, w, y == h - 1, whole, from, to, out);
       Stale[static_cast<std::size_t>(y)] = 0;
       RowEnds.push_back({y, out.size()});
     }
-    AnyStale = false;
+    StaleRows.clear();
   }
   FullRedraw = false;
 

@@ -101,7 +101,10 @@ class TFrameEncoder {
     uchar Ch;  // the character to send (hidden cells are blanks)
   };
   TLook Look(TCell cell) const;
-  void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole, std::string& out);
+  // Cells before `from` and from `to` on are the same in both (all of them matter
+  // when `whole`).
+  void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole, int from, int to,
+                 std::string& out);
   void PushCorner(const TCell* want, TCell* have, int y, int w, std::string& out);
   void MoveTo(int x, int y, const TCell* shownRow, std::string& out);
   void SetLook(int key, std::string& out);
@@ -131,9 +134,12 @@ class TFrameEncoder {
   std::string Foreground[16];
   std::string Background[8];
   bool FullRedraw = true;
-  // Rows of a frame that did not all go out, drawn whole by the next one.
+  // Rows of a frame that did not all go out, drawn whole by the next one: a flag a
+  // row, and the rows flagged.
   std::vector<std::uint8_t> Stale;
-  bool AnyStale = false;
+  std::vector<int> StaleRows;
+  // The rows a frame looks at, in order (scratch).
+  std::vector<int> Rows;
   // Where each row of the last frame ends in its bytes.
   struct TRowEnd {
     int Y;
