@@ -587,10 +587,12 @@ TEST(CursesOutput, ParameterStringsGiveWhatTiparmGives) {
         const char* want = tiparm(f.Cap, a, b);
         ASSERT_NE(want, nullptr) << f.Cap;
         EXPECT_EQ(p.Of(a, b), want) << f.Cap << " with " << a << ", " << b;
+        EXPECT_EQ(p.Length(a, b), std::string(want).size()) << f.Cap << " with " << a << ", " << b;
       }
   }
   EXPECT_TRUE(TParamString().Empty());
   EXPECT_EQ(TParamString().Of(1, 2), "");
+  EXPECT_EQ(TParamString().Length(1, 2), 0u);
 }
 
 }  // namespace

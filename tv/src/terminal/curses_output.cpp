@@ -32,7 +32,12 @@ std::string Param(const std::string& cap, int a, int b = 0) {
 void AppendNumber(std::string& out, int n) {
   char digits[16];
   const auto r = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, r.ptr);
+  out.append(digits, static_cast<std::size_t>(r.ptr - digits));
+}
+
+std::size_t NumberLength(int n) {
+  char digits[16];
+  return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
 }
 
 // Splits `cap` at `markers`, each found after the one before, into the texts around
@@ -106,6 +111,23 @@ TParamString::TParamString(std::string cap) : Cap(std::move(cap)) {
   else if (Split(Cap, two, Part)) Form = TForm::Two;
   else if (Split(Cap, rep, Part)) Form = TForm::Rep;
   else if (Split(Cap, color, Part)) Form = TForm::Color;
+}
+
+std::size_t TParamString::Length(int a, int b) const {
+  switch (Form) {
+    case TForm::General: return Param(Cap, a, b).size();
+    case TForm::One: return Part[0].size() + NumberLength(a) + Part[1].size();
+    case TForm::Two:
+      return Part[0].size() + NumberLength(a + 1) + Part[1].size() + NumberLength(b + 1) + Part[2].size();
+    case TForm::Rep: return Part[0].size() + 1 + Part[1].size() + NumberLength(b - 1) + Part[2].size();
+    case TForm::Color: {
+      const std::size_t n = a < 8    ? Part[1].size() + NumberLength(a)
+                            : a < 16 ? Part[2].size() + NumberLength(a - 8)
+                                     : Part[3].size() + NumberLength(a);
+      return Part[0].size() + n + Part[4].size();
+    }
+  }
+  return 0;
 }
 
 void TParamString::Append(std::string& out, int a, int b) const {
@@ -309,36 +331,54 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
   if (add & LookBlink) out += Caps.Blink;
 }
 
+// The shortest way there: only the lengths of the others are worked out.
 void TFrameEncoder::MoveTo(int x, int y, const TCell* shownRow, std::string& out) {
   if (x == AtX && y == AtY) return;
-  std::string& best = Move;
-  best.clear();
-  Cup.Append(best, y, x);
-  if (x == 0 && y == 0 && !Caps.Home.empty() && Caps.Home.size() < best.size()) best = Caps.Home;
+  enum class TWay { Position, Home, Forward, Again, Return } way = TWay::Position;
+  std::size_t best = Cup.Length(y, x);
+  if (x == 0 && y == 0 && !Caps.Home.empty() && Caps.Home.size() < best) {
+    way = TWay::Home;
+    best = Caps.Home.size();
+  }
   if (AtY >= 0 && y == AtY && x > AtX) {
     if (!Cuf.Empty()) {
-      std::string s = Cuf.Of(x - AtX);
-      if (!s.empty() && s.size() < best.size()) best = s;
+      const std::size_t n = Cuf.Length(x - AtX);
+      if (n != 0 && n < best) {
+        way = TWay::Forward;
+        best = n;
+      }
     }
     // Sending again what is already there is shorter still for a small gap in the
     // current attributes.
     if (CurrentKey >= 0) {
-      std::string gap;
+      std::size_t n = 0;
       bool ok = true;
       for (int i = AtX; i < x && ok; ++i) {
         TLook l = Look(shownRow[i]);
-        gap += Glyphs[l.Ch];
-        ok = l.Key == CurrentKey && gap.size() < best.size() &&
-             (!UseAcs || AcsOn == (Alternate[l.Ch] ? 1 : 0));
+        n += Glyphs[l.Ch].size();
+        ok = l.Key == CurrentKey && n < best && (!UseAcs || AcsOn == (Alternate[l.Ch] ? 1 : 0));
       }
-      if (ok) best = gap;
+      if (ok) {
+        way = TWay::Again;
+        best = n;
+      }
     }
   }
-  if (AtY >= 0 && x == 0 && !Caps.Cr.empty() && (y == AtY || (y == AtY + 1 && !Caps.Cud1.empty()))) {
-    std::string s = Caps.Cr + (y == AtY ? std::string() : Caps.Cud1);
-    if (s.size() < best.size()) best = s;
+  if (AtY >= 0 && x == 0 && !Caps.Cr.empty() && (y == AtY || (y == AtY + 1 && !Caps.Cud1.empty())) &&
+      Caps.Cr.size() + (y == AtY ? 0 : Caps.Cud1.size()) < best)
+    way = TWay::Return;
+  switch (way) {
+    case TWay::Position: Cup.Append(out, y, x); break;
+    case TWay::Home: out += Caps.Home; break;
+    case TWay::Forward: Cuf.Append(out, x - AtX); break;
+    case TWay::Again:
+      for (int i = AtX; i < x; ++i) out += Glyphs[Look(shownRow[i]).Ch];
+      break;
+    case TWay::Return:
+      out += Caps.Cr;
+      if (y != AtY) out += Caps.Cud1;
+      break;
   }
-  out += best;
   AtX = x;
   AtY = y;
 }

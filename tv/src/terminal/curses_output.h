@@ -50,6 +50,8 @@ class TParamString {
   // Whether the string has one of the forms filled in without tiparm.
   bool Direct() const { return Form != TForm::General; }
   void Append(std::string& out, int a, int b = 0) const;
+  // How many bytes Append would add.
+  std::size_t Length(int a, int b = 0) const;
   std::string Of(int a, int b = 0) const {
     std::string s;
     Append(s, a, b);
@@ -129,8 +131,7 @@ class TFrameEncoder {
     uchar Size = 0;
   };
   TGlyphBytes Short[256];
-  int RepMin = 0;    // the shortest run worth trying a repeat for; 0: none
-  std::string Move;  // scratch for MoveTo's candidates
+  int RepMin = 0;  // the shortest run worth trying a repeat for; 0: none
   std::string Foreground[16];
   std::string Background[8];
   bool FullRedraw = true;
