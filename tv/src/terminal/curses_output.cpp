@@ -173,11 +173,8 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
                              const TLocaleCharset* charset)
     : Caps(caps), Depth(depth), CursorOn(cursorHidden ? 0 : -1) {
   if (charset == nullptr || charset->Utf8) {
-    for (int i = 0; i < 256; ++i) {
-      const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));
-      Glyphs[i] = Utf8(Caps.LinuxConsole ? LinuxConsoleGlyph(u) : u);
-      Repeatable[i] = i >= 0x20 && i < 0x7F && Glyphs[i].size() == 1;
-    }
+    // A frame holds a few dozen characters of the 256: each one's bytes are made when
+    // it is first sent (MakeGlyph).
   } else {
     // The locale's own character first, then the terminal's alternate one, then the
     // ASCII form.
@@ -202,6 +199,7 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
       if (Glyphs[i].empty()) Glyphs[i].assign(1, AsciiForm(static_cast<uchar>(i)));
       const auto first = static_cast<unsigned char>(Glyphs[i][0]);
       Repeatable[i] = !Alternate[i] && Glyphs[i].size() == 1 && first >= 0x20 && first < 0x7F;
+      KeepShort(i);
     }
     Sgr0EndsAcs = Caps.Sgr0.find(Caps.Rmacs) != std::string::npos;
   }
@@ -217,10 +215,6 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
     const TLook l = Look(MakeCell('x', static_cast<uchar>(i)));
     KeyOf[i] = l.Key;
     Hidden[i] = l.Ch != 'x';
-    if (Glyphs[i].size() <= sizeof Short[i].Bytes) {
-      std::memcpy(Short[i].Bytes, Glyphs[i].data(), Glyphs[i].size());
-      Short[i].Size = static_cast<uchar>(Glyphs[i].size());
-    }
   }
   Cup = TParamString(Caps.Cup);
   Cuf = TParamString(Caps.Cuf);
@@ -236,6 +230,22 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
         RepMin = n;
         break;
       }
+}
+
+void TFrameEncoder::KeepShort(int i) {
+  Made[i] = true;
+  if (Glyphs[i].size() <= sizeof Short[i].Bytes) {
+    std::memcpy(Short[i].Bytes, Glyphs[i].data(), Glyphs[i].size());
+    Short[i].Size = static_cast<uchar>(Glyphs[i].size());
+  }
+}
+
+// A character's bytes in UTF-8 (the other charsets have all of theirs made at once).
+void TFrameEncoder::MakeGlyph(uchar ch) {
+  const char32_t u = dos::Cp437ToUnicode(ch);
+  Glyphs[ch] = Utf8(Caps.LinuxConsole ? LinuxConsoleGlyph(u) : u);
+  Repeatable[ch] = ch >= 0x20 && ch < 0x7F && Glyphs[ch].size() == 1;
+  KeepShort(ch);
 }
 
 void TFrameEncoder::Undelivered(std::size_t sent) {
@@ -274,21 +284,21 @@ void TFrameEncoder::SetAlternate(bool on, std::string& out) {
   AcsOn = on ? 1 : 0;
 }
 
-TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) const {
+TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) {
   const int attr = CellAttr(cell);
   const bool blink = (attr & 0x80) && !Caps.Blink.empty();
-  if (Depth != TColorDepth::None) return {blink ? attr : attr & 0x7F, CellChar(cell)};
+  if (Depth != TColorDepth::None) return {blink ? attr : attr & 0x7F, Ready(CellChar(cell))};
   // The monochrome adapter's way: 0x70 is reverse, foreground 1 underlined, black on
   // black hidden, the intensity bit bold.
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  if (bg == 0 && (fg & 7) == 0) return {0, ' '};
+  if (bg == 0 && (fg & 7) == 0) return {0, Ready(' ')};
   int key = 0;
   if (bg != 0 && (fg & 7) == 0) key |= LookReverse;
   else if ((fg & 7) == 1) key |= LookUnderline;
   if (fg & 8) key |= LookBold;
   if (blink) key |= LookBlink;
-  return {key, CellChar(cell)};
+  return {key, Ready(CellChar(cell))};
 }
 
 void TFrameEncoder::SetLook(int key, std::string& out) {
@@ -442,10 +452,10 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
         if (!whole && d == have[e]) break;
         const uchar attr = CellAttr(d);
         if (KeyOf[attr] != CurrentKey) break;
-        const uchar code = Hidden[attr] ? ' ' : CellChar(d);
+        const uchar code = Ready(Hidden[attr] ? ' ' : CellChar(d));
         const TGlyphBytes& g = Short[code];
         if (g.Size == 0 || (UseAcs && AcsOn != (Alternate[code] ? 1 : 0))) break;
-        if (RepMin > 0 && Repeatable[code] && e + RepMin <= w && want[e + 1] == d &&
+        if (e + RepMin <= w && RepMin > 0 && want[e + 1] == d && Repeatable[code] &&
             std::all_of(want + e + 2, want + e + RepMin, [d](TCell o) { return o == d; }))
           break;
         if (used + sizeof g.Bytes > sizeof run) {

@@ -102,7 +102,14 @@ class TFrameEncoder {
     int Key;   // what the attribute looks like at this depth
     uchar Ch;  // the character to send (hidden cells are blanks)
   };
-  TLook Look(TCell cell) const;
+  TLook Look(TCell cell);
+  // The character, its bytes made.
+  uchar Ready(uchar ch) {
+    if (!Made[ch]) MakeGlyph(ch);
+    return ch;
+  }
+  void MakeGlyph(uchar ch);
+  void KeepShort(int i);
   // Cells before `from` and from `to` on are the same in both (all of them matter
   // when `whole`).
   void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole, int from, int to,
@@ -116,6 +123,7 @@ class TFrameEncoder {
   TTermCaps Caps;
   TColorDepth Depth;
   std::string Glyphs[256];
+  bool Made[256] = {};        // Glyphs, Repeatable and Short hold the character's
   bool Alternate[256] = {};   // sent in the alternate character set
   bool Repeatable[256] = {};  // one plain ASCII byte, which rep can repeat
   bool UseAcs = false;
