@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -36,8 +37,10 @@ void AppendNumber(std::string& out, int n) {
 }
 
 std::size_t NumberLength(int n) {
-  char digits[16];
-  return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+  if (n < 0) return 1 + NumberLength(n == INT_MIN ? INT_MAX : -n);
+  std::size_t k = 1;
+  for (; n >= 10; n /= 10) ++k;
+  return k;
 }
 
 // Splits `cap` at `markers`, each found after the one before, into the texts around
