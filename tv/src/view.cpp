@@ -70,8 +70,8 @@ class TShortList {
   }
   void Clear() { Count = 0; }
   bool Empty() const { return Count == 0; }
-  const T* begin() const { return Items; }
-  const T* end() const { return Items + Count; }
+  int Size() const { return Count; }
+  const T& operator[](int i) const { return Items[i]; }
 
  private:
   void Grow() {
@@ -114,7 +114,8 @@ using TSpans = TShortList<TSpan, 32>;
 // The spans of `in` less [a, b), or (shadow) with [a, b) marked as shadowed.
 void Cut(const TSpans& in, TSpans& out, int a, int b, bool shadow) {
   out.Clear();
-  for (const TSpan& s : in) {
+  for (int i = 0; i < in.Size(); ++i) {
+    const TSpan& s = in[i];
     if (b <= s.A || a >= s.B) {
       out.Push(s);
       continue;
@@ -142,7 +143,8 @@ void PutRow(TView* v, const TPath& path, int x, int y, int w, const TCell* cells
   int dx = 0, py = y;
   TView* node = v;
   const TPoint ss = TView::ShadowSize;
-  for (const TLevel& lv : path) {
+  for (int level = 0; level < path.Size(); ++level) {
+    const TLevel& lv = path[level];
     dx += node->Origin.x;
     py += node->Origin.y;
     TGroup* g = lv.Group;
@@ -167,7 +169,8 @@ void PutRow(TView* v, const TPath& path, int x, int y, int w, const TCell* cells
     node = g;
   }
   if (py < 0 || py >= TScreen::Buffer.Height) return;
-  for (const TSpan& s : *spans) {
+  for (int i = 0; i < spans->Size(); ++i) {
+    const TSpan& s = (*spans)[i];
     int a = std::max(s.A, -dx), b = std::min(s.B, TScreen::Buffer.Width - dx);
     if (a >= b) continue;
     TCell* out = TScreen::Buffer.Row(py) + dx;
