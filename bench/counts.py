@@ -67,10 +67,11 @@ def _wait(s, seconds):
         bench.Session.pump(end - bench.now())
 
 
-def instructions(prog, cols, rows, env, idle_seconds=0.0, keys=()):
+def instructions(prog, cols, rows, env, idle_seconds=0.0, keys=(), resize=None):
     """Instructions from the start to the first frame; with idle_seconds, those of one
     tick of the clock (the instructions of the window over the ticks in it); with
-    keys, those of each key's reaction (a list). None where it could not be had."""
+    keys, those of each key's reaction (a list); with resize (columns, rows), those
+    of the frame after the terminal takes that size. None where it could not be had."""
     work = tempfile.mkdtemp(prefix="sorelt-count-")
     out = os.path.join(work, "callgrind.out")
     p = _wrapped(prog, [shutil.which("valgrind"), "--tool=callgrind", "-q",
@@ -102,6 +103,15 @@ def instructions(prog, cols, rows, env, idle_seconds=0.0, keys=()):
             s.wait_frame(t, m)
             n += 1
             r["keys"].append(_dump(s.pid, out, n))
+        if resize:
+            _wait(s, 0.3)
+            n += 1
+            _dump(s.pid, out, n)
+            m = s.mark()
+            t = s.resize(*resize)
+            s.wait_frame(t, m)
+            n += 1
+            r["resize"] = _dump(s.pid, out, n)
         s.send(prog.quit_key)
         s.wait_exit(bench.now(), 30.0)
     finally:
@@ -233,3 +243,44 @@ def measure(progs, sizes, env, dist, runs, log):
         res["help"] = {"f1_instr": keys[0], "scroll_instr": keys[1] if len(keys) > 1 else None,
                        "f1_ms": bench.stats(help_times(big, env, runs))}
     return res
+
+
+def main():
+    """The counts of the verse program alone, for a quick look at one build."""
+    import argparse
+    ap = argparse.ArgumentParser(description="Instructions of Sorelt30 (callgrind): first frames, "
+                                             "the idle tick, resizes and a help scroll.")
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--exe", default=None, help="the program (default: the delivered Sorelt30.ex_)")
+    args = ap.parse_args()
+    if not have_valgrind():
+        raise SystemExit("counts: valgrind is missing")
+    dist = os.path.join(os.path.abspath(args.build), "dist")
+    prog = next(p for p in bench.programs(os.path.abspath(args.build), dist) if p.name == "Sorelt30")
+    if args.exe:
+        exe = os.path.abspath(args.exe)
+
+        def prepare(work):
+            folder = prog_prepare(work)
+            shutil.copy(exe, os.path.join(folder, "Sorelt30.exe"))
+            return folder
+        prog_prepare = prog.prepare
+        prog.prepare = prepare
+    env = bench.base_env()
+    k = lambda v: "-" if v is None else f"{v / 1e3:,.1f} k"  # noqa: E731
+    for c, r in ((80, 25), (200, 60)):
+        v = instructions(prog, c, r, env)
+        print(f"first frame {c} x {r}: {k(v.get('frame'))}")
+    v = instructions(prog, 1000, 300, env, idle_seconds=3.2)
+    print(f"first frame 1000 x 300: {k(v.get('frame'))}; idle tick {k(v.get('tick'))}")
+    for to in ((200, 60), (1000, 300)):
+        v = instructions(prog, 80, 25, env, resize=to)
+        print(f"resize 80 x 25 to {to[0]} x {to[1]}: {k(v.get('resize'))}")
+    keys = instructions(help_program(prog, dist), 80, 25, env, keys=[bench.F1, b"\x1b[B"]).get("keys") or []
+    print(f"help F1 {k(keys[0] if keys else None)}; scroll of one line {k(keys[1] if len(keys) > 1 else None)}")
+
+
+if __name__ == "__main__":
+    import sys
+    sys.dont_write_bytecode = True
+    main()

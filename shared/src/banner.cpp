@@ -1,5 +1,7 @@
 #include "shared/banner.h"
 
+#include <algorithm>
+
 const std::string_view BannerText =
     "Sorelt 3.0  Thy word is a lamp unto my feet, and a light unto my path.  ";
 
@@ -9,30 +11,29 @@ TBannerBackground::TBannerBackground(const TRect& bounds, std::string_view text)
 void TBannerBackground::Draw() {
   const int w = Size.x;
   const int h = Size.y;
+  if (w <= 0 || h <= 0) return;
   const uchar c = static_cast<uchar>(GetColor(1));
-  const int len = static_cast<int>(Text.size());
-  TDrawBuffer b;
+  const auto len = static_cast<std::size_t>(Text.size());
   // Row r shows the banner from its character (r mod L) + 1 on, so each row is the row
-  // above moved one column to the left. Rows go on cyclically past column 80 on wider
-  // screens, so that the desktop does not look cut off.
-  for (int r = 0; r < h - 1; ++r) {
-    for (int x = 0; x < w; ++x) {
-      uchar ch = len > 0 ? static_cast<uchar>(Text[static_cast<std::size_t>((r + x) % len)]) : ' ';
-      b[x] = MakeCell(ch, c);
-    }
-    WriteBuf(0, r, w, 1, b);
-  }
-  if (h < 1) return;
+  // above moved one column to the left: all rows are windows on one strip, row r from
+  // its cell r. Rows go on cyclically past column 80 on wider screens, so that the
+  // desktop does not look cut off. A row that views in front cover is cut away whole
+  // before any of its cells is looked at.
+  const auto cells = static_cast<std::size_t>(w) + static_cast<std::size_t>(h);
+  Strip.resize(cells);
+  for (std::size_t i = 0; i < cells; ++i)
+    Strip[i] = i < len   ? MakeCell(static_cast<uchar>(Text[i]), c)
+               : len > 0 ? Strip[i - len]
+                         : MakeCell(' ', c);
+  WriteRows(0, 0, w, h - 1, Strip.data(), 1);
   // The colour strip: 17 groups of shades in attributes 4, 1, 2 ... 16, then blanks.
   static constexpr uchar Shades[5] = {0xB0, 0xB1, 0xB2, 0xB2, 0xDB};
-  for (int x = 0; x < w; ++x) {
-    if (x < 85) {
-      int g = x / 5;
-      b[x] = MakeCell(Shades[x % 5], static_cast<uchar>(g == 0 ? 4 : g));
-    } else {
-      b[x] = MakeCell(' ', 0x70);
-    }
+  TDrawBuffer b;
+  for (int x = 0; x < std::min(w, 85); ++x) {
+    const int g = x / 5;
+    b[x] = MakeCell(Shades[x % 5], static_cast<uchar>(g == 0 ? 4 : g));
   }
+  if (w > 85) b.MoveChar(85, ' ', 0x70, w - 85);
   WriteBuf(0, h - 1, w, 1, b);
 }
 

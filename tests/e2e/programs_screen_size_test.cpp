@@ -88,6 +88,50 @@ TEST_F(WideScreenE2E, VerseProgramRedrawsWholeAfterResizesToWideScreens) {
   EXPECT_EQ(s->ExitCode(), 0);
 }
 
+// A resize on a real terminal ends with the screen a start at the new size shows,
+// cell for cell and colour for colour (the clock's cells apart, whose seconds may
+// differ): nothing of the old size is left, and nothing is drawn twice over wrong.
+TEST_F(WideScreenE2E, VerseProgramAfterAResizeShowsWhatAStartAtThatSizeShows) {
+  const struct {
+    int FromW, FromH, W, H;
+  } cases[] = {{80, 25, 200, 60}, {200, 60, 80, 25}, {80, 25, 1100, 30}, {132, 43, 41, 13}};
+  auto cells = [](const TPtySession& s) {
+    std::vector<std::pair<char32_t, int>> c;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) {
+        const bool clock = y == 0 && x >= s.Width() - 9;
+        c.emplace_back(clock ? U' ' : s.Cell(x, y).Char, clock ? 0 : s.Cell(x, y).Attr());
+      }
+    return c;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.FromW) + "x" + std::to_string(c.FromH) + " to " + std::to_string(c.W) +
+                 "x" + std::to_string(c.H));
+    std::vector<std::pair<char32_t, int>> started;
+    {
+      auto s = StartVerse(c.W, c.H);
+      ASSERT_TRUE(s);
+      ASSERT_TRUE(s->WaitForText("Continue", 10000, c.H - 1));
+      s->Pump(200);
+      started = cells(*s);
+      s->Send(
+          "\x1b"
+          "c");
+      ASSERT_TRUE(s->WaitForExit(10000));
+    }
+    auto s = StartVerse(c.FromW, c.FromH);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForText("Continue", 10000, c.FromH - 1));
+    s->Resize(c.W, c.H);
+    EXPECT_TRUE(s->WaitUntil([&] { return cells(*s) == started; })) << s->ScreenText();
+    s->Send(
+        "\x1b"
+        "c");
+    ASSERT_TRUE(s->WaitForExit(10000));
+    EXPECT_EQ(s->ExitCode(), 0);
+  }
+}
+
 TEST_F(WideScreenE2E, InstallerFillsScreensWiderThanAThousandColumns) {
   auto s = StartSetup(2100, 30);
   ASSERT_TRUE(s);

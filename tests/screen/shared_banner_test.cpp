@@ -7,9 +7,11 @@
 
 #include "shared/banner.h"
 #include "support/app_fixture.h"
+#include "support/memory_screen.h"
 #include "tv/desktop.h"
 #include "tv/memory_terminal.h"
 #include "tv/palettes.h"
+#include "tv/window.h"
 
 namespace {
 
@@ -121,6 +123,49 @@ TEST_F(BannerBackground, WiderScreensContinueTheBannerAndTheStrip) {
   t->PushAction([&] { app.EndModal(cmQuit); });
   t->PushIdle();
   app.Run();
+}
+
+// A window over the banner, covering whole rows or a part of some, and then moved
+// away: every cell it leaves uncovered, its shadow's included, shows the banner as
+// it stands in its row.
+TEST_F(BannerBackground, RowsAWindowCoversAndUncoversShowTheBanner) {
+  const struct {
+    int W, H;
+    TRect Window;
+    TPoint MovedTo;
+  } cases[] = {
+      {80, 25, TRect(0, 4, 80, 15), TPoint{0, 9}},      // whole rows, then others
+      {80, 25, TRect(15, 3, 65, 22), TPoint{2, 1}},     // a part of each row
+      {200, 60, TRect(0, 0, 200, 59), TPoint{70, 20}},  // all rows but the strip's
+      {33, 9, TRect(-5, 2, 45, 7), TPoint{10, 5}},      // wider than the screen
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+    TMemoryTerminal* t = Install(c.W, c.H);
+    TBareApp app;
+    ShowBanner("ABCDEFG");
+    auto* window = Desktop->Insert(std::make_unique<TWindow>(c.Window, "W", 0));
+    auto check = [&](const TRect& r) {
+      for (int y = 0; y < c.H - 1; ++y)
+        for (int x = 0; x < c.W; ++x) {
+          if (r.Contains({x, y})) continue;
+          const bool shadow = (x >= r.b.x && x < r.b.x + 2 && y > r.a.y && y <= r.b.y) ||
+                              (y == r.b.y && x >= r.a.x + 2 && x < r.b.x + 2);
+          ASSERT_EQ(t->Char(x, y), "ABCDEFG"[(x + y) % 7]) << x << "," << y << "\n" << Screen(t);
+          ASSERT_EQ(t->Attr(x, y), shadow ? TView::ShadowAttr : 0x71) << x << "," << y << "\n" << Screen(t);
+        }
+    };
+    t->PushAction([&] { check(c.Window); });
+    t->PushAction([&] { window->MoveTo(c.MovedTo.x, c.MovedTo.y); });
+    t->PushIdle();
+    t->PushAction([&] {
+      EXPECT_EQ(window->Origin, c.MovedTo);
+      check(window->GetBounds());
+    });
+    t->PushAction([&] { app.EndModal(cmQuit); });
+    t->PushIdle();
+    app.Run();
+  }
 }
 
 TEST_F(BannerBackground, TakesItsColourFromPaletteEntry1) {

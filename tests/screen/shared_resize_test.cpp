@@ -18,6 +18,7 @@
 #include "tv/helpwin.h"
 #include "tv/memory_terminal.h"
 #include "tv/msgbox.h"
+#include "tv/window.h"
 
 namespace {
 
@@ -87,6 +88,62 @@ TEST_F(BoxResize, BoxesKeepTheirSizeAndCentredOnesStayCentred) {
     EXPECT_TRUE(term->ScriptEmpty());
     app.Done();
   }
+}
+
+// A view that counts its draws.
+class TCountingView : public TView {
+ public:
+  explicit TCountingView(const TRect& r, int& draws) : TView(r), Draws(draws) {
+    GrowMode = gfGrowHiX | gfGrowHiY;
+  }
+  void Draw() override {
+    ++Draws;
+    TView::Draw();
+  }
+
+ private:
+  int& Draws;
+};
+
+class TCountingWindow : public TWindow {
+ public:
+  TCountingWindow(const TRect& r, int& draws) : TWindow(r, "Counted", 0), Draws(draws) {
+    GrowMode = gfGrowHiX | gfGrowHiY;
+  }
+  void Draw() override {
+    ++Draws;
+    TWindow::Draw();
+  }
+
+ private:
+  int& Draws;
+};
+
+class ResizeDraws : public TScreenTest {};
+
+// A resize draws each view once, after every bound has changed: not while the
+// bounds change and then again.
+TEST_F(ResizeDraws, EachViewIsDrawnOnceAfterTheBoundsChange) {
+  TMemoryTerminal* term = Install(80, 25);
+  TBannerTestApp app;
+  int viewDraws = 0, windowDraws = 0, innerDraws = 0;
+  Desktop->Insert(std::make_unique<TCountingView>(TRect(0, 1, 80, 3), viewDraws));
+  auto* window = Desktop->Insert(std::make_unique<TCountingWindow>(TRect(5, 5, 60, 20), windowDraws));
+  window->Insert(std::make_unique<TCountingView>(TRect(1, 1, 54, 14), innerDraws));
+  term->PushIdle();
+  term->PushAction([&] { viewDraws = windowDraws = innerDraws = 0; });
+  term->PushResize(200, 60);
+  term->PushIdle();
+  term->PushAction([&] {
+    EXPECT_EQ(viewDraws, 1);
+    EXPECT_EQ(windowDraws, 1);
+    EXPECT_EQ(innerDraws, 1);
+    EXPECT_EQ(window->Size, (TPoint{175, 50}));
+    EXPECT_EQ(term->Char(179, 54), 0xBC);  // the window's frame at its new corner
+  });
+  term->PushKey(kbAltX);
+  app.Run();
+  app.Done();
 }
 
 }  // namespace

@@ -110,6 +110,43 @@ TEST_F(CoreTest, ActiveWindowHasDoubleFrameCentredTitleAndShadow) {
   app.Run();
 }
 
+// A view that fills itself with one character.
+class TFillView : public TView {
+ public:
+  TFillView(const TRect& r, uchar ch) : TView(r), Ch(ch) {}
+  void Draw() override {
+    TDrawBuffer b;
+    b.MoveChar(0, Ch, 0x1E, Size.x);
+    WriteLine(0, 0, Size.x, Size.y, b);
+  }
+  uchar Ch;
+};
+
+// Rows cut into many more pieces than a row usually is, by a hundred views in front
+// side by side, some with shadows: every cell shows the view in front there, or the
+// shadow's attribute over the character beneath.
+TEST_F(CoreTest, RowsCutIntoManyPiecesShowWhatIsInFront) {
+  Install(400, 8);
+  TTestApp app;
+  Desktop->Insert(std::make_unique<TFillView>(TRect(0, 0, 400, 6), 'b'));
+  for (int i = 0; i < 100; ++i) {
+    auto* v = Desktop->Insert(std::make_unique<TFillView>(TRect(4 * i, 1 + i % 2, 4 * i + 1, 4), 'v'));
+    if (i % 10 == 0) v->SetState(sfShadow, true);
+  }
+  Term->PushAction([&] {
+    for (int x = 0; x < 400; ++x) {
+      const int i = x / 4;
+      const bool front = x % 4 == 0;
+      // Row 3 of the screen (desktop row 2): every view stands there.
+      EXPECT_EQ(Term->Char(x, 3), front ? 'v' : 'b') << x;
+      const bool shadow = !front && (x % 4 == 1 || x % 4 == 2) && i % 10 == 0;
+      EXPECT_EQ(Term->Attr(x, 3), shadow ? TView::ShadowAttr : 0x1E) << x;
+    }
+  });
+  Term->PushKey(kbAltX);
+  app.Run();
+}
+
 TEST_F(CoreTest, PassiveWindowHasSingleFrameWithoutIcons) {
   TTestApp app;
   auto* back = Desktop->Insert(std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Back", wnNoNumber));

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/dir.h"
 #include "dos/paths.h"
@@ -213,6 +215,51 @@ TEST_F(VerseAppTest, AResizeLaysTheScreenOutAgain) {
   t->PushAction([&] { EXPECT_EQ(StatusLine->GetBounds(), TRect(0, 11, 10, 12)); });
   t->PushKey(kbAltC);
   app.Run();
+}
+
+// What a resize shows is what a start at the new size shows, cell for cell, in
+// both directions and whichever window the screen was shown with.
+TEST_F(VerseAppTest, AResizeShowsWhatAStartAtTheNewSizeShows) {
+  const struct {
+    int FromW, FromH, W, H;
+  } cases[] = {{80, 25, 200, 60}, {200, 60, 80, 25}, {80, 25, 33, 9}, {12, 5, 81, 30}};
+  // Everything but the clock, whose seconds may differ.
+  auto cells = [](const TMemoryTerminal* t) {
+    std::vector<TCell> c = t->Screen.Cells;
+    for (int x = std::max(0, t->Screen.Width - 9); x < t->Screen.Width; ++x)
+      c[static_cast<std::size_t>(x)] = 0;
+    return c;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.FromW) + "x" + std::to_string(c.FromH) + " to " + std::to_string(c.W) +
+                 "x" + std::to_string(c.H));
+    std::vector<TCell> resized, started;
+    {
+      WriteFile("Sorelt30.ini", "verse line = 0000000000\r\n");
+      TMemoryTerminal* t = Install(c.FromW, c.FromH);
+      TVerseApp app;
+      t->PushIdle();
+      t->PushResize(c.W, c.H);
+      t->PushIdle();
+      t->PushAction([&] { resized = cells(t); });
+      t->PushKey(kbAltC);
+      app.Run();
+    }
+    {
+      WriteFile("Sorelt30.ini", "verse line = 0000000000\r\n");
+      TMemoryTerminal* t = Install(c.W, c.H);
+      TVerseApp app;
+      t->PushIdle();
+      t->PushAction([&] { started = cells(t); });
+      t->PushKey(kbAltC);
+      app.Run();
+      ASSERT_EQ(resized.size(), started.size());
+      for (std::size_t i = 0; i < started.size(); ++i)
+        ASSERT_EQ(resized[i], started[i]) << "cell " << i % static_cast<std::size_t>(c.W) << ","
+                                          << i / static_cast<std::size_t>(c.W) << "\n"
+                                          << Screen(t);
+    }
+  }
 }
 
 TEST_F(VerseAppTest, OnlyAltCEndsTheProgram) {

@@ -447,6 +447,34 @@ TEST(CursesOutput, RowsNotSentGoOutWithTheNextFrame) {
   }
 }
 
+// Rows go out top to bottom whatever order they were written in; a row cut off and
+// written again since goes out once, whole, with the rows written meanwhile.
+TEST(CursesOutput, RowsCutOffAndRowsWrittenSinceGoOutOnceInOrder) {
+  TTerm upward(XtermCaps(true), TColorDepth::Sixteen);
+  TTerm downward(XtermCaps(true), TColorDepth::Sixteen);
+  upward.Screen.ClearDamage();
+  downward.Screen.ClearDamage();
+  const std::string frame = upward.Change({{3, 2, 'c', 0x1E}, {1, 0, 'a', 0x07}, {5, 1, 'b', 0x07}});
+  EXPECT_EQ(frame, downward.Change({{1, 0, 'a', 0x07}, {5, 1, 'b', 0x07}, {3, 2, 'c', 0x1E}}));
+  EXPECT_LT(frame.find('a'), frame.find('b'));
+  EXPECT_LT(frame.find('b'), frame.find('c'));
+
+  // Only the first row's bytes go out: rows 1 and 2 are drawn whole next time.
+  upward.Encoder.Undelivered(frame.find('a') + 1);
+  upward.Screen.ClearDamage();
+  upward.Screen.At(7, 2) = MakeCell('d', 0x1E);
+  upward.Screen.At(9, 0) = MakeCell('e', 0x07);
+  const std::string next = upward.Frame();
+  EXPECT_EQ(next.find("\x1b[2;1H"), next.rfind("\x1b[2;1H")) << next;
+  EXPECT_EQ(next.find("\x1b[3;1H"), next.rfind("\x1b[3;1H")) << next;
+  EXPECT_NE(next.find("\x1b[3;1H"), std::string::npos) << next;
+  EXPECT_LT(next.find('e'), next.find("\x1b[2;1H")) << next;
+  EXPECT_LT(next.find("\x1b[2;1H"), next.find("\x1b[3;1H")) << next;
+  EXPECT_EQ(upward.Shown.Cells, upward.Screen.Cells);
+  upward.Screen.ClearDamage();
+  EXPECT_EQ(upward.Frame(), "");
+}
+
 // A frame cut off between the insert mode's start and its end leaves the terminal
 // inserting: the next frame ends it before it draws, and only then.
 TEST(CursesOutput, FrameCutInInsertModeEndsItFirst) {
@@ -575,10 +603,12 @@ TEST(CursesOutput, ParameterStringsGiveWhatTiparmGives) {
         const char* want = tiparm(f.Cap, a, b);
         ASSERT_NE(want, nullptr) << f.Cap;
         EXPECT_EQ(p.Of(a, b), want) << f.Cap << " with " << a << ", " << b;
+        EXPECT_EQ(p.Length(a, b), std::string(want).size()) << f.Cap << " with " << a << ", " << b;
       }
   }
   EXPECT_TRUE(TParamString().Empty());
   EXPECT_EQ(TParamString().Of(1, 2), "");
+  EXPECT_EQ(TParamString().Length(1, 2), 0u);
 }
 
 }  // namespace

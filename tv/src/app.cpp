@@ -182,7 +182,12 @@ TPalette* TProgram::GetPalette() {
 void TProgram::ApplyResize(TPoint size) {
   if (size.x < 1 || size.y < 1) return;
   TScreen::Buffer.Resize(size.x, size.y);
+  // Views would draw while their bounds change, some against owners not yet at the
+  // new size, and then all again: they are drawn once, when every bound is final.
+  const bool deferred = TScreen::DrawDeferred;
+  TScreen::DrawDeferred = true;
   ChangeBounds(TRect(0, 0, size.x, size.y));
+  TScreen::DrawDeferred = deferred;
   ReDraw();
 }
 

@@ -49,7 +49,9 @@ void TDrawBuffer::MoveChar(int indent, uchar c, uchar attr, int count) {
   const long to = std::min<long>(static_cast<long>(indent) + count, MaxViewWidth);
   if (from >= to) return;
   Fit(static_cast<int>(to));
-  for (long i = from; i < to; ++i) Put(Data[i], c, attr);
+  if (c != 0 && attr != 0) std::fill(Data + from, Data + to, MakeCell(c, attr));
+  else
+    for (long i = from; i < to; ++i) Put(Data[i], c, attr);
 }
 
 void TDrawBuffer::MoveStr(int indent, std::string_view str, uchar attr) {
@@ -85,13 +87,13 @@ void TDrawBuffer::MoveBuf(int indent, const void* source, uchar attr, int count)
   }
 }
 
-void TDrawBuffer::PutAttribute(int indent, uchar attr) {
+void TDrawBuffer::PutAttributeOutside(int indent, uchar attr) {
   if (indent < 0 || indent >= MaxViewWidth) return;
   TCell& cell = (*this)[indent];
   cell = MakeCell(CellChar(cell), attr);
 }
 
-void TDrawBuffer::PutChar(int indent, uchar c) {
+void TDrawBuffer::PutCharOutside(int indent, uchar c) {
   if (indent < 0 || indent >= MaxViewWidth) return;
   TCell& cell = (*this)[indent];
   cell = MakeCell(c, CellAttr(cell));

@@ -11,11 +11,15 @@ void TScreenBuffer::Resize(int w, int h) {
   Height = h;
   Cells.assign(cells, MakeCell(' ', 0x07));
   Damaged.assign(static_cast<std::size_t>(h), 1);
+  DamagedRows.clear();
+  DamagedRows.reserve(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) DamagedRows.push_back(y);
   AnyDamage = true;
 }
 
 void TScreenBuffer::ClearDamage() {
   if (!AnyDamage) return;
-  std::fill(Damaged.begin(), Damaged.end(), std::uint8_t{0});
+  for (const int y : DamagedRows) Damaged[static_cast<std::size_t>(y)] = 0;
+  DamagedRows.clear();
   AnyDamage = false;
 }

@@ -56,19 +56,51 @@ bool TView::Exposed() const {
 }
 
 namespace {
+// A short list kept in place, on the heap only past N items: the clipping of a row
+// needs a few, and it runs for every row drawn.
+template <class T, int N>
+class TShortList {
+ public:
+  TShortList() = default;
+  TShortList(const TShortList&) = delete;
+  TShortList& operator=(const TShortList&) = delete;
+  void Push(const T& item) {
+    if (Count == Room) Grow();
+    Items[Count++] = item;
+  }
+  void Clear() { Count = 0; }
+  bool Empty() const { return Count == 0; }
+  int Size() const { return Count; }
+  const T& operator[](int i) const { return Items[i]; }
+
+ private:
+  void Grow() {
+    if (Items == Fixed) Heap.assign(Fixed, Fixed + Count);
+    Heap.resize(static_cast<std::size_t>(Room) * 2);
+    Room *= 2;
+    Items = Heap.data();
+  }
+  T Fixed[N];
+  std::vector<T> Heap;
+  T* Items = Fixed;
+  int Count = 0;
+  int Room = N;
+};
+
 // One level of the path from a view up to the application: the group and the index
 // of the child on the path.
 struct TLevel {
   TGroup* Group;
   int Index;
 };
+using TPath = TShortList<TLevel, 16>;
 
-bool BuildPath(TView* v, std::vector<TLevel>& path) {
+bool BuildPath(TView* v, TPath& path) {
   if (!v->Exposed()) return false;
   for (TView* node = v; node->Owner; node = node->Owner) {
     int idx = node->Owner->IndexOf(node);
     if (idx < 0) return false;
-    path.push_back({node->Owner, idx});
+    path.Push({node->Owner, idx});
   }
   return true;
 }
@@ -77,81 +109,91 @@ struct TSpan {
   int A, B;  // view-local columns [A, B)
   bool Shadow;
 };
+using TSpans = TShortList<TSpan, 32>;
 
-// Removes [a, b) from the spans, or (shadow) marks it as shadowed.
-void Cut(std::vector<TSpan>& spans, int a, int b, bool shadow) {
-  std::vector<TSpan> out;
-  out.reserve(spans.size() + 2);
-  for (const TSpan& s : spans) {
+// The spans of `in` less [a, b), or (shadow) with [a, b) marked as shadowed.
+void Cut(const TSpans& in, TSpans& out, int a, int b, bool shadow) {
+  out.Clear();
+  for (int i = 0; i < in.Size(); ++i) {
+    const TSpan& s = in[i];
     if (b <= s.A || a >= s.B) {
-      out.push_back(s);
+      out.Push(s);
       continue;
     }
-    if (s.A < a) out.push_back({s.A, a, s.Shadow});
-    if (shadow) out.push_back({std::max(s.A, a), std::min(s.B, b), true});
-    if (b < s.B) out.push_back({b, s.B, s.Shadow});
+    if (s.A < a) out.Push({s.A, a, s.Shadow});
+    if (shadow) out.Push({std::max(s.A, a), std::min(s.B, b), true});
+    if (b < s.B) out.Push({b, s.B, s.Shadow});
   }
-  spans.swap(out);
 }
 
 // Writes cells [x, x + w) of row y of view v where the user can see them, a row at a
 // time: the parts hidden by views in front are cut out once per row, not per cell.
-void PutRow(TView* v, const std::vector<TLevel>& path, int x, int y, int w, const TCell* cells) {
+void PutRow(TView* v, const TPath& path, int x, int y, int w, const TCell* cells) {
   if (y < 0 || y >= v->Size.y) return;
   int x0 = std::max(x, 0), x1 = std::min(x + w, v->Size.x);
   if (x0 >= x1) return;
-  std::vector<TSpan> spans{{x0, x1, false}};
+  TSpans lists[2];
+  TSpans* spans = &lists[0];
+  TSpans* next = &lists[1];
+  spans->Push({x0, x1, false});
+  auto cut = [&](int a, int b, bool shadow) {
+    Cut(*spans, *next, a, b, shadow);
+    std::swap(spans, next);
+  };
   int dx = 0, py = y;
   TView* node = v;
   const TPoint ss = TView::ShadowSize;
-  for (const TLevel& lv : path) {
+  for (int level = 0; level < path.Size(); ++level) {
+    const TLevel& lv = path[level];
     dx += node->Origin.x;
     py += node->Origin.y;
     TGroup* g = lv.Group;
     if (py < 0 || py >= g->Size.y) return;
-    Cut(spans, -1000000, -dx, false);
-    Cut(spans, g->Size.x - dx, 1000000, false);
+    cut(-1000000, -dx, false);
+    cut(g->Size.x - dx, 1000000, false);
     const auto& subs = g->SubViews();
-    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size(); ++k) {
+    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size() && !spans->Empty(); ++k) {
       const TView* s = subs[k].get();
       if (!(s->State & sfVisible)) continue;
       TRect r = s->GetBounds();
-      if (py >= r.a.y && py < r.b.y) Cut(spans, r.a.x - dx, r.b.x - dx, false);
+      if (py >= r.a.y && py < r.b.y) cut(r.a.x - dx, r.b.x - dx, false);
     }
-    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size(); ++k) {
+    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size() && !spans->Empty(); ++k) {
       const TView* s = subs[k].get();
       if (!(s->State & sfVisible) || !(s->State & sfShadow)) continue;
       TRect r = s->GetBounds();
-      if (py >= r.a.y + ss.y && py < r.b.y + ss.y) Cut(spans, r.b.x - dx, r.b.x + ss.x - dx, true);
-      if (py >= r.b.y && py < r.b.y + ss.y) Cut(spans, r.a.x + ss.x - dx, r.b.x + ss.x - dx, true);
+      if (py >= r.a.y + ss.y && py < r.b.y + ss.y) cut(r.b.x - dx, r.b.x + ss.x - dx, true);
+      if (py >= r.b.y && py < r.b.y + ss.y) cut(r.a.x + ss.x - dx, r.b.x + ss.x - dx, true);
     }
-    if (spans.empty()) return;
+    if (spans->Empty()) return;
     node = g;
   }
   if (py < 0 || py >= TScreen::Buffer.Height) return;
-  for (const TSpan& s : spans) {
+  for (int i = 0; i < spans->Size(); ++i) {
+    const TSpan& s = (*spans)[i];
     int a = std::max(s.A, -dx), b = std::min(s.B, TScreen::Buffer.Width - dx);
     if (a >= b) continue;
     TCell* out = TScreen::Buffer.Row(py) + dx;
-    for (int c = a; c < b; ++c) {
-      TCell cell = cells[c - x];
-      out[c] = s.Shadow ? MakeCell(CellChar(cell), TView::ShadowAttr) : cell;
+    if (!s.Shadow) {
+      std::copy(cells + (a - x), cells + (b - x), out + a);
+      continue;
     }
+    for (int c = a; c < b; ++c) out[c] = MakeCell(CellChar(cells[c - x]), TView::ShadowAttr);
   }
 }
 }  // namespace
 
-void TView::WriteBuf(int x, int y, int w, int h, const TCell* buf) {
-  std::vector<TLevel> path;
+void TView::WriteRows(int x, int y, int w, int h, const TCell* first, int stride) {
+  TPath path;
   if (!BuildPath(this, path)) return;
-  for (int r = 0; r < h; ++r) PutRow(this, path, x, y + r, w, buf + r * w);
+  for (int r = 0; r < h; ++r)
+    PutRow(this, path, x, y + r, w, first + static_cast<std::ptrdiff_t>(r) * stride);
 }
 
+void TView::WriteBuf(int x, int y, int w, int h, const TCell* buf) { WriteRows(x, y, w, h, buf, w); }
+
 void TView::WriteLine(int x, int y, int w, int h, const TCell* buf) {
-  w = std::min(w, MaxViewWidth);  // a line comes from one draw buffer
-  std::vector<TLevel> path;
-  if (!BuildPath(this, path)) return;
-  for (int r = 0; r < h; ++r) PutRow(this, path, x, y + r, w, buf);
+  WriteRows(x, y, std::min(w, MaxViewWidth), h, buf, 0);  // a line comes from one draw buffer
 }
 
 TPalette* TView::GetPalette() { return nullptr; }

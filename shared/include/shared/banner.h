@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tv/app.h"
 #include "tv/background.h"
@@ -17,6 +18,9 @@ class TBannerBackground : public TBackground {
   TBannerBackground(const TRect& bounds, std::string_view text);
   void Draw() override;
   std::string Text;  // at most 80 characters
+
+ private:
+  std::vector<TCell> Strip;  // the banner rows' cells, kept between draws for its room
 };
 
 class TBannerDesktop : public TDesktop {

@@ -24,8 +24,14 @@ class TDrawBuffer {
   void MoveCStr(int indent, std::string_view str, ushort attrs);
   // Copies count characters of source; attr = 0 keeps the attributes.
   void MoveBuf(int indent, const void* source, uchar attr, int count);
-  void PutAttribute(int indent, uchar attr);
-  void PutChar(int indent, uchar c);
+  void PutAttribute(int indent, uchar attr) {
+    if (indent >= 0 && indent < Len) Data[indent] = MakeCell(CellChar(Data[indent]), attr);
+    else PutAttributeOutside(indent, attr);
+  }
+  void PutChar(int indent, uchar c) {
+    if (indent >= 0 && indent < Len) Data[indent] = MakeCell(c, CellAttr(Data[indent]));
+    else PutCharOutside(indent, c);
+  }
   // Makes the first n cells (at most MaxViewWidth) readable; returns how many are.
   int Fit(int n);
   int Length() const { return Len; }
@@ -37,6 +43,9 @@ class TDrawBuffer {
  private:
   // A row of a usual width is kept in the buffer itself; a wider one on the heap.
   static constexpr int InlineCells = 256;
+  // A cell not yet readable, or outside any row.
+  void PutAttributeOutside(int indent, uchar attr);
+  void PutCharOutside(int indent, uchar c);
   TCell Inline[InlineCells];
   std::vector<TCell> Heap;
   TCell* Data = Inline;

@@ -23,8 +23,11 @@ struct TScreenBuffer {
   std::vector<TCell> Cells;  // row-major, Width * Height
   // The rows written since the damage was last cleared (every row after a resize), so
   // that a flush looks only at them. A row is marked whenever a writable cell or row
-  // of it is taken, whether or not its cells then change.
+  // of it is taken, whether or not its cells then change. DamagedRows lists each
+  // marked row once, in the order marked, so that neither a flush nor the clearing
+  // goes over the rows nobody wrote.
   std::vector<std::uint8_t> Damaged;
+  std::vector<int> DamagedRows;
   bool AnyDamage = false;
   // A size beyond MaxScreenCells is not tried: the program ends with a heap overflow.
   void Resize(int w, int h);
@@ -41,7 +44,11 @@ struct TScreenBuffer {
   const TCell* Row(int y) const { return Cells.data() + static_cast<std::size_t>(y) * Width; }
   bool RowDamaged(int y) const { return Damaged[static_cast<std::size_t>(y)] != 0; }
   void MarkRow(int y) {
-    Damaged[static_cast<std::size_t>(y)] = 1;
+    std::uint8_t& d = Damaged[static_cast<std::size_t>(y)];
+    if (d == 0) {
+      d = 1;
+      DamagedRows.push_back(y);  // Resize reserves room for every row
+    }
     AnyDamage = true;
   }
   void ClearDamage();

@@ -164,6 +164,10 @@ class TView {
 
  protected:
   virtual void DrawCursor();
+  // Writes h rows of w cells, row r from first + r * stride: WriteBuf's rows follow
+  // one another, WriteLine's are one row again (stride 0), and a pattern that moves
+  // a cell a row can be one row that long.
+  void WriteRows(int x, int y, int w, int h, const TCell* first, int stride);
   static const TCell* CellsFor(TDrawBuffer& buf, int n) {
     buf.Fit(n);
     return buf.Cells();

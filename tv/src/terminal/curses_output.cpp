@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +33,14 @@ std::string Param(const std::string& cap, int a, int b = 0) {
 void AppendNumber(std::string& out, int n) {
   char digits[16];
   const auto r = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, r.ptr);
+  out.append(digits, static_cast<std::size_t>(r.ptr - digits));
+}
+
+std::size_t NumberLength(int n) {
+  if (n < 0) return 1 + NumberLength(n == INT_MIN ? INT_MAX : -n);
+  std::size_t k = 1;
+  for (; n >= 10; n /= 10) ++k;
+  return k;
 }
 
 // Splits `cap` at `markers`, each found after the one before, into the texts around
@@ -68,6 +76,27 @@ std::string Utf8(char32_t u) {
   return t;
 }
 
+// The first cell of a row that differs (w when none does), and the last (-1), a
+// block of cells at a time, for a change is most often a few cells of a wide row.
+constexpr int CompareBlock = 32;
+
+int FirstDifference(const TCell* a, const TCell* b, int w) {
+  int x = 0;
+  while (x + CompareBlock <= w && std::memcmp(a + x, b + x, CompareBlock * sizeof(TCell)) == 0)
+    x += CompareBlock;
+  while (x < w && a[x] == b[x]) ++x;
+  return x;
+}
+
+int LastDifference(const TCell* a, const TCell* b, int w) {
+  int x = w;
+  while (x >= CompareBlock &&
+         std::memcmp(a + x - CompareBlock, b + x - CompareBlock, CompareBlock * sizeof(TCell)) == 0)
+    x -= CompareBlock;
+  while (x > 0 && a[x - 1] == b[x - 1]) --x;
+  return x - 1;
+}
+
 }  // namespace
 
 bool PushesInInsertMode(const TTermCaps& caps) {
@@ -85,6 +114,23 @@ TParamString::TParamString(std::string cap) : Cap(std::move(cap)) {
   else if (Split(Cap, two, Part)) Form = TForm::Two;
   else if (Split(Cap, rep, Part)) Form = TForm::Rep;
   else if (Split(Cap, color, Part)) Form = TForm::Color;
+}
+
+std::size_t TParamString::Length(int a, int b) const {
+  switch (Form) {
+    case TForm::General: return Param(Cap, a, b).size();
+    case TForm::One: return Part[0].size() + NumberLength(a) + Part[1].size();
+    case TForm::Two:
+      return Part[0].size() + NumberLength(a + 1) + Part[1].size() + NumberLength(b + 1) + Part[2].size();
+    case TForm::Rep: return Part[0].size() + 1 + Part[1].size() + NumberLength(b - 1) + Part[2].size();
+    case TForm::Color: {
+      const std::size_t n = a < 8    ? Part[1].size() + NumberLength(a)
+                            : a < 16 ? Part[2].size() + NumberLength(a - 8)
+                                     : Part[3].size() + NumberLength(a);
+      return Part[0].size() + n + Part[4].size();
+    }
+  }
+  return 0;
 }
 
 void TParamString::Append(std::string& out, int a, int b) const {
@@ -130,11 +176,8 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
                              const TLocaleCharset* charset)
     : Caps(caps), Depth(depth), CursorOn(cursorHidden ? 0 : -1) {
   if (charset == nullptr || charset->Utf8) {
-    for (int i = 0; i < 256; ++i) {
-      const char32_t u = dos::Cp437ToUnicode(static_cast<unsigned char>(i));
-      Glyphs[i] = Utf8(Caps.LinuxConsole ? LinuxConsoleGlyph(u) : u);
-      Repeatable[i] = i >= 0x20 && i < 0x7F && Glyphs[i].size() == 1;
-    }
+    // A frame holds a few dozen characters of the 256: each one's bytes are made when
+    // it is first sent (MakeGlyph).
   } else {
     // The locale's own character first, then the terminal's alternate one, then the
     // ASCII form.
@@ -159,6 +202,7 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
       if (Glyphs[i].empty()) Glyphs[i].assign(1, AsciiForm(static_cast<uchar>(i)));
       const auto first = static_cast<unsigned char>(Glyphs[i][0]);
       Repeatable[i] = !Alternate[i] && Glyphs[i].size() == 1 && first >= 0x20 && first < 0x7F;
+      KeepShort(i);
     }
     Sgr0EndsAcs = Caps.Sgr0.find(Caps.Rmacs) != std::string::npos;
   }
@@ -174,10 +218,6 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
     const TLook l = Look(MakeCell('x', static_cast<uchar>(i)));
     KeyOf[i] = l.Key;
     Hidden[i] = l.Ch != 'x';
-    if (Glyphs[i].size() <= sizeof Short[i].Bytes) {
-      std::memcpy(Short[i].Bytes, Glyphs[i].data(), Glyphs[i].size());
-      Short[i].Size = static_cast<uchar>(Glyphs[i].size());
-    }
   }
   Cup = TParamString(Caps.Cup);
   Cuf = TParamString(Caps.Cuf);
@@ -195,11 +235,27 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
       }
 }
 
+void TFrameEncoder::KeepShort(int i) {
+  Made[i] = true;
+  if (Glyphs[i].size() <= sizeof Short[i].Bytes) {
+    std::memcpy(Short[i].Bytes, Glyphs[i].data(), Glyphs[i].size());
+    Short[i].Size = static_cast<uchar>(Glyphs[i].size());
+  }
+}
+
+// A character's bytes in UTF-8 (the other charsets have all of theirs made at once).
+void TFrameEncoder::MakeGlyph(uchar ch) {
+  const char32_t u = dos::Cp437ToUnicode(ch);
+  Glyphs[ch] = Utf8(Caps.LinuxConsole ? LinuxConsoleGlyph(u) : u);
+  Repeatable[ch] = ch >= 0x20 && ch < 0x7F && Glyphs[ch].size() == 1;
+  KeepShort(ch);
+}
+
 void TFrameEncoder::Undelivered(std::size_t sent) {
   for (const TRowEnd& r : RowEnds)
-    if (r.End > sent) {
+    if (r.End > sent && Stale[static_cast<std::size_t>(r.Y)] == 0) {
       Stale[static_cast<std::size_t>(r.Y)] = 1;
-      AnyStale = true;
+      StaleRows.push_back(r.Y);
     }
   RowEnds.clear();
   // The CAN and rmir that opened the frame count as not sent unless all went out.
@@ -231,21 +287,21 @@ void TFrameEncoder::SetAlternate(bool on, std::string& out) {
   AcsOn = on ? 1 : 0;
 }
 
-TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) const {
+TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) {
   const int attr = CellAttr(cell);
   const bool blink = (attr & 0x80) && !Caps.Blink.empty();
-  if (Depth != TColorDepth::None) return {blink ? attr : attr & 0x7F, CellChar(cell)};
+  if (Depth != TColorDepth::None) return {blink ? attr : attr & 0x7F, Ready(CellChar(cell))};
   // The monochrome adapter's way: 0x70 is reverse, foreground 1 underlined, black on
   // black hidden, the intensity bit bold.
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  if (bg == 0 && (fg & 7) == 0) return {0, ' '};
+  if (bg == 0 && (fg & 7) == 0) return {0, Ready(' ')};
   int key = 0;
   if (bg != 0 && (fg & 7) == 0) key |= LookReverse;
   else if ((fg & 7) == 1) key |= LookUnderline;
   if (fg & 8) key |= LookBold;
   if (blink) key |= LookBlink;
-  return {key, CellChar(cell)};
+  return {key, Ready(CellChar(cell))};
 }
 
 void TFrameEncoder::SetLook(int key, std::string& out) {
@@ -288,42 +344,60 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
   if (add & LookBlink) out += Caps.Blink;
 }
 
+// The shortest way there: only the lengths of the others are worked out.
 void TFrameEncoder::MoveTo(int x, int y, const TCell* shownRow, std::string& out) {
   if (x == AtX && y == AtY) return;
-  std::string& best = Move;
-  best.clear();
-  Cup.Append(best, y, x);
-  if (x == 0 && y == 0 && !Caps.Home.empty() && Caps.Home.size() < best.size()) best = Caps.Home;
+  enum class TWay { Position, Home, Forward, Again, Return } way = TWay::Position;
+  std::size_t best = Cup.Length(y, x);
+  if (x == 0 && y == 0 && !Caps.Home.empty() && Caps.Home.size() < best) {
+    way = TWay::Home;
+    best = Caps.Home.size();
+  }
   if (AtY >= 0 && y == AtY && x > AtX) {
     if (!Cuf.Empty()) {
-      std::string s = Cuf.Of(x - AtX);
-      if (!s.empty() && s.size() < best.size()) best = s;
+      const std::size_t n = Cuf.Length(x - AtX);
+      if (n != 0 && n < best) {
+        way = TWay::Forward;
+        best = n;
+      }
     }
     // Sending again what is already there is shorter still for a small gap in the
     // current attributes.
     if (CurrentKey >= 0) {
-      std::string gap;
+      std::size_t n = 0;
       bool ok = true;
       for (int i = AtX; i < x && ok; ++i) {
         TLook l = Look(shownRow[i]);
-        gap += Glyphs[l.Ch];
-        ok = l.Key == CurrentKey && gap.size() < best.size() &&
-             (!UseAcs || AcsOn == (Alternate[l.Ch] ? 1 : 0));
+        n += Glyphs[l.Ch].size();
+        ok = l.Key == CurrentKey && n < best && (!UseAcs || AcsOn == (Alternate[l.Ch] ? 1 : 0));
       }
-      if (ok) best = gap;
+      if (ok) {
+        way = TWay::Again;
+        best = n;
+      }
     }
   }
-  if (AtY >= 0 && x == 0 && !Caps.Cr.empty() && (y == AtY || (y == AtY + 1 && !Caps.Cud1.empty()))) {
-    std::string s = Caps.Cr + (y == AtY ? std::string() : Caps.Cud1);
-    if (s.size() < best.size()) best = s;
+  if (AtY >= 0 && x == 0 && !Caps.Cr.empty() && (y == AtY || (y == AtY + 1 && !Caps.Cud1.empty())) &&
+      Caps.Cr.size() + (y == AtY ? 0 : Caps.Cud1.size()) < best)
+    way = TWay::Return;
+  switch (way) {
+    case TWay::Position: Cup.Append(out, y, x); break;
+    case TWay::Home: out += Caps.Home; break;
+    case TWay::Forward: Cuf.Append(out, x - AtX); break;
+    case TWay::Again:
+      for (int i = AtX; i < x; ++i) out += Glyphs[Look(shownRow[i]).Ch];
+      break;
+    case TWay::Return:
+      out += Caps.Cr;
+      if (y != AtY) out += Caps.Cud1;
+      break;
   }
-  out += best;
   AtX = x;
   AtY = y;
 }
 
 void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole,
-                              std::string& out) {
+                              int from, int to, std::string& out) {
   // Without late wrapping, writing the bottom right cell scrolls the screen. It is
   // written with the margins switched off for it where they can be; else it is drawn
   // one column to the left and pushed over by inserting the cell before it; else it
@@ -336,7 +410,8 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
   const int end = !scrollingCorner || marginsOff ? w : push ? w - 2 : w - 1;
   const int stop = scrollingCorner ? std::min(end, w - 1) : w;
   if (scrollingCorner && !marginsOff && !push) have[w - 1] = want[w - 1];
-  for (int x = 0; x < end; ++x) {
+  const int limit = whole ? end : std::min(end, to);
+  for (int x = whole ? 0 : from; x < limit; ++x) {
     const TCell c = want[x];
     if (!whole && c == have[x]) continue;
     const bool corner = marginsOff && x == w - 1;
@@ -380,10 +455,10 @@ void TFrameEncoder::EncodeRow(const TCell* want, TCell* have, int y, int w, bool
         if (!whole && d == have[e]) break;
         const uchar attr = CellAttr(d);
         if (KeyOf[attr] != CurrentKey) break;
-        const uchar code = Hidden[attr] ? ' ' : CellChar(d);
+        const uchar code = Ready(Hidden[attr] ? ' ' : CellChar(d));
         const TGlyphBytes& g = Short[code];
         if (g.Size == 0 || (UseAcs && AcsOn != (Alternate[code] ? 1 : 0))) break;
-        if (RepMin > 0 && Repeatable[code] && e + RepMin <= w && want[e + 1] == d &&
+        if (e + RepMin <= w && RepMin > 0 && want[e + 1] == d && Repeatable[code] &&
             std::all_of(want + e + 2, want + e + RepMin, [d](TCell o) { return o == d; }))
           break;
         if (used + sizeof g.Bytes > sizeof run) {
@@ -448,7 +523,7 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   RowEnds.clear();
   if (FullRedraw || Stale.size() != static_cast<std::size_t>(h)) {
     Stale.assign(static_cast<std::size_t>(h), 0);
-    AnyStale = false;
+    StaleRows.clear();
   }
   if (Cut) out += '\x18';  // CAN
   if (InsertLeftOn) out += Caps.Rmir;
@@ -459,26 +534,39 @@ void TFrameEncoder::Encode(const TScreenBuffer& screen, TScreenBuffer& shown, in
   // Only rows written since the last frame can differ from what the terminal shows,
   // and of those only the ones whose cells differ are looked at cell by cell; rows
   // that did not all go out are drawn whole.
-  if (FullRedraw || !sameSize || screen.AnyDamage || AnyStale) {
+  Rows.clear();
+  if (FullRedraw || !sameSize) {
+    for (int y = 0; y < h; ++y) Rows.push_back(y);
+  } else if (screen.AnyDamage || !StaleRows.empty()) {
+    Rows.assign(screen.DamagedRows.begin(), screen.DamagedRows.end());
+    Rows.insert(Rows.end(), StaleRows.begin(), StaleRows.end());
+    std::sort(Rows.begin(), Rows.end());
+    Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+  }
+  if (!Rows.empty()) {
     std::vector<TCell> mixed;  // a row of a screen of another size, over what is shown
-    for (int y = 0; y < h; ++y) {
+    for (const int y : Rows) {
       TCell* have = shown.Cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       const TCell* want = have;
       const bool whole = FullRedraw || Stale[static_cast<std::size_t>(y)] != 0;
       if (sameSize) {
-        if (!whole && !screen.RowDamaged(y)) continue;
         want = screen.Row(y);
       } else if (y < screen.Height) {
         mixed.assign(have, have + w);
         std::copy_n(screen.Row(y), std::min(w, screen.Width), mixed.begin());
         want = mixed.data();
       }
-      if (!whole && std::memcmp(want, have, static_cast<std::size_t>(w) * sizeof(TCell)) == 0) continue;
-      EncodeRow(want, have, y, w, y == h - 1, whole, out);
+      int from = 0, to = w;
+      if (!whole) {
+        from = FirstDifference(want, have, w);
+        if (from == w) continue;
+        to = LastDifference(want, have, w) + 1;
+      }
+      EncodeRow(want, have, y, w, y == h - 1, whole, from, to, out);
       Stale[static_cast<std::size_t>(y)] = 0;
       RowEnds.push_back({y, out.size()});
     }
-    AnyStale = false;
+    StaleRows.clear();
   }
   FullRedraw = false;
 

@@ -50,6 +50,8 @@ class TParamString {
   // Whether the string has one of the forms filled in without tiparm.
   bool Direct() const { return Form != TForm::General; }
   void Append(std::string& out, int a, int b = 0) const;
+  // How many bytes Append would add.
+  std::size_t Length(int a, int b = 0) const;
   std::string Of(int a, int b = 0) const {
     std::string s;
     Append(s, a, b);
@@ -101,8 +103,18 @@ class TFrameEncoder {
     int Key;   // what the attribute looks like at this depth
     uchar Ch;  // the character to send (hidden cells are blanks)
   };
-  TLook Look(TCell cell) const;
-  void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole, std::string& out);
+  TLook Look(TCell cell);
+  // The character, its bytes made.
+  uchar Ready(uchar ch) {
+    if (!Made[ch]) MakeGlyph(ch);
+    return ch;
+  }
+  void MakeGlyph(uchar ch);
+  void KeepShort(int i);
+  // Cells before `from` and from `to` on are the same in both (all of them matter
+  // when `whole`).
+  void EncodeRow(const TCell* want, TCell* have, int y, int w, bool lastRow, bool whole, int from, int to,
+                 std::string& out);
   void PushCorner(const TCell* want, TCell* have, int y, int w, std::string& out);
   void MoveTo(int x, int y, const TCell* shownRow, std::string& out);
   void SetLook(int key, std::string& out);
@@ -112,6 +124,7 @@ class TFrameEncoder {
   TTermCaps Caps;
   TColorDepth Depth;
   std::string Glyphs[256];
+  bool Made[256] = {};        // Glyphs, Repeatable and Short hold the character's
   bool Alternate[256] = {};   // sent in the alternate character set
   bool Repeatable[256] = {};  // one plain ASCII byte, which rep can repeat
   bool UseAcs = false;
@@ -127,14 +140,16 @@ class TFrameEncoder {
     uchar Size = 0;
   };
   TGlyphBytes Short[256];
-  int RepMin = 0;    // the shortest run worth trying a repeat for; 0: none
-  std::string Move;  // scratch for MoveTo's candidates
+  int RepMin = 0;  // the shortest run worth trying a repeat for; 0: none
   std::string Foreground[16];
   std::string Background[8];
   bool FullRedraw = true;
-  // Rows of a frame that did not all go out, drawn whole by the next one.
+  // Rows of a frame that did not all go out, drawn whole by the next one: a flag a
+  // row, and the rows flagged.
   std::vector<std::uint8_t> Stale;
-  bool AnyStale = false;
+  std::vector<int> StaleRows;
+  // The rows a frame looks at, in order (scratch).
+  std::vector<int> Rows;
   // Where each row of the last frame ends in its bytes.
   struct TRowEnd {
     int Y;
