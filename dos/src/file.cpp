@@ -146,6 +146,13 @@ int OpenRegular(const std::string& host, int flags, int openError, int& fd) {
   return deOk;
 }
 
+void SyncFolder(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 // A pipe or a character device takes what is written where it stands, as DOS wrote
 // to its devices by their names.
 bool IsStream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
@@ -193,6 +200,14 @@ void TFile::Release() {
     Forget();
   }
   Close();
+}
+
+void TFile::Abandon() {
+  if (InPlace) {
+    close(Fd);
+    Forget();
+  }
+  Release();
 }
 
 TFile::TFile(TFile&& other) noexcept { *this = std::move(other); }
@@ -362,6 +377,9 @@ int TFile::Close() {
     if (result == deOk && rename(TempHost.c_str(), TargetHost.c_str()) != 0)
       result = ErrnoToDos(errno, deAccessDenied);
     if (result != deOk) unlink(TempHost.c_str());
+    // The new name on disk as well, so that a power loss cannot bring the old file
+    // back; where the folder cannot be flushed the rename stands all the same.
+    if (result == deOk) SyncFolder(ParentOf(TargetHost));
   } else if (close(Fd) != 0) {
     result = ErrnoToDos(errno, Mode == fmRead ? deDiskReadError : deDiskWriteError);
   }

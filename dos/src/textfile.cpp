@@ -147,6 +147,16 @@ int TTextFile::WriteLn(std::string_view text) {
   return Write("\r\n");
 }
 
+int TTextFile::Stage() {
+  if (!Output || File.WritesInPlace()) return deOk;
+  return Flush();
+}
+
+void TTextFile::Abandon() {
+  File.Abandon();
+  Clear();
+}
+
 int TTextFile::Close() {
   if (!File.IsOpen()) return deFileNotOpen;
   int result = Output ? Flush() : deOk;

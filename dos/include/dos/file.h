@@ -72,8 +72,14 @@ class TFile {
   // For a replacement: deDiskWriteError, and the old file stays, when a write was
   // short or failed (written over in place, the file is then left as far as it got).
   int Close();
+  // Ends a replacement without putting it in force: the old file stays as it was,
+  // the new one is removed (written over in place, the writes so far stand, and the
+  // old tail is not cut). Any other file is closed.
+  void Abandon();
   bool IsOpen() const { return Fd >= 0; }
   bool IsReplacing() const { return Replacing; }
+  // Replace writes over the old file itself: each write is then in force at once.
+  bool WritesInPlace() const { return InPlace; }
 
   int Seek(std::int64_t pos);  // past the end is allowed; reading there gives 0 bytes
   std::int64_t FilePos();      // -1 on failure
