@@ -149,7 +149,8 @@ int TTextFile::WriteLn(std::string_view text) {
 
 int TTextFile::Stage() {
   if (!Output || File.WritesInPlace()) return deOk;
-  return Flush();
+  if (int e = Flush()) return e;
+  return File.Park();
 }
 
 void TTextFile::Abandon() {

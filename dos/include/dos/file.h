@@ -76,7 +76,12 @@ class TFile {
   // the new one is removed (written over in place, the writes so far stand, and the
   // old tail is not cut). Any other file is closed.
   void Abandon();
-  bool IsOpen() const { return Fd >= 0; }
+  // A replacement whose content is all written lets go of its descriptor until
+  // Close opens the new file again to flush and rename it: one descriptor fewer
+  // while the replacement waits. deOk, or the error of the writes so far (the file
+  // then stays open); anything but a replacement to a new file stays open as it is.
+  int Park();
+  bool IsOpen() const { return Fd >= 0 || Parked; }
   bool IsReplacing() const { return Replacing; }
   // Replace writes over the old file itself: each write is then in force at once.
   bool WritesInPlace() const { return InPlace; }
@@ -119,6 +124,8 @@ class TFile {
   std::int64_t InPlaceEnd = 0;
   // A pipe or a device written where it stands.
   bool Stream = false;
+  // A replacement without its descriptor until Close.
+  bool Parked = false;
 };
 
 // Removes the temporary files of replacements still being written, so that a
