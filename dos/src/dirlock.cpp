@@ -1,6 +1,8 @@
 #include "dos/dirlock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -15,7 +17,20 @@ namespace {
 constexpr long PollMs = 5;
 }  // namespace
 
-TDirLock::TDirLock(std::string_view dosDirectory, int waitMs) {
+TDirLock::TDirLock(std::string_view dosDirectory, int waitMs, TLockSignals signals) {
+  // Taken once the wait is over, so that the wait itself is never kept from ending:
+  // what the holder begins comes after, unlocked or not.
+  struct THoldSignals {
+    TDirLock& Lock;
+    bool Wanted;
+    ~THoldSignals() {
+      if (!Wanted) return;
+      sigset_t held;
+      sigemptyset(&held);
+      for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGTSTP}) sigaddset(&held, sig);
+      Lock.SignalsWait = pthread_sigmask(SIG_BLOCK, &held, &Lock.SavedMask) == 0;
+    }
+  } hold{*this, signals == TLockSignals::Wait};
   TResolvedPath r;
   if (ResolvePath(dosDirectory, r) != 0 || !r.Exists || !r.IsDirectory) return;
   const int fd = open(r.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -39,9 +54,10 @@ TDirLock::TDirLock(std::string_view dosDirectory, int waitMs) {
 }
 
 void TDirLock::Release() {
-  if (Fd < 0) return;
-  close(Fd);  // the lock goes with the last descriptor
+  if (Fd >= 0) close(Fd);  // the lock goes with the last descriptor
   Fd = -1;
+  if (SignalsWait) pthread_sigmask(SIG_SETMASK, &SavedMask, nullptr);
+  SignalsWait = false;
 }
 
 }  // namespace dos

@@ -131,8 +131,8 @@ class TCreationSignalBlock {
 bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // Opens a host name that must be a regular file. The open does not block, in case
-// something else (a pipe, a device) was put there meanwhile; the descriptor then
-// blocks as usual.
+// something else (a pipe, a device) was put there meanwhile; on a regular file the
+// flag changes nothing, so it stays.
 int OpenRegular(const std::string& host, int flags, int openError, int& fd) {
   fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ErrnoToDos(errno, openError);
@@ -142,8 +142,14 @@ int OpenRegular(const std::string& host, int flags, int openError, int& fd) {
     fd = -1;
     return deAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return deOk;
+}
+
+void SyncFolder(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 // A pipe or a character device takes what is written where it stands, as DOS wrote
@@ -188,11 +194,19 @@ TFile::~TFile() { Release(); }
 void TFile::Release() {
   if (Replacing) {
     // Never finished: the old file stays as it was.
-    close(Fd);
+    if (Fd >= 0) close(Fd);
     unlink(TempHost.c_str());
     Forget();
   }
   Close();
+}
+
+void TFile::Abandon() {
+  if (InPlace) {
+    close(Fd);
+    Forget();
+  }
+  Release();
 }
 
 TFile::TFile(TFile&& other) noexcept { *this = std::move(other); }
@@ -208,6 +222,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
     Incomplete = std::exchange(other.Incomplete, false);
     InPlace = std::exchange(other.InPlace, false);
     Stream = std::exchange(other.Stream, false);
+    Parked = std::exchange(other.Parked, false);
     InPlaceEnd = std::exchange(other.InPlaceEnd, 0);
     TempHost = std::move(other.TempHost);
     TargetHost = std::move(other.TargetHost);
@@ -228,7 +243,7 @@ void RemoveUnfinishedReplacements() noexcept {
 void TFile::Forget() {
   if (Replacing) ForgetUnfinished(TempHost);
   Fd = -1;
-  Replacing = Incomplete = InPlace = Stream = false;
+  Replacing = Incomplete = InPlace = Stream = Parked = false;
   InPlaceEnd = 0;
   TempHost.clear();
   TargetHost.clear();
@@ -338,7 +353,26 @@ int TFile::OpenStream(const std::string& target, const std::string& dosName) {
   return deOk;
 }
 
+int TFile::Park() {
+  if (!Replacing || InPlace || Parked) return deOk;
+  if (Incomplete || Error != 0) return deDiskWriteError;
+  close(Fd);
+  Fd = -1;
+  Parked = true;
+  return deOk;
+}
+
 int TFile::Close() {
+  if (Parked) {
+    // The new file as it was left, never a link put in its place meanwhile.
+    Parked = false;
+    Fd = open(TempHost.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (Fd < 0) {
+      unlink(TempHost.c_str());
+      Forget();
+      return deDiskWriteError;
+    }
+  }
   if (Fd < 0) return deFileNotOpen;
   int result = deOk;
   if (Stream) {
@@ -362,6 +396,9 @@ int TFile::Close() {
     if (result == deOk && rename(TempHost.c_str(), TargetHost.c_str()) != 0)
       result = ErrnoToDos(errno, deAccessDenied);
     if (result != deOk) unlink(TempHost.c_str());
+    // The new name on disk as well, so that a power loss cannot bring the old file
+    // back; where the folder cannot be flushed the rename stands all the same.
+    if (result == deOk) SyncFolder(ParentOf(TargetHost));
   } else if (close(Fd) != 0) {
     result = ErrnoToDos(errno, Mode == fmRead ? deDiskReadError : deDiskWriteError);
   }

@@ -168,7 +168,22 @@ int WalkLevels(TCurDir& levels, std::string host, TWalk& walk) {
     walk.Exists = stat(walk.Host.c_str(), &walk.St) == 0;
     walk.IsDir = walk.Exists && S_ISDIR(walk.St.st_mode);
   }
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  std::size_t from = 0;
+  if (names.size() > 1) {
+    // The folders above the last name, each spelt as on disk, are found by one look
+    // at their whole path, however deep: links are followed there as level by level.
+    // A folder spelt otherwise, or missing, is left to the walk below.
+    std::string folder = walk.Host;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+      folder = JoinHost(folder, hostNames[i].empty() ? Cp437ToUtf8(names[i]) : hostNames[i]);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      walk.Host = std::move(folder);
+      walk.St = st;
+      from = names.size() - 1;
+    }
+  }
+  for (std::size_t i = from; i < names.size(); ++i) {
     if (!walk.IsDir) return dePathNotFound;
     const bool last = i + 1 == names.size();
     std::optional<std::string> onDisk;

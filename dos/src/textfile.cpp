@@ -147,6 +147,17 @@ int TTextFile::WriteLn(std::string_view text) {
   return Write("\r\n");
 }
 
+int TTextFile::Stage() {
+  if (!Output || File.WritesInPlace()) return deOk;
+  if (int e = Flush()) return e;
+  return File.Park();
+}
+
+void TTextFile::Abandon() {
+  File.Abandon();
+  Clear();
+}
+
 int TTextFile::Close() {
   if (!File.IsOpen()) return deFileNotOpen;
   int result = Output ? Flush() : deOk;

@@ -25,16 +25,22 @@ int LookUpIniValue(std::string_view fileName, std::string_view key, std::string&
   return dos::deOk;
 }
 
-int StoreIniValue(std::string_view fileName, std::string_view key, std::string_view value) {
-  dos::TTextFile f;
+int StageIniValue(dos::TTextFile& file, std::string_view fileName, std::string_view key,
+                  std::string_view value) {
   // The new content goes to a file of its own that takes the old one's place only
   // once it is complete, so a full disk cannot lose the stored value. In a shared
   // installation's folder, where no such file can be made, it is written in place.
-  if (int e = f.Replace(fileName, dos::TClosedFolder::WriteInPlace)) return e;
+  if (int e = file.Replace(fileName, dos::TClosedFolder::WriteInPlace)) return e;
   std::string line = std::string(key) + "= " + std::string(value);
   // Lines of the run-time's texts are at most 255 characters long.
   if (line.size() > dos::TTextFile::MaxLine) line.resize(dos::TTextFile::MaxLine);
-  const int written = f.WriteLn(line);
+  if (int e = file.WriteLn(line)) return e;
+  return file.Stage();
+}
+
+int StoreIniValue(std::string_view fileName, std::string_view key, std::string_view value) {
+  dos::TTextFile f;
+  const int staged = StageIniValue(f, fileName, key, value);
   const int closed = f.Close();
-  return written != dos::deOk ? written : closed;
+  return staged != dos::deOk ? staged : closed;
 }

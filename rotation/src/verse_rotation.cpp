@@ -1,7 +1,9 @@
 #include "rotation/verse_rotation.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dirlock.h"
@@ -59,36 +61,58 @@ bool ReadData(TRotationStep& step, int position, std::uint8_t* bytes, std::size_
 
 }  // namespace
 
-TRotationStep TakeNextVerse(TVerseWindowBytes& window, const TVerseDelivery& deliver) {
-  TRotationStep step;
+TVerseStep::TVerseStep(TVerseWindowBytes& window)
+    : Folder(std::make_unique<dos::TDirLock>(".", dos::TDirLock::DefaultWaitMs, dos::TLockSignals::Wait)) {
   // Starts at the same moment each take their own record: the position is read and
   // the next one stored while no other start can do either.
-  dos::TDirLock folder(".");
   int position = 0;
-  if (!ReadPosition(step, position)) return step;
   std::int64_t size = 0;
   std::size_t read = 0;
-  if (!ReadData(step, position, window.data(), window.size(), size, read)) return step;
-
+  if (!ReadPosition(Step, position) || !ReadData(Step, position, window.data(), window.size(), size, read)) {
+    Abandon();
+    return;
+  }
   for (std::uint8_t& b : window) b = DecodeStoredByte(b);
   const auto terminator =
       std::find(window.begin(), window.end(), static_cast<std::uint8_t>(VerseRecordTerminator));
   if (terminator == window.end()) {
-    step.Kind = TRotationStep::NoTerminator;
-    return step;
+    Step.Kind = TRotationStep::NoTerminator;
+    Abandon();
+    return;
   }
-  step.Record.assign(window.begin(), terminator);
+  Step.Record.assign(window.begin(), terminator);
   std::fill(terminator, window.end(), static_cast<std::uint8_t>(' '));
-
-  if (!deliver(step.Record)) {
-    step.Kind = TRotationStep::Undelivered;
-    return step;
-  }
   const int next = NextVersePosition(position, static_cast<std::size_t>(terminator - window.begin()), size);
-  step.Kind = StoreIniValue(SettingsFileName, VersePositionKey, FormatVersePosition(next)) == dos::deOk
-                  ? TRotationStep::Moved
-                  : TRotationStep::NotStored;
-  return step;
+  Step.Kind =
+      StageIniValue(Settings, SettingsFileName, VersePositionKey, FormatVersePosition(next)) == dos::deOk
+          ? TRotationStep::Staged
+          : TRotationStep::NotStored;
+  if (Step.Kind != TRotationStep::Staged) Abandon();
+}
+
+TRotationStep::TKind TVerseStep::Commit() {
+  if (Step.Kind != TRotationStep::Staged) return Step.Kind;
+  Step.Kind = Settings.Close() == dos::deOk ? TRotationStep::Moved : TRotationStep::NotStored;
+  Folder.reset();
+  return Step.Kind;
+}
+
+void TVerseStep::Abandon() {
+  if (Settings.IsOpen()) Settings.Abandon();
+  Folder.reset();
+}
+
+TRotationStep TakeNextVerse(TVerseWindowBytes& window, const TVerseDelivery& deliver) {
+  TVerseStep step(window);
+  const TRotationStep::TKind kind = step.Step.Kind;
+  if (kind != TRotationStep::Staged && kind != TRotationStep::NotStored) return std::move(step.Step);
+  if (!deliver(step.Step.Record)) {
+    step.Abandon();
+    step.Step.Kind = TRotationStep::Undelivered;
+    return std::move(step.Step);
+  }
+  step.Commit();
+  return std::move(step.Step);
 }
 
 TRotationStep FindLastVerse() {

@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Without a desktop the error boxes are not shown.
   TVerseView view(TRect(0, 0, 78, 9));
+  view.CommitVerse();  // as the program does once the verse is on the screen
   const std::string after = Read("Sorelt30.ini");
   if (Read("Sorelt30.dat") != file) __builtin_trap();
   if (view.LoadFailed) {

@@ -69,7 +69,8 @@ TEST_F(VerseAppTest, DesktopAt80x25) {
   std::string after;
   dos::GetDir(0, after);
   EXPECT_EQ(after, entry);  // the construction goes back to where it started
-  EXPECT_EQ(ReadFile("Sorelt30.ini"), "verse line = 0000000070\r\n");
+  // The position moves on only once the verse is on the screen.
+  EXPECT_EQ(ReadFile("Sorelt30.ini"), "verse line = 0000000000\r\n");
 
   bool checked = false;
   t->PushAction([&] {
@@ -83,6 +84,7 @@ TEST_F(VerseAppTest, DesktopAt80x25) {
     const std::string firstClock = t->Text(71, 0, 9);
     EXPECT_TRUE(firstClock[0] >= '0' && firstClock[0] <= '9' && firstClock[2] == ':') << firstClock;
     EXPECT_EQ(t->Flushes, 1);  // the desktop and its clock in one frame
+    EXPECT_EQ(ReadFile("Sorelt30.ini"), "verse line = 0000000070\r\n");
 
     // Status line: columns 34 to 45 of the last row, the colour strip on both sides.
     EXPECT_EQ(t->Text(34, 24, 12), "  Continue  ");

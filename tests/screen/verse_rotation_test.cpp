@@ -156,6 +156,7 @@ TEST_F(LoadVerseTest, WalksTheRecordsAndReportsBadFiles) {
     // One answer for each box expected: one more would find the script run out.
     TBoxLog boxes(term, static_cast<int>(c.Boxes.size()));
     TVerseView view(TRect(0, 0, 78, 9));
+    view.CommitVerse();  // as the program does once the verse is on the screen
     if (c.VerseText) {
       EXPECT_EQ(std::string(view.VerseText.begin(), view.VerseText.end()), *c.VerseText);
     }
@@ -214,6 +215,7 @@ TEST_F(LoadVerseTest, StartsAtTheSameMomentEachShowTheNextVerse) {
         char go;
         if (read(gate[0], &go, 1) != 0) _exit(2);
         TVerseView view(TRect(0, 0, 78, 9));
+        view.CommitVerse();
         const char shown = static_cast<char>(view.VerseText[0]);
         _exit(write(result[1], &shown, 1) == 1 && !view.LoadFailed ? 0 : 3);
       }

@@ -1,6 +1,6 @@
-// How often the host is asked about a path's levels: once each, per call, however
-// the path is opened. Counted by tracing the system calls of a child that does one
-// operation; nothing is kept between calls, so the next call looks again.
+// How often the host is asked about a path: its folders in one look and its last
+// name in one more, per call, however deep and however the path is opened. Counted by tracing the system
+// calls of a child that does one operation; nothing is kept between calls, so the next call looks again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -69,7 +69,7 @@ int CountStatCalls(const std::function<void()>& operation) {
   }
 }
 
-TEST(DosLookups, EachLevelOfAPathIsLookedUpOncePerCall) {
+TEST(DosLookups, APathIsLookedUpInTheSameFewLooksHoweverDeep) {
   dos_test::TTempDrives drives("C");
   drives.WriteFile('C', "One/Two/Three/Four/Five/File.txt", "x");
   drives.MakeDir('C', "One/Two/Three/Four/Five/Six");
@@ -110,9 +110,10 @@ TEST(DosLookups, EachLevelOfAPathIsLookedUpOncePerCall) {
     SCOPED_TRACE(c.Label);
     const int count = CountStatCalls(c.Operation);
     if (count < 0) GTEST_SKIP() << "system calls cannot be traced here";
-    // One look for each level and at most one more (the open file, or the root).
-    EXPECT_LE(count, kLevels + 1);
-    EXPECT_GE(count, kLevels - 1) << "the levels were not looked at";
+    // However deep: one look at the folders above the last name, one at that name,
+    // and at most one more (the open file). A level-by-level walk takes kLevels.
+    EXPECT_LE(count, 3) << "of " << kLevels << " levels";
+    EXPECT_GE(count, 2) << "the path was not looked at";
   }
 }
 

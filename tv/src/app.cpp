@@ -202,6 +202,17 @@ bool TProgram::PollTerminal(TEvent& event, int timeoutMs) {
   return got;
 }
 
+void TProgram::SendFrame() {
+  if (!AwaitingFrame) {
+    TScreen::Flush();
+    return;
+  }
+  AwaitingFrame = false;
+  TScreen::Flush(FrameWaitMs);
+  FrameShown();
+  TScreen::FinishFrame();
+}
+
 bool TProgram::WaitForEvent(TEvent& event) {
   // Whatever was drawn since the last wait goes out here, in one frame; the first
   // frame holds what the first idle call draws (the clock) as well.
@@ -213,7 +224,7 @@ bool TProgram::WaitForEvent(TEvent& event) {
     Idle();
     idled = true;
   }
-  TScreen::Flush();
+  SendFrame();
   // Right after a wait that ended without input, looking again would find none: an
   // idle tick costs one wait and the write of what it drew.
   bool got = !WaitTimedOut && PollTerminal(event, 0);
@@ -223,7 +234,7 @@ bool TProgram::WaitForEvent(TEvent& event) {
       TScreen::THold hold;
       Idle();
     }
-    TScreen::Flush();
+    SendFrame();
     int timeout = -1;
     if (TClockView::Count > 0) timeout = MsToNextSecond();
     if (HeldButtons) timeout = timeout < 0 ? MouseAutoDelayMs : std::min(timeout, MouseAutoDelayMs);

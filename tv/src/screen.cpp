@@ -10,7 +10,7 @@ int TScreen::UpdateLock = 0;
 bool TScreen::DrawDeferred = false;
 int TScreen::Held = 0;
 
-void TScreen::Flush() {
+void TScreen::Flush(int waitMs) {
   if (!Terminal || UpdateLock > 0 || DrawDeferred) return;
   // The cursor belongs to the deepest focused view, when it asks for one.
   TView* v = Application;
@@ -33,8 +33,13 @@ void TScreen::Flush() {
     }
   }
   Terminal->SetCursor(at.x, at.y, shown);
-  Terminal->Flush(Buffer);
+  if (waitMs < 0) Terminal->Flush(Buffer);
+  else Terminal->FlushWithin(Buffer, waitMs);
   Buffer.ClearDamage();
+}
+
+void TScreen::FinishFrame() {
+  if (Terminal) Terminal->FinishFrame();
 }
 
 void TScreen::Update() {

@@ -99,6 +99,11 @@ void TVerseApp::InsertVerseWindow() {
   if (!(w->GetBounds() == bounds)) w->ChangeBounds(bounds);
   w->HelpCtx = hcVerseWindow;
   VerseWindow = Desktop->Insert(std::move(w));
+  AwaitingFrame = VerseWindow->VerseView() != nullptr && VerseWindow->VerseView()->VersePending();
+}
+
+void TVerseApp::FrameShown() {
+  if (VerseWindow != nullptr && VerseWindow->VerseView() != nullptr) VerseWindow->VerseView()->CommitVerse();
 }
 
 std::string TVerseApp::UnseenVerse() const {

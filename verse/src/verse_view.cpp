@@ -150,9 +150,11 @@ bool VerseShownWhole(std::string_view record, TPoint size) {
 std::string TVerseView::UnseenRecord() const { return LoadFailed || ShownWhole ? std::string() : Record; }
 
 void TVerseView::LoadVerse() {
-  TRotationStep step = TakeNextVerse(VerseText, [](std::string_view) { return true; });
-  Record = std::move(step.Record);
-  // The boxes come once the folder is unlocked.
+  Step = std::make_unique<TVerseStep>(VerseText);
+  const TRotationStep step = Step->Step;
+  Record = step.Record;
+  // The boxes come once the folder is unlocked: every step but a staged one is over.
+  if (step.Kind != TRotationStep::Staged) Step.reset();
   switch (step.Kind) {
     case TRotationStep::NoSettings: FileNotFoundMessage(SettingsFileName); break;
     case TRotationStep::Fault: dos::RunError(step.Error, step.FaultName); break;
@@ -167,6 +169,14 @@ void TVerseView::LoadVerse() {
     case TRotationStep::NotStored: FileErrorMessage(SettingsFileName); break;
     case TRotationStep::NoPosition:
     case TRotationStep::Undelivered:
+    case TRotationStep::Staged:
     case TRotationStep::Moved: break;
   }
+}
+
+void TVerseView::CommitVerse() {
+  if (!Step) return;
+  const TRotationStep::TKind kind = Step->Commit();
+  Step.reset();
+  if (kind == TRotationStep::NotStored) FileErrorMessage(SettingsFileName);
 }

@@ -72,8 +72,19 @@ class TFile {
   // For a replacement: deDiskWriteError, and the old file stays, when a write was
   // short or failed (written over in place, the file is then left as far as it got).
   int Close();
-  bool IsOpen() const { return Fd >= 0; }
+  // Ends a replacement without putting it in force: the old file stays as it was,
+  // the new one is removed (written over in place, the writes so far stand, and the
+  // old tail is not cut). Any other file is closed.
+  void Abandon();
+  // A replacement whose content is all written lets go of its descriptor until
+  // Close opens the new file again to flush and rename it: one descriptor fewer
+  // while the replacement waits. deOk, or the error of the writes so far (the file
+  // then stays open); anything but a replacement to a new file stays open as it is.
+  int Park();
+  bool IsOpen() const { return Fd >= 0 || Parked; }
   bool IsReplacing() const { return Replacing; }
+  // Replace writes over the old file itself: each write is then in force at once.
+  bool WritesInPlace() const { return InPlace; }
 
   int Seek(std::int64_t pos);  // past the end is allowed; reading there gives 0 bytes
   std::int64_t FilePos();      // -1 on failure
@@ -113,6 +124,8 @@ class TFile {
   std::int64_t InPlaceEnd = 0;
   // A pipe or a device written where it stands.
   bool Stream = false;
+  // A replacement without its descriptor until Close.
+  bool Parked = false;
 };
 
 // Removes the temporary files of replacements still being written, so that a

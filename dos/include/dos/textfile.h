@@ -43,6 +43,14 @@ class TTextFile {
   int Write(std::string_view text);
   int WriteLn(std::string_view text = {});
   int Close();
+  // Writes out what is buffered where that puts nothing in force yet (a replacement's
+  // new file, whose descriptor then waits closed: TFile::Park), so that a full disk
+  // shows before Close; written over in place, the text waits for Close, which is
+  // then its commit. The error of the write, if any.
+  int Stage();
+  // Ends a replacement without putting it in force (TFile::Abandon); nothing
+  // buffered is written.
+  void Abandon();
 
   bool IsOpen() const { return File.IsOpen(); }
   const std::string& Name() const { return File.Name(); }

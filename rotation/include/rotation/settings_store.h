@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/textfile.h"
+
 // deOk (found tells whether the key was there), the error of opening the file, or
 // the error of a read that failed in the middle, with the file's name in faultName
 // (empty otherwise). value is set only when the key was found.
@@ -14,3 +16,8 @@ int LookUpIniValue(std::string_view fileName, std::string_view key, std::string&
 // Replaces the whole file by the one line; deOk once the file holds it, or the error
 // that kept it from it. The old file stays as it was until the new one is complete.
 int StoreIniValue(std::string_view fileName, std::string_view key, std::string_view value);
+// StoreIniValue up to its commit: the line written to the file's new copy in `file`
+// (written over in place, in a folder that takes no new file, only held), which
+// file.Close() puts in force. deOk, or the error that kept it from the copy.
+int StageIniValue(dos::TTextFile& file, std::string_view fileName, std::string_view key,
+                  std::string_view value);

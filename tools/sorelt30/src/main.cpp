@@ -63,7 +63,8 @@ std::string InFolder(std::string_view name) {
 // Tells why no verse was written: 0 when one was, else 1.
 int Outcome(const TRotationStep& step, bool empty, int writeError) {
   switch (step.Kind) {
-    case TRotationStep::Moved: return 0;
+    case TRotationStep::Moved:
+    case TRotationStep::Staged: return 0;  // TakeNextVerse commits every staged step
     case TRotationStep::NoSettings: Say("cannot open " + InFolder(SettingsFileName)); break;
     case TRotationStep::NoPosition: Say(InFolder(SettingsFileName) + " holds no verse position"); break;
     case TRotationStep::NoData: Say("cannot open " + InFolder(DataFileName)); break;

@@ -49,7 +49,16 @@ class TProgram : public TGroup {
 
   static TEvent Pending;
 
+ protected:
+  // While set, the next frame waits at most FrameWaitMs for the terminal, FrameShown
+  // is called (and the flag cleared), and only then does the rest of the frame go:
+  // for what must follow the screen's being shown without waiting on a slow terminal.
+  bool AwaitingFrame = false;
+  static constexpr int FrameWaitMs = 50;
+  virtual void FrameShown() {}
+
  private:
+  void SendFrame();
   // Fetches from the terminal, waiting at most until something is due.
   bool WaitForEvent(TEvent& event);
   bool PollTerminal(TEvent& event, int timeoutMs);

@@ -23,8 +23,11 @@ struct TScreen {
     THold(const THold&) = delete;
     THold& operator=(const THold&) = delete;
   };
-  // Sends what changed to the terminal, with the cursor of the focused view.
-  static void Flush();
+  // Sends what changed to the terminal, with the cursor of the focused view; with a
+  // waitMs of 0 or more, waits at most that long for the terminal (see FinishFrame).
+  static void Flush(int waitMs = -1);
+  // The rest of a frame that a Flush with a bound left, sent now.
+  static void FinishFrame();
   // What a finished drawing calls: a Flush, unless the output is held.
   static void Update();
   static int Width() { return Buffer.Width; }

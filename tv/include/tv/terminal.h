@@ -74,6 +74,14 @@ class TTerminal {
   virtual int ScreenMode() const = 0;
   // Shows the buffer; only the cells that differ from what is on the terminal are sent.
   virtual void Flush(const TScreenBuffer& screen) = 0;
+  // As Flush, but waits at most waitMs for a terminal that takes the frame slowly:
+  // what it has not taken by then goes out in FinishFrame, or before the next frame.
+  virtual void FlushWithin(const TScreenBuffer& screen, int waitMs) {
+    static_cast<void>(waitMs);
+    Flush(screen);
+  }
+  // Sends the rest of a frame that FlushWithin left, as long as the terminal takes.
+  virtual void FinishFrame() {}
   // Cursor position in screen cells and whether it is shown, from the next Flush on.
   // A hidden cursor is still put there, for screen readers that follow it; a position
   // off the screen leaves it wherever the drawing left it.

@@ -41,7 +41,9 @@ class TCursesTerminal final : public TTerminal {
   std::string StartFailure() const override { return Failure; }
   TPoint Size() const override { return {Cols, Rows}; }
   int ScreenMode() const override { return Depth == TColorDepth::None ? apMonochrome : apColor; }
-  void Flush(const TScreenBuffer& screen) override;
+  void Flush(const TScreenBuffer& screen) override { FlushWithin(screen, -1); }
+  void FlushWithin(const TScreenBuffer& screen, int waitMs) override;
+  void FinishFrame() override;
   void SetCursor(int x, int y, bool visible) override;
   bool GetEvent(TEvent& event, int timeoutMs) override;
   void EscapeUnused() override { Poll.Decoder().EscapeUnused(); }
@@ -50,7 +52,8 @@ class TCursesTerminal final : public TTerminal {
   void ReadCapabilities();
   bool TakeResize(TEvent& event);
   void Repaint();
-  void Send(const TScreenBuffer& screen);
+  void Send(const TScreenBuffer& screen, int waitMs = -1);
+  void Settle();
   void Abandon();
   bool GiveUp(bool noDescriptor);
   static void RunErrorRestore();
@@ -68,9 +71,12 @@ class TCursesTerminal final : public TTerminal {
   bool UsesAcs = false;  // lines and blocks through the alternate character set
   std::string Failure;
   std::unique_ptr<TFrameEncoder> Encoder;
-  std::string Frame;     // the bytes of one flush, sent in one write
-  TScreenBuffer Shown;   // what the terminal shows, to send only what changed
-  TScreenBuffer Missed;  // the last screen while the terminal was given back
+  std::string Frame;       // the bytes of one flush, sent in one write
+  std::size_t Taking = 0;  // how many of them take the terminal
+  std::size_t Sent = 0;    // how many of them went out
+  bool FrameLeft = false;  // a bounded flush left the rest of them for FinishFrame
+  TScreenBuffer Shown;     // what the terminal shows, to send only what changed
+  TScreenBuffer Missed;    // the last screen while the terminal was given back
   bool HaveMissed = false;
   int CursorX = 0;
   int CursorY = 0;
@@ -179,6 +185,7 @@ void TCursesTerminal::RunErrorRestore() {
 void TCursesTerminal::Stop() {
   if (!Started) return;
   Started = false;
+  FrameLeft = false;  // the terminal goes back as it is; the rest is never shown
   tty::GiveBackForGood();
   dos::SetRunErrorHook(nullptr);
   Encoder.reset();
@@ -189,27 +196,43 @@ void TCursesTerminal::Stop() {
   gActive = nullptr;
 }
 
-void TCursesTerminal::Flush(const TScreenBuffer& screen) {
+void TCursesTerminal::FlushWithin(const TScreenBuffer& screen, int waitMs) {
   if (!Started) return;
+  FinishFrame();
   if (tty::GivenBack()) {  // the shell's screen: kept for the repaint after the continue
     Missed = screen;
     HaveMissed = true;
     return;
   }
-  Send(screen);
+  Send(screen, waitMs);
 }
 
 // One write: the bytes that take the terminal, before the first frame, then what of
 // `screen` the terminal does not show yet.
-void TCursesTerminal::Send(const TScreenBuffer& screen) {
+// With waitMs of 0 or more, what the terminal has not taken by then waits for
+// FinishFrame.
+void TCursesTerminal::Send(const TScreenBuffer& screen, int waitMs) {
   Frame.clear();
-  const std::size_t taking = tty::TakeWithFrame(Frame);
+  Taking = tty::TakeWithFrame(Frame);
   Encoder->Encode(screen, Shown, CursorX, CursorY, CursorVisible, Frame);
   if (Frame.empty()) return;
-  // What did not go out is sent again, never taken as shown.
-  const std::size_t sent = tty::WriteFrame(OutFd, Frame.data(), Frame.size());
-  if (sent < taking) tty::TakeNotSent(taking);
-  if (sent < Frame.size()) Encoder->Undelivered(sent);
+  Sent = waitMs < 0 ? tty::WriteFrame(OutFd, Frame.data(), Frame.size())
+                    : tty::WriteFrameWithin(OutFd, Frame.data(), Frame.size(), waitMs);
+  FrameLeft = Sent < Frame.size() && waitMs >= 0;
+  if (!FrameLeft) Settle();
+}
+
+void TCursesTerminal::FinishFrame() {
+  if (!FrameLeft) return;
+  FrameLeft = false;
+  Sent += tty::WriteFrame(OutFd, Frame.data() + Sent, Frame.size() - Sent);
+  Settle();
+}
+
+// What did not go out is sent again, never taken as shown.
+void TCursesTerminal::Settle() {
+  if (Sent < Taking) tty::TakeNotSent(Taking);
+  if (Sent < Frame.size()) Encoder->Undelivered(Sent);
 }
 void TCursesTerminal::SetCursor(int x, int y, bool visible) {
   CursorX = x;
@@ -247,6 +270,7 @@ bool TCursesTerminal::TakeResize(TEvent& event) {
 
 bool TCursesTerminal::GetEvent(TEvent& event, int timeoutMs) {
   if (!Started) return false;
+  FinishFrame();
   const bool limited = timeoutMs >= 0;
   const std::uint64_t deadline = tty::NowMs() + static_cast<std::uint64_t>(limited ? timeoutMs : 0);
   for (;;) {

@@ -134,6 +134,15 @@ void WriteAll(int fd, const char* p, std::size_t n) { WriteWaiting(fd, p, n, -1,
 
 std::size_t WriteFrame(int fd, const char* p, std::size_t n) { return WriteWaiting(fd, p, n, -1, true); }
 
+std::size_t WriteFrameWithin(int fd, const char* p, std::size_t n, int waitMs) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0))
+    return WriteFrame(fd, p, n);
+  const std::size_t done = WriteWaiting(fd, p, n, waitMs, true);
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+  return done;
+}
+
 std::uint64_t NowMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -27,6 +27,9 @@ void WriteAll(int fd, const char* p, std::size_t n);
 // A frame's bytes, as WriteAll, but ending early where the terminal is given back or
 // taken again meanwhile; the number of bytes written, the rest to be sent again.
 std::size_t WriteFrame(int fd, const char* p, std::size_t n);
+// As WriteFrame, but waiting at most waitMs in all for a terminal that takes no
+// more (the descriptor non-blocking meanwhile, as it is shared with the shell).
+std::size_t WriteFrameWithin(int fd, const char* p, std::size_t n, int waitMs);
 
 // Another process group has the terminal (false when it is not our controlling
 // terminal at all, as for a program started with setsid).

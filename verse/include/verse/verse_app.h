@@ -41,4 +41,8 @@ class TVerseApp : public TBannerApp {
 
   TClockView* Clock = nullptr;
   TVerseWindow* VerseWindow = nullptr;
+
+ protected:
+  // The verse's position moves on once the first frame with the verse is out.
+  void FrameShown() override;
 };

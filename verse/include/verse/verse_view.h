@@ -2,10 +2,12 @@
 // The view inside the verse window: it owns the verse text and paints it.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "formats/verse_record.h"
+#include "rotation/verse_rotation.h"
 #include "tv/view.h"
 
 // Shown on the failure panel, after "Please contact W.F.N. at :".
@@ -33,10 +35,15 @@ class TVerseView : public TView {
   // Loads the verse (LoadVerse) as its last step.
   explicit TVerseView(const TRect& bounds);
   void Draw() override;
-  // Fills VerseText with the next verse of "Sorelt30.dat" and moves the position in
-  // "Sorelt30.ini" on, or sets LoadFailed. Expects VerseText all zero and LoadFailed
-  // false.
+  // Fills VerseText with the next verse of "Sorelt30.dat" and writes the next
+  // position for "Sorelt30.ini", or sets LoadFailed. Expects VerseText all zero and
+  // LoadFailed false. The position moves on in CommitVerse, once the verse is shown.
   void LoadVerse();
+  // The verse's step awaits CommitVerse (the folder locked meanwhile).
+  bool VersePending() const { return Step != nullptr; }
+  // Moves the position on, once the verse is on the screen; the settings file's box
+  // when that fails, the old file then whole.
+  void CommitVerse();
 
   // The record LoadVerse took when a drawing never showed all of it (the screen was
   // too small at every size it had), for the program to write once it has given
@@ -48,4 +55,7 @@ class TVerseView : public TView {
   bool LoadFailed = false;
   std::string Record;       // the record's text as stored, without its terminator
   bool ShownWhole = false;  // some drawing showed every character of Record
+
+ private:
+  std::unique_ptr<TVerseStep> Step;  // until CommitVerse
 };
