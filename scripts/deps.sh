@@ -41,9 +41,10 @@ done
 # terminal types beyond the common ones (adm3a, wy50, tvi925) that the tests run on.
 # libsword-dev builds sorelt-versedata-sword; the two Bible modules are what its tests read.
 # clang-tidy: scripts/check-tidy.sh, which holds the naming rule. zsh, fish: the tests of
-# the login hook for the shells that read no /etc/profile.
+# the login hook for the shells that read no /etc/profile. strace: the test that the
+# verse is on the screen before its position is flushed and renamed.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libgtest-dev libvterm-dev bible-kjv console-setup-linux locales ncurses-term
-          libsword-dev sword-text-web sword-text-sparv clang-tidy zsh fish)
+          libsword-dev sword-text-web sword-text-sparv clang-tidy zsh fish strace)
 if $package; then
   packages+=(build-essential debhelper dpkg-dev fakeroot lintian binutils python3 git tmux)
 fi
