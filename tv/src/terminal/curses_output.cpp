@@ -206,19 +206,7 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
     }
     Sgr0EndsAcs = Caps.Sgr0.find(Caps.Rmacs) != std::string::npos;
   }
-  const bool ansi = !Caps.Setaf.empty();
-  const int fgCount = Depth == TColorDepth::Sixteen ? 16 : 8;
-  if (Depth != TColorDepth::None) {
-    const TParamString fg(ansi ? Caps.Setaf : Caps.Setf);
-    const TParamString bg(!Caps.Setab.empty() ? Caps.Setab : Caps.Setb);
-    for (int i = 0; i < fgCount; ++i) Foreground[i] = fg.Of(ansi ? AnsiColor[i & 7] + (i & 8) : i);
-    for (int i = 0; i < 8; ++i) Background[i] = bg.Of(!Caps.Setab.empty() ? AnsiColor[i] : i);
-  }
-  for (int i = 0; i < 256; ++i) {
-    const TLook l = Look(MakeCell('x', static_cast<uchar>(i)));
-    KeyOf[i] = l.Key;
-    Hidden[i] = l.Ch != 'x';
-  }
+  for (int i = 0; i < 256; ++i) KeyOf[i] = KeyOfAttr(i, Hidden[i]);
   Cup = TParamString(Caps.Cup);
   Cuf = TParamString(Caps.Cuf);
   Rep = TParamString(Caps.Rep);
@@ -287,25 +275,45 @@ void TFrameEncoder::SetAlternate(bool on, std::string& out) {
   AcsOn = on ? 1 : 0;
 }
 
-TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) {
-  const int attr = CellAttr(cell);
+void TFrameEncoder::MakeColors() {
+  ColorsMade = true;
+  if (Depth == TColorDepth::None) return;
+  const bool ansi = !Caps.Setaf.empty();
+  const int fgCount = Depth == TColorDepth::Sixteen ? 16 : 8;
+  const TParamString fg(ansi ? Caps.Setaf : Caps.Setf);
+  const TParamString bg(!Caps.Setab.empty() ? Caps.Setab : Caps.Setb);
+  for (int i = 0; i < fgCount; ++i) Foreground[i] = fg.Of(ansi ? AnsiColor[i & 7] + (i & 8) : i);
+  for (int i = 0; i < 8; ++i) Background[i] = bg.Of(!Caps.Setab.empty() ? AnsiColor[i] : i);
+}
+
+int TFrameEncoder::KeyOfAttr(int attr, bool& hidden) const {
+  hidden = false;
   const bool blink = (attr & 0x80) && !Caps.Blink.empty();
-  if (Depth != TColorDepth::None) return {blink ? attr : attr & 0x7F, Ready(CellChar(cell))};
+  if (Depth != TColorDepth::None) return blink ? attr : attr & 0x7F;
   // The monochrome adapter's way: 0x70 is reverse, foreground 1 underlined, black on
   // black hidden, the intensity bit bold.
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  if (bg == 0 && (fg & 7) == 0) return {0, Ready(' ')};
+  if (bg == 0 && (fg & 7) == 0) {
+    hidden = true;
+    return 0;
+  }
   int key = 0;
   if (bg != 0 && (fg & 7) == 0) key |= LookReverse;
   else if ((fg & 7) == 1) key |= LookUnderline;
   if (fg & 8) key |= LookBold;
   if (blink) key |= LookBlink;
-  return {key, Ready(CellChar(cell))};
+  return key;
+}
+
+TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) {
+  const int attr = CellAttr(cell);
+  return {KeyOf[attr], Ready(Hidden[attr] ? ' ' : CellChar(cell))};
 }
 
 void TFrameEncoder::SetLook(int key, std::string& out) {
   if (key == CurrentKey) return;
+  if (!ColorsMade) MakeColors();
   const int old = CurrentKey;
   CurrentKey = key;
   if (Depth != TColorDepth::None) {

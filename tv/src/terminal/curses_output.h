@@ -104,6 +104,11 @@ class TFrameEncoder {
     uchar Ch;  // the character to send (hidden cells are blanks)
   };
   TLook Look(TCell cell);
+  // An attribute's look (Key) and whether it hides its character.
+  int KeyOfAttr(int attr, bool& hidden) const;
+  // The colour strings, made when the first look is set.
+  void MakeColors();
+  bool ColorsMade = false;
   // The character, its bytes made.
   uchar Ready(uchar ch) {
     if (!Made[ch]) MakeGlyph(ch);
