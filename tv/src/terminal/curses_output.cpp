@@ -275,15 +275,28 @@ void TFrameEncoder::SetAlternate(bool on, std::string& out) {
   AcsOn = on ? 1 : 0;
 }
 
-void TFrameEncoder::MakeColors() {
-  ColorsMade = true;
-  if (Depth == TColorDepth::None) return;
-  const bool ansi = !Caps.Setaf.empty();
-  const int fgCount = Depth == TColorDepth::Sixteen ? 16 : 8;
-  const TParamString fg(ansi ? Caps.Setaf : Caps.Setf);
-  const TParamString bg(!Caps.Setab.empty() ? Caps.Setab : Caps.Setb);
-  for (int i = 0; i < fgCount; ++i) Foreground[i] = fg.Of(ansi ? AnsiColor[i & 7] + (i & 8) : i);
-  for (int i = 0; i < 8; ++i) Background[i] = bg.Of(!Caps.Setab.empty() ? AnsiColor[i] : i);
+void TFrameEncoder::ReadColorCaps() {
+  ColorCapsRead = true;
+  SetForeground = TParamString(!Caps.Setaf.empty() ? Caps.Setaf : Caps.Setf);
+  SetBackground = TParamString(!Caps.Setab.empty() ? Caps.Setab : Caps.Setb);
+}
+
+const std::string& TFrameEncoder::ForegroundOf(int color) {
+  if (!(ForegroundMade & (1u << color))) {
+    if (!ColorCapsRead) ReadColorCaps();
+    ForegroundMade |= 1u << color;
+    Foreground[color] = SetForeground.Of(!Caps.Setaf.empty() ? AnsiColor[color & 7] + (color & 8) : color);
+  }
+  return Foreground[color];
+}
+
+const std::string& TFrameEncoder::BackgroundOf(int color) {
+  if (!(BackgroundMade & (1u << color))) {
+    if (!ColorCapsRead) ReadColorCaps();
+    BackgroundMade |= 1u << color;
+    Background[color] = SetBackground.Of(!Caps.Setab.empty() ? AnsiColor[color] : color);
+  }
+  return Background[color];
 }
 
 int TFrameEncoder::KeyOfAttr(int attr, bool& hidden) const {
@@ -313,7 +326,6 @@ TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) {
 
 void TFrameEncoder::SetLook(int key, std::string& out) {
   if (key == CurrentKey) return;
-  if (!ColorsMade) MakeColors();
   const int old = CurrentKey;
   CurrentKey = key;
   if (Depth != TColorDepth::None) {
@@ -328,14 +340,14 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
       AfterSgr0();
       if (bold) out += Caps.Bold;
       if (key & 0x80) out += Caps.Blink;
-      out += Foreground[key & fgMask];
-      out += Background[(key >> 4) & 7];
+      out += ForegroundOf(key & fgMask);
+      out += BackgroundOf((key >> 4) & 7);
       return;
     }
     if (bold && !(old & 8)) out += Caps.Bold;
     if ((key & 0x80) && !(old & 0x80)) out += Caps.Blink;
-    if ((old & fgMask) != (key & fgMask)) out += Foreground[key & fgMask];
-    if ((old & 0x70) != (key & 0x70)) out += Background[(key >> 4) & 7];
+    if ((old & fgMask) != (key & fgMask)) out += ForegroundOf(key & fgMask);
+    if ((old & 0x70) != (key & 0x70)) out += BackgroundOf((key >> 4) & 7);
     return;
   }
   // Without colours: every look that goes away needs sgr0.
