@@ -111,4 +111,62 @@ TEST_F(VerseHelp, HelpReadsItsFileInBlocks) {
   ASSERT_TRUE(s->WaitForExit(10000)) << s->ScreenText();
 }
 
+// On a real terminal, a help topic scrolled a line at a time, down and then back up,
+// ends with the screen the topic showed when it opened there afresh: at its top, and
+// at its end (reached in one jump, drawn whole), cell for cell and colour for colour.
+TEST_F(VerseHelp, AScrollByLinesEndsWithWhatAFreshDrawingShows) {
+  std::string text, last;
+  for (int i = 0; text.size() < 4000; ++i) {
+    last = "ref" + std::to_string(i);
+    text += last + (i % 9 == 0 ? "  " : " ");
+  }
+  THelpTopicRecord topic{{{true, text}}, {}};
+  for (int i = 0; i < 300; ++i)
+    topic.Refs.push_back(
+        {0, static_cast<std::uint16_t>(1 + (i * 7919) % 3900), static_cast<std::uint8_t>(1 + (i * 13) % 12)});
+  THelpFileWriter writer;
+  const std::uint32_t at = writer.AddTopic(topic);
+  WriteFile(Program / "Help.hlp", writer.Finish({at, at, at, at}));
+  const std::string down = "\x1b[B", up = "\x1b[A", end = "\x1b[6;5~";
+  for (const auto& [w, h] : {std::pair{80, 25}, std::pair{132, 43}, std::pair{52, 21}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    auto s = StartVerse(w, h);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitForText("A verse.", 10000)) << s->ScreenText();
+    const auto cells = [&] {
+      std::vector<std::pair<char32_t, int>> c;
+      for (int y = 0; y < s->Height(); ++y)
+        for (int x = 0; x < s->Width(); ++x) {
+          const bool clock = y == 0 && x >= s->Width() - 9;
+          c.emplace_back(clock ? U' ' : s->Cell(x, y).Char, clock ? 0 : s->Cell(x, y).Attr());
+        }
+      return c;
+    };
+    // Scrolls by `there`, waits until that shows, then back by `back`, and waits for
+    // the screen it started from.
+    const auto andBack = [&](const std::string& there, const std::string& back, int times) {
+      const auto start = cells();
+      for (int i = 0; i < times; ++i) s->Send(there);
+      ASSERT_TRUE(s->WaitUntil([&] { return cells() != start; })) << s->ScreenText();
+      for (int i = 0; i < times; ++i) s->Send(back);
+      EXPECT_TRUE(s->WaitUntil([&] { return cells() == start; })) << s->ScreenText();
+    };
+    s->Send("\x1bOP");
+    ASSERT_TRUE(s->WaitForText("ref0 ", 5000)) << s->ScreenText();
+    s->Pump(300);
+    andBack(down, up, 9);
+    s->Send(end);
+    ASSERT_TRUE(s->WaitForText(last + " ", 5000)) << s->ScreenText();
+    s->Pump(300);
+    andBack(up, down, 7);
+    s->Send("\x1b");
+    s->Pump(100);
+    s->Send(
+        "\x1b"
+        "c");
+    ASSERT_TRUE(s->WaitForExit(10000));
+    EXPECT_EQ(s->ExitCode(), 0);
+  }
+}
+
 }  // namespace

@@ -304,4 +304,60 @@ TEST_F(HelpWindowTest, ReferencesAreColouredInTheirOrderOnEveryRow) {
   Run(0, OneTopic(text, refs));
 }
 
+// A scroll by a line, down or up, and with the selection moved between, shows each
+// cell of the viewer as the topic has it at that place, at several sizes.
+TEST_F(HelpWindowTest, AScrollByOneLineShowsEachRowAsTheTopicHasIt) {
+  std::string text;
+  for (int i = 0; text.size() < 6000; ++i) text += "ref" + std::to_string(i) + (i % 9 == 0 ? "  " : " ");
+  std::vector<TRef> refs;
+  for (int i = 0; i < 600; ++i) refs.push_back({1 + (i * 7919) % 5900, 1 + (i * 13) % 12});
+  refs.push_back({300, 200});  // over several lines
+  const std::string bytes = OneTopic(text, refs);
+  int checked = 0;
+  const auto same = [&] {
+    THelpViewer* v = Window->Viewer;
+    THelpTopic& topic = v->Topic();
+    const auto& all = topic.CrossRefList();
+    const TPoint at = v->MakeGlobal({0, 0});
+    const int width = v->Size.x;
+    int differ = 0;
+    for (int y = 0; y < v->Size.y; ++y) {
+      const int line = v->Delta.y + y;
+      const std::string shown = topic.GetLine(line, width);
+      const int off = topic.LineOffset(line, width);
+      for (int x = 0; x < width; ++x) {
+        const int column = v->Delta.x + x;
+        uchar ch = ' ', attr = Text;
+        if (column < static_cast<int>(shown.size())) {
+          ch = static_cast<uchar>(shown[static_cast<std::size_t>(column)]);
+          for (std::size_t k = 0; k < all.size(); ++k)
+            if (off + column >= all[k].Offset - 1 && off + column < all[k].Offset - 1 + all[k].Length)
+              attr = static_cast<int>(k) + 1 == v->Selected ? SelectedKeyword : Keyword;
+        }
+        differ += Term->Char(at.x + x, at.y + y) != ch || Term->Attr(at.x + x, at.y + y) != attr;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "at line " << v->Delta.y << ", " << Term->Screen.Width << " x "
+                         << Term->Screen.Height;
+    ++checked;
+  };
+  const auto steps = [&] {
+    for (const ushort key : {kbDown, kbDown, kbDown, kbUp, kbTab, kbDown, kbUp, kbUp, kbPgDn, kbUp, kbDown}) {
+      Term->PushKey(key);
+      Term->PushAction(same);
+    }
+  };
+  steps();
+  for (const TPoint size : {TPoint{120, 40}, TPoint{61, 23}, TPoint{200, 60}}) {
+    Term->PushResize(size.x, size.y);
+    Term->PushAction([&] { Window->Zoom(); });
+    Term->PushAction(same);
+    steps();
+    Term->PushAction([&] { Window->Zoom(); });
+  }
+  Term->PushKey(kbEsc);
+  Run(0, bytes);
+  EXPECT_EQ(checked, 47);
+}
+
 }  // namespace

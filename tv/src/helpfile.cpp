@@ -109,6 +109,14 @@ std::string THelpTopic::GetLine(int line, int width) {
   return AllText.substr(static_cast<std::size_t>(l.Offset), static_cast<std::size_t>(l.Length));
 }
 
+std::string_view THelpTopic::LineText(int line, int width) {
+  Layout(width);
+  if (line < 0 || line >= static_cast<int>(Lines.size())) return {};
+  const TLine& l = Lines[static_cast<std::size_t>(line)];
+  return std::string_view(AllText).substr(static_cast<std::size_t>(l.Offset),
+                                          static_cast<std::size_t>(l.Length));
+}
+
 int THelpTopic::LineOffset(int line, int width) {
   Layout(width);
   if (line < 0 || line >= static_cast<int>(Lines.size())) return TotalSize;

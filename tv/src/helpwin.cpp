@@ -23,6 +23,9 @@ void THelpViewer::LoadTopic(int context) {
   std::stable_sort(RefsByStart.begin(), RefsByStart.end(), [&](int a, int b) {
     return refs[static_cast<std::size_t>(a)].Offset < refs[static_cast<std::size_t>(b)].Offset;
   });
+  LongestRef = 0;
+  for (const TCrossRef& r : refs) LongestRef = std::max(LongestRef, static_cast<int>(r.Length));
+  ++Topics;
   UpdateLimit();
 }
 
@@ -56,8 +59,6 @@ void THelpViewer::Draw() {
   const uchar keyword = static_cast<uchar>(GetColor(2));
   const uchar selected = static_cast<uchar>(GetColor(3));
   const int width = std::max(Size.x, 1);
-  const int lines = CurrentTopic->NumLines(width);
-  const auto& refs = CurrentTopic->CrossRefList();
   // The hidden cursor rests on the selected reference, where a screen reader then
   // reads; with none in sight, on the first cell.
   TPoint rest{0, 0};
@@ -70,50 +71,66 @@ void THelpViewer::Draw() {
     if (GetExtent().Contains(at)) rest = at;
   }
   SetCursor(rest.x, rest.y);
-  for (int y = 0; y < Size.y; ++y) {
-    TDrawBuffer b;
-    b.MoveChar(0, ' ', normal, Size.x);
-    const int line = Delta.y + y;
-    if (line >= 0 && line < lines) {
-      const std::string text = CurrentTopic->GetLine(line, width);
-      const int len = static_cast<int>(text.size());
-      if (Delta.x < len) {
-        const int shown = std::min(len - Delta.x, Size.x);
-        b.MoveStr(
-            0,
-            std::string_view(text).substr(static_cast<std::size_t>(Delta.x), static_cast<std::size_t>(shown)),
-            normal);
-      }
-      // Cross references by their place in the topic's text, so that one broken
-      // over two lines is coloured on both.
-      const int off = CurrentTopic->LineOffset(line, width);
-      // Only references that start before the row's end and at most their greatest
-      // length before its start can reach it; they are painted in their order.
-      const auto startsBefore = [&](int at) {
-        return static_cast<std::size_t>(
-            std::lower_bound(RefsByStart.begin(), RefsByStart.end(), at,
-                             [&](int k, int a) { return refs[static_cast<std::size_t>(k)].Offset - 1 < a; }) -
-            RefsByStart.begin());
-      };
-      RowRefs.clear();
-      for (std::size_t i = startsBefore(off - 255), n = startsBefore(off + len); i < n; ++i) {
-        const int k = RefsByStart[i];
-        if (refs[static_cast<std::size_t>(k)].Offset - 1 + refs[static_cast<std::size_t>(k)].Length > off)
-          RowRefs.push_back(k);
-      }
-      std::sort(RowRefs.begin(), RowRefs.end());
-      for (const int ki : RowRefs) {
-        const auto k = static_cast<std::size_t>(ki);
-        const int from = std::max(refs[k].Offset - 1, off);
-        const int to = std::min(refs[k].Offset - 1 + refs[k].Length, off + len);
-        const uchar attr = static_cast<int>(k) + 1 == Selected ? selected : keyword;
-        for (int i = from; i < to; ++i) {
-          const int x = i - off - Delta.x;
-          if (x >= 0 && x < Size.x) b.PutAttribute(x, attr);
-        }
-      }
+  const int w = Size.x, h = Size.y;
+  if (w <= 0 || h <= 0) return;
+  const TRowsKey key{Topics, Size, Delta.x, Selected, {normal, keyword, selected}};
+  int keepFrom = 0, keepTo = 0;  // the rows already laid out, in view rows
+  if (key == RowsKey) {
+    const int shift = Delta.y - RowsTop;
+    const auto cells = [w](int y) { return static_cast<std::ptrdiff_t>(y) * w; };
+    if (shift >= 0 && shift < h) {
+      std::copy(Rows.begin() + cells(shift), Rows.end(), Rows.begin());
+      keepTo = h - shift;
+    } else if (shift < 0 && -shift < h) {
+      std::copy_backward(Rows.begin(), Rows.end() - cells(-shift), Rows.end());
+      keepFrom = -shift;
+      keepTo = h;
     }
-    WriteLine(0, y, Size.x, 1, b);
+  } else {
+    RowsKey = key;
+    Rows.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  }
+  RowsTop = Delta.y;
+  for (int y = 0; y < h; ++y)
+    if (y < keepFrom || y >= keepTo) DrawRow(y, Delta.y + y, normal, keyword, selected);
+  WriteBuf(0, 0, w, h, Rows.data());
+}
+
+void THelpViewer::DrawRow(int y, int line, uchar normal, uchar keyword, uchar selected) {
+  const int w = Size.x;
+  TCell* row = Rows.data() + static_cast<std::ptrdiff_t>(y) * w;
+  std::fill_n(row, w, MakeCell(' ', normal));
+  const int width = std::max(w, 1);
+  if (line < 0 || line >= CurrentTopic->NumLines(width)) return;
+  const std::string_view text = CurrentTopic->LineText(line, width);
+  const int len = static_cast<int>(text.size());
+  for (int x = 0; x < w && Delta.x + x < len; ++x)
+    row[x] = MakeCell(static_cast<uchar>(text[static_cast<std::size_t>(Delta.x + x)]), normal);
+  // Cross references by their place in the topic's text, so that one broken over two
+  // lines is coloured on both.
+  const auto& refs = CurrentTopic->CrossRefList();
+  const int off = CurrentTopic->LineOffset(line, width);
+  // Only references that start before the row's end and at most the longest one's
+  // length before its start can reach it; they are painted in their order.
+  const auto startsBefore = [&](int at) {
+    return static_cast<std::size_t>(
+        std::lower_bound(RefsByStart.begin(), RefsByStart.end(), at,
+                         [&](int k, int a) { return refs[static_cast<std::size_t>(k)].Offset - 1 < a; }) -
+        RefsByStart.begin());
+  };
+  RowRefs.clear();
+  for (std::size_t i = startsBefore(off - LongestRef), n = startsBefore(off + len); i < n; ++i) {
+    const int k = RefsByStart[i];
+    if (refs[static_cast<std::size_t>(k)].Offset - 1 + refs[static_cast<std::size_t>(k)].Length > off)
+      RowRefs.push_back(k);
+  }
+  std::sort(RowRefs.begin(), RowRefs.end());
+  for (const int ki : RowRefs) {
+    const auto k = static_cast<std::size_t>(ki);
+    const int from = std::max({refs[k].Offset - 1, off, off + Delta.x});
+    const int to = std::min({refs[k].Offset - 1 + refs[k].Length, off + len, off + Delta.x + w});
+    const uchar attr = ki + 1 == Selected ? selected : keyword;
+    for (int i = from; i < to; ++i) row[i - off - Delta.x] = MakeCell(CellChar(row[i - off - Delta.x]), attr);
   }
 }
 

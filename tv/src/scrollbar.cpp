@@ -171,10 +171,13 @@ void TScrollBar::SetParams(int value, int min, int max, int pgStep, int arStep) 
   value = std::clamp(value, min, max);
   int oldValue = Value;
   if (oldValue != value || MinVal != min || MaxVal != max) {
+    // A step that leaves the thumb where it was (a line of a long text) draws nothing.
+    const int oldPos = GetPos();
+    const bool wasEmpty = MaxVal == MinVal;
     Value = value;
     MinVal = min;
     MaxVal = max;
-    DrawView();
+    if (GetPos() != oldPos || wasEmpty != (MaxVal == MinVal)) DrawView();
     if (oldValue != value) ScrollDraw();
   }
   PgStep = pgStep;

@@ -181,11 +181,49 @@ void PutRow(TView* v, const TPath& path, int x, int y, int w, const TCell* cells
     for (int c = a; c < b; ++c) out[c] = MakeCell(CellChar(cells[c - x]), TView::ShadowAttr);
   }
 }
+
+// True when nothing stands over the cells r of v: every group on the path holds them
+// whole and no view or shadow in front reaches them. Such rows go to the screen as
+// they are, without a cut per row; r becomes their place on the screen.
+bool InTheOpen(const TView* v, const TPath& path, TRect& r) {
+  const TView* node = v;
+  const TPoint ss = TView::ShadowSize;
+  const auto meets = [&r](int ax, int ay, int bx, int by) {
+    return ax < r.b.x && bx > r.a.x && ay < r.b.y && by > r.a.y;
+  };
+  for (int level = 0; level < path.Size(); ++level) {
+    const TLevel& lv = path[level];
+    r.Move(node->Origin.x, node->Origin.y);
+    const TGroup* g = lv.Group;
+    if (r.a.x < 0 || r.a.y < 0 || r.b.x > g->Size.x || r.b.y > g->Size.y) return false;
+    const auto& subs = g->SubViews();
+    for (std::size_t k = static_cast<std::size_t>(lv.Index) + 1; k < subs.size(); ++k) {
+      const TView* s = subs[k].get();
+      if (!(s->State & sfVisible)) continue;
+      const TRect b = s->GetBounds();
+      if (meets(b.a.x, b.a.y, b.b.x, b.b.y)) return false;
+      if ((s->State & sfShadow) && (meets(b.b.x, b.a.y + ss.y, b.b.x + ss.x, b.b.y + ss.y) ||
+                                    meets(b.a.x + ss.x, b.b.y, b.b.x + ss.x, b.b.y + ss.y)))
+        return false;
+    }
+    node = g;
+  }
+  return r.a.x >= 0 && r.a.y >= 0 && r.b.x <= TScreen::Buffer.Width && r.b.y <= TScreen::Buffer.Height;
+}
 }  // namespace
 
 void TView::WriteRows(int x, int y, int w, int h, const TCell* first, int stride) {
   TPath path;
   if (!BuildPath(this, path)) return;
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, Size.x);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, Size.y);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (TRect at(x0, y0, x1, y1); InTheOpen(this, path, at)) {
+    for (int r = y0; r < y1; ++r)
+      std::copy_n(first + static_cast<std::ptrdiff_t>(r - y) * stride + (x0 - x), x1 - x0,
+                  TScreen::Buffer.Row(at.a.y + r - y0) + at.a.x);
+    return;
+  }
   for (int r = 0; r < h; ++r)
     PutRow(this, path, x, y + r, w, first + static_cast<std::ptrdiff_t>(r) * stride);
 }

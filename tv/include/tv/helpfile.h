@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/help_file.h"
@@ -44,6 +45,8 @@ class THelpTopic : public TStreamable {
   // blank that fits, or at the width when there is none.
   int NumLines(int width);
   std::string GetLine(int line, int width);
+  // The same line as a view of the topic's text, valid until the topic changes.
+  std::string_view LineText(int line, int width);
   // The 0-based offset into the topic's text of the line's first character.
   int LineOffset(int line, int width);
 

@@ -44,6 +44,23 @@ class THelpViewer : public TScroller {
   // those that can reach it; and the ones found for a row.
   std::vector<int> RefsByStart;
   std::vector<int> RowRefs;
+  int LongestRef = 0;
+  // Lays out row y of the drawn rows (a Size.x wide row of Rows) as topic line `line`.
+  void DrawRow(int y, int line, uchar normal, uchar keyword, uchar selected);
+  // The rows last drawn, from line RowsTop on, and what they were drawn for: a scroll
+  // moves those still in view and lays out only the lines that come in.
+  struct TRowsKey {
+    int Topic = -1;
+    TPoint Size;
+    int DeltaX = 0;
+    int Selected = 0;
+    uchar Colors[3] = {};
+    friend bool operator==(const TRowsKey&, const TRowsKey&) = default;
+  };
+  std::vector<TCell> Rows;
+  TRowsKey RowsKey;
+  int RowsTop = 0;
+  int Topics = 0;  // topics loaded, so that each gets its own key
 };
 
 // 50 x 19, titled "Help", centred in its owner, with a horizontal and a vertical

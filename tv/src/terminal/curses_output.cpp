@@ -206,19 +206,7 @@ TFrameEncoder::TFrameEncoder(const TTermCaps& caps, TColorDepth depth, bool curs
     }
     Sgr0EndsAcs = Caps.Sgr0.find(Caps.Rmacs) != std::string::npos;
   }
-  const bool ansi = !Caps.Setaf.empty();
-  const int fgCount = Depth == TColorDepth::Sixteen ? 16 : 8;
-  if (Depth != TColorDepth::None) {
-    const TParamString fg(ansi ? Caps.Setaf : Caps.Setf);
-    const TParamString bg(!Caps.Setab.empty() ? Caps.Setab : Caps.Setb);
-    for (int i = 0; i < fgCount; ++i) Foreground[i] = fg.Of(ansi ? AnsiColor[i & 7] + (i & 8) : i);
-    for (int i = 0; i < 8; ++i) Background[i] = bg.Of(!Caps.Setab.empty() ? AnsiColor[i] : i);
-  }
-  for (int i = 0; i < 256; ++i) {
-    const TLook l = Look(MakeCell('x', static_cast<uchar>(i)));
-    KeyOf[i] = l.Key;
-    Hidden[i] = l.Ch != 'x';
-  }
+  for (int i = 0; i < 256; ++i) KeyOf[i] = KeyOfAttr(i, Hidden[i]);
   Cup = TParamString(Caps.Cup);
   Cuf = TParamString(Caps.Cuf);
   Rep = TParamString(Caps.Rep);
@@ -287,21 +275,53 @@ void TFrameEncoder::SetAlternate(bool on, std::string& out) {
   AcsOn = on ? 1 : 0;
 }
 
-TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) {
-  const int attr = CellAttr(cell);
+void TFrameEncoder::ReadColorCaps() {
+  ColorCapsRead = true;
+  SetForeground = TParamString(!Caps.Setaf.empty() ? Caps.Setaf : Caps.Setf);
+  SetBackground = TParamString(!Caps.Setab.empty() ? Caps.Setab : Caps.Setb);
+}
+
+const std::string& TFrameEncoder::ForegroundOf(int color) {
+  if (!(ForegroundMade & (1u << color))) {
+    if (!ColorCapsRead) ReadColorCaps();
+    ForegroundMade |= 1u << color;
+    Foreground[color] = SetForeground.Of(!Caps.Setaf.empty() ? AnsiColor[color & 7] + (color & 8) : color);
+  }
+  return Foreground[color];
+}
+
+const std::string& TFrameEncoder::BackgroundOf(int color) {
+  if (!(BackgroundMade & (1u << color))) {
+    if (!ColorCapsRead) ReadColorCaps();
+    BackgroundMade |= 1u << color;
+    Background[color] = SetBackground.Of(!Caps.Setab.empty() ? AnsiColor[color] : color);
+  }
+  return Background[color];
+}
+
+int TFrameEncoder::KeyOfAttr(int attr, bool& hidden) const {
+  hidden = false;
   const bool blink = (attr & 0x80) && !Caps.Blink.empty();
-  if (Depth != TColorDepth::None) return {blink ? attr : attr & 0x7F, Ready(CellChar(cell))};
+  if (Depth != TColorDepth::None) return blink ? attr : attr & 0x7F;
   // The monochrome adapter's way: 0x70 is reverse, foreground 1 underlined, black on
   // black hidden, the intensity bit bold.
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  if (bg == 0 && (fg & 7) == 0) return {0, Ready(' ')};
+  if (bg == 0 && (fg & 7) == 0) {
+    hidden = true;
+    return 0;
+  }
   int key = 0;
   if (bg != 0 && (fg & 7) == 0) key |= LookReverse;
   else if ((fg & 7) == 1) key |= LookUnderline;
   if (fg & 8) key |= LookBold;
   if (blink) key |= LookBlink;
-  return {key, Ready(CellChar(cell))};
+  return key;
+}
+
+TFrameEncoder::TLook TFrameEncoder::Look(TCell cell) {
+  const int attr = CellAttr(cell);
+  return {KeyOf[attr], Ready(Hidden[attr] ? ' ' : CellChar(cell))};
 }
 
 void TFrameEncoder::SetLook(int key, std::string& out) {
@@ -320,14 +340,14 @@ void TFrameEncoder::SetLook(int key, std::string& out) {
       AfterSgr0();
       if (bold) out += Caps.Bold;
       if (key & 0x80) out += Caps.Blink;
-      out += Foreground[key & fgMask];
-      out += Background[(key >> 4) & 7];
+      out += ForegroundOf(key & fgMask);
+      out += BackgroundOf((key >> 4) & 7);
       return;
     }
     if (bold && !(old & 8)) out += Caps.Bold;
     if ((key & 0x80) && !(old & 0x80)) out += Caps.Blink;
-    if ((old & fgMask) != (key & fgMask)) out += Foreground[key & fgMask];
-    if ((old & 0x70) != (key & 0x70)) out += Background[(key >> 4) & 7];
+    if ((old & fgMask) != (key & fgMask)) out += ForegroundOf(key & fgMask);
+    if ((old & 0x70) != (key & 0x70)) out += BackgroundOf((key >> 4) & 7);
     return;
   }
   // Without colours: every look that goes away needs sgr0.

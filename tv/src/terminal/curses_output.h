@@ -104,6 +104,15 @@ class TFrameEncoder {
     uchar Ch;  // the character to send (hidden cells are blanks)
   };
   TLook Look(TCell cell);
+  // An attribute's look (Key) and whether it hides its character.
+  int KeyOfAttr(int attr, bool& hidden) const;
+  // A colour's string, made when it is first sent (a frame uses a few of them).
+  const std::string& ForegroundOf(int color);
+  const std::string& BackgroundOf(int color);
+  void ReadColorCaps();
+  bool ColorCapsRead = false;
+  TParamString SetForeground, SetBackground;
+  unsigned ForegroundMade = 0, BackgroundMade = 0;  // a bit a colour
   // The character, its bytes made.
   uchar Ready(uchar ch) {
     if (!Made[ch]) MakeGlyph(ch);
