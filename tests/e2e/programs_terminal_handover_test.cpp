@@ -127,6 +127,9 @@ TEST_F(TerminalHandover, QuitAndTheCrashSignalsGiveTheTerminalBackAndEndByTheSig
     ASSERT_TRUE(s);
     ASSERT_TRUE(VerseShown(*s)) << s->ScreenText();
     ASSERT_TRUE(s->AltScreen());
+    // The position moves on once the frame is out; a crash before that would leave
+    // it where it was, the verse to be shown again.
+    ASSERT_TRUE(s->WaitUntil([&] { return ReadFile(Program / "Sorelt30.ini") == MovedOnIni; }));
     ASSERT_TRUE(s->Signal(sig));
     ASSERT_TRUE(s->WaitForExit(10000));
     EXPECT_EQ(s->TermSignal(), sig);

@@ -72,7 +72,10 @@ TEST_F(VerseProgramTest, EachStartShowsTheNextVerseAndTheLastIsFollowedByTheFirs
     EXPECT_TRUE(s->WaitForText(firstLine, 5000, 6)) << s->ScreenText();
     EXPECT_EQ(s->RowCp437(6).substr(0, 2 + firstLine.size()), "\xBA " + firstLine);
     EXPECT_EQ(s->Cell(2, 6).Attr(), 0x17);
-    EXPECT_EQ(ReadFile(Program / "Sorelt30.ini"), std::string("verse line = ") + positions[run] + "\r\n");
+    // The position moves on once the verse is on the screen.
+    const std::string moved = std::string("verse line = ") + positions[run] + "\r\n";
+    EXPECT_TRUE(s->WaitUntil([&] { return ReadFile(Program / "Sorelt30.ini") == moved; }))
+        << ReadFile(Program / "Sorelt30.ini");
     s->Send(AltC);
     ExpectEndedWith(*s, 0);
   }
