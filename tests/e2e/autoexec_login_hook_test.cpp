@@ -157,14 +157,6 @@ class LoginHook : public AutoexecHook {
     fs::permissions(folder / "sorelt30", fs::perms::owner_exec, fs::perm_options::add);
   }
 
-  static int Said(const std::string& screen) {
-    int n = 0;
-    for (std::size_t at = screen.find("SAID one"); at != std::string::npos;
-         at = screen.find("SAID one", at + 1))
-      ++n;
-    return n;
-  }
-
   const std::string Hook = SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh";
   fs::path Home, Path, PathWithoutAutoexec;
 };

@@ -15,6 +15,7 @@
 
 #include "support/program_folder.h"
 #include "support/pty_harness.h"
+#include "support/screen_at_exit.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ class OtherShellsLogin : public TDriveFolderTest {
 
   bool HaveShell(const char* path) const { return fs::exists(path); }
 
-  // The shell started with `args` on a pseudo-terminal in the home; the screen's text
-  // once it has ended with status 0, without blank rows and trailing blanks.
+  // What the shell started with `args` on a pseudo-terminal in the home left on the
+  // screen (ScreenAtExit).
   std::string Login(const char* shell, const std::vector<std::string>& args,
                     std::vector<std::pair<std::string, std::string>> env = {}) {
     TPtyOptions o;
@@ -73,31 +74,12 @@ class OtherShellsLogin : public TDriveFolderTest {
              {"XDG_DATA_HOME", ""},
              {"SORELT_DRIVES", ""},
              {"SORELT30_SESSION", ""},
-             {"SORELT30_AUTOEXEC_DONE", ""},
              {"ENV", ""},
              {"HISTFILE", (Base / "history").string()},
              {"fish_greeting", ""}};
     o.Env.insert(o.Env.end(), env.begin(), env.end());
     o.Cwd = Home.string();
-    std::string error;
-    auto s = TPtySession::Start(o, &error);
-    EXPECT_NE(s, nullptr) << error;
-    if (!s) return "<not started>";
-    EXPECT_TRUE(s->WaitForExit()) << s->ScreenText();
-    EXPECT_EQ(s->ExitCode(), 0) << s->ScreenText();
-    std::string text;
-    for (int y = 0; y < s->Height(); ++y) {
-      std::string r = s->RowText(y);
-      r.erase(r.find_last_not_of(' ') + 1);
-      if (!r.empty()) text += r + "\n";
-    }
-    return text;
-  }
-
-  static int Said(const std::string& screen) {
-    int n = 0;
-    for (std::size_t at = screen.find("SAID one"); at != std::string::npos; at = screen.find("SAID one", at + 1)) ++n;
-    return n;
+    return ScreenAtExit(o);
   }
 
   fs::path Home, Path, ZDotDir, DataDir;
