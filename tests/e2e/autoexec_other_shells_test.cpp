@@ -41,7 +41,8 @@ class OtherShellsLogin : public TDriveFolderTest {
     // PATH: links to what the shells and the test start by name.
     Path = Base / "path";
     fs::create_directories(Path);
-    for (const char* tool : {"/bin/sh", "/bin/cat", ZshPath, FishPath}) fs::create_symlink(tool, Path / fs::path(tool).filename());
+    for (const char* tool : {"/bin/sh", "/bin/cat", ZshPath, FishPath})
+      fs::create_symlink(tool, Path / fs::path(tool).filename());
     fs::create_symlink(AUTOEXEC_EXE, Path / "sorelt30-autoexec");
 
     // zsh: the README.Debian line in ~/.zprofile, and no global rc file after
@@ -49,12 +50,14 @@ class OtherShellsLogin : public TDriveFolderTest {
     ZDotDir = Base / "zdotdir";
     fs::create_directories(ZDotDir);
     std::ofstream(ZDotDir / ".zshenv") << "unsetopt GLOBAL_RCS\n";
-    std::ofstream(ZDotDir / ".zprofile") << "emulate sh -c '. " SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh'\n";
+    std::ofstream(ZDotDir / ".zprofile")
+        << "emulate sh -c '. " SORELT_SOURCE_DIR "/debian/profile.d/sorelt30.sh'\n";
     // fish: the package's hook where the vendor configuration is read; same name, so
     // an installed copy would be passed over for it.
     DataDir = Base / "share";
     fs::create_directories(DataDir / "fish" / "vendor_conf.d");
-    fs::copy_file(SORELT_SOURCE_DIR "/debian/fish/sorelt30.fish", DataDir / "fish" / "vendor_conf.d" / "sorelt30.fish");
+    fs::copy_file(SORELT_SOURCE_DIR "/debian/fish/sorelt30.fish",
+                  DataDir / "fish" / "vendor_conf.d" / "sorelt30.fish");
   }
 
   bool HaveShell(const char* path) const { return fs::exists(path); }
@@ -91,7 +94,8 @@ struct TShellCase {
   const char* Status;  // the shell's last exit status
 };
 
-const TShellCase Cases[] = {{ZshPath, "zsh -lic 'echo IN'", "$?"}, {FishPath, "fish -lic 'echo IN'", "$status"}};
+const TShellCase Cases[] = {{ZshPath, "zsh -lic 'echo IN'", "$?"},
+                            {FishPath, "fish -lic 'echo IN'", "$status"}};
 
 TEST_F(OtherShellsLogin, OneVersePerLoginSessionOnATerminal) {
   for (const TShellCase& c : Cases) {

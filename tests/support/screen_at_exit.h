@@ -28,7 +28,8 @@ inline std::string ScreenAtExit(const TPtyOptions& o) {
 // How many times the start-up file's SAY.COM said "SAID one" on a screen.
 inline int Said(const std::string& screen) {
   int n = 0;
-  for (std::size_t at = screen.find("SAID one"); at != std::string::npos; at = screen.find("SAID one", at + 1))
+  for (std::size_t at = screen.find("SAID one"); at != std::string::npos;
+       at = screen.find("SAID one", at + 1))
     ++n;
   return n;
 }
